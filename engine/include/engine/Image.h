@@ -1,0 +1,30 @@
+#pragma once
+// Decoded pictures. PNG only; the header is checked against a size budget before any pixel
+// is decoded, so a hostile file cannot make us allocate gigabytes.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba; // width * height * 4 bytes, rows top to bottom
+};
+
+inline constexpr int kMaxPictureSide = 4096;
+
+// Decodes a PNG file into RGBA. On failure returns nothing and, if `error` is given, says why
+// ("not a PNG file", "4097 x 12 is larger than 4096 points a side", ...).
+std::optional<Image> decodePngFile(const std::string& path, std::string* error = nullptr,
+                                   int maxSide = kMaxPictureSide);
+std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
+                               int maxSide = kMaxPictureSide);
+// Writes an RGBA image as PNG through a temporary file renamed into place.
+bool writePngFile(const std::string& path, const Image& image, std::string* error = nullptr);
+
+} // namespace engine

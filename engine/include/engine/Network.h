@@ -1,0 +1,105 @@
+#pragma once
+// The HTTP client and the batch file downloader. Transfers run on libcurl worker threads;
+// every report is delivered on the main thread through the MainThreadQueue.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class MainThreadQueue;
+class NetworkActivity;
+
+// Limits that hold for every transfer. Redirects obey the same scheme allowlist.
+struct TransferLimits {
+    std::vector<std::string> schemes{"http", "https"};
+    double connectTimeout = 10;      // seconds until the connection must be up
+    double totalTimeout = 60;        // seconds for the whole transfer
+    long lowSpeedBytesPerSecond = 64; // below this rate for `lowSpeedSeconds`, the transfer ends
+    long lowSpeedSeconds = 10;
+    long maxRedirects = 5;
+    std::size_t maxBytes = 16 * 1024 * 1024; // body cap, counted as bytes arrive
+};
+
+struct HttpResponse {
+    std::string url;
+    std::string tag;
+    bool succeeded = false;   // transfer completed and the status is 2xx
+    long status = 0;          // HTTP status, 0 when no response arrived
+    std::vector<char> body;   // empty unless a response arrived
+    std::string error;        // why it failed, empty on success
+};
+
+struct HttpRequest {
+    std::string url;
+    std::string tag;
+    std::function<void(const HttpResponse&)> onDone; // main thread
+};
+
+class HttpClient {
+public:
+    HttpClient(MainThreadQueue& mainThread, NetworkActivity& activity);
+    // Stops the workers; reports not yet delivered are dropped.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends a GET. The callback runs on the main thread exactly once, unless the client is
+    // destroyed first.
+    void send(HttpRequest request);
+    void setConnectTimeout(double seconds);
+    void setLimits(TransferLimits limits);
+    TransferLimits limits() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+struct DownloadUnit {
+    std::string url;
+    std::string storagePath; // final file; written through a temporary file beside it
+    std::string customId;
+};
+
+struct DownloadError {
+    std::string url;
+    std::string storagePath;
+    std::string customId;
+    std::string batchId;
+    int curlCode = 0;
+    long status = 0;
+    std::string message;
+};
+
+// Downloads batches of files. Per file: one success report (url, path, customId) or one error
+// report; per batch, once every unit has been processed: one success report with an empty url
+// and path and the batch id as custom id.
+class Downloader {
+public:
+    Downloader(MainThreadQueue& mainThread, NetworkActivity& activity);
+    ~Downloader();
+    Downloader(const Downloader&) = delete;
+    Downloader& operator=(const Downloader&) = delete;
+
+    std::function<void(const std::string& url, const std::string& storagePath,
+                       const std::string& customId)>
+        onSuccess;
+    std::function<void(const DownloadError& error)> onError;
+    std::function<void(double total, double downloaded, const std::string& url,
+                       const std::string& customId)>
+        onProgress;
+
+    void batchDownload(std::vector<DownloadUnit> units, std::string batchId);
+    void setConnectTimeout(double seconds);
+    void setLimits(TransferLimits limits);
+    TransferLimits limits() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/Trace.h"
+
+#include "engine/Log.h"
+
+#include <atomic>
+#include <string>
+
+namespace engine {
+
+namespace {
+TraceSink* g_sink = nullptr;
+std::atomic<std::size_t> g_missing{0};
+} // namespace
+
+void setTraceSink(TraceSink* sink) { g_sink = sink; }
+TraceSink* traceSink() { return g_sink; }
+
+void reportMissing(std::string_view what, std::string_view name) {
+    g_missing.fetch_add(1);
+    trace("missing", {{"what", what}, {"name", name}});
+    log("missing " + std::string(what) + ": \"" + std::string(name) + "\"");
+}
+
+std::size_t missingReports() { return g_missing.load(); }
+
+} // namespace engine

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages the project builds and tests with.
+# Idempotent: packages already present are skipped; nothing prompts.
+set -eu
+
+packages="cmake ninja-build g++ clang pkg-config git
+  libjansson-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libpng-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libclang-rt-14-dev libfuzzer-14-dev openjdk-17-jdk-headless
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev"
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    echo "setup: all packages present"
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then
+    SUDO="sudo"
+fi
+echo "setup: installing$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,1 @@
+// The runner's script interpreter (to come).

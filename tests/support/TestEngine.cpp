@@ -1,0 +1,1 @@
+// Shared test support lives here; see TestEngine.h.
