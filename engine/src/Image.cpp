@@ -1,0 +1,196 @@
+#include "engine/Image.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The png_image simplified API keeps libpng's setjmp/longjmp inside libpng, so no C++ object
+// here is ever jumped over.
+
+namespace engine {
+
+namespace {
+
+// Pictures are small game art; anything bigger is a mistake or an attack.
+constexpr off_t kMaxPngFileBytes = off_t{64} << 20;
+
+bool fail(std::string* error, std::string message) {
+    if (error)
+        *error = std::move(message);
+    return false;
+}
+
+std::string systemError(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+// Releases libpng's state on every exit path; harmless once libpng has freed it itself.
+struct PngImageGuard {
+    png_image& image;
+    ~PngImageGuard() { png_image_free(&image); }
+};
+
+// libpng's simplified reader stops after the last row, so a file cut after its pixel data
+// would pass unnoticed; walk the chunk lengths to make sure IEND is really there.
+bool endsWithIend(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+                                   std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12)
+            return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, systemError("cannot open", path));
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        fail(error, systemError("cannot read", path));
+    } else if (!S_ISREG(info.st_mode)) {
+        ok = fail(error, "cannot read " + path + ": not a regular file");
+    } else if (info.st_size > kMaxPngFileBytes) {
+        ok = fail(error, "cannot read " + path + ": larger than 64 MiB");
+    } else {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                ok = fail(error, systemError("cannot read", path));
+            else if (n == 0)
+                bytes.resize(done); // shrank while reading; the decoder reports truncation
+            else
+                done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error,
+                               int maxSide) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+        fail(error, "not a PNG file");
+        return std::nullopt;
+    }
+
+    if (!endsWithIend(bytes)) {
+        fail(error, "truncated PNG file");
+        return std::nullopt;
+    }
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    PngImageGuard guard{png};
+    // Reads only the chunks before the first IDAT: no pixel memory yet.
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        fail(error, std::string("bad PNG header: ") + png.message);
+        return std::nullopt;
+    }
+    const std::string size = std::to_string(png.width) + " x " + std::to_string(png.height);
+    if (png.width == 0 || png.height == 0) {
+        fail(error, size + " is an empty picture");
+        return std::nullopt;
+    }
+    const png_uint_32 side = maxSide > 0 ? static_cast<png_uint_32>(maxSide) : 0;
+    if (png.width > side || png.height > side) {
+        fail(error, size + " is larger than " + std::to_string(maxSide) + " points a side");
+        return std::nullopt;
+    }
+
+    png.format = PNG_FORMAT_RGBA;
+    // Untagged 16-bit files are ordinary sRGB art, not linear light.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+    Image image;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba.resize(std::size_t{png.width} * png.height * 4);
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
+        fail(error, std::string("broken PNG data: ") + png.message);
+        return std::nullopt;
+    }
+    return image;
+}
+
+std::optional<Image> decodePngFile(const std::string& path, std::string* error, int maxSide) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(path, bytes, error))
+        return std::nullopt;
+    std::string why;
+    auto image = decodePng(bytes, &why, maxSide);
+    if (!image)
+        fail(error, path + ": " + why);
+    return image;
+}
+
+bool writePngFile(const std::string& path, const Image& image, std::string* error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != std::size_t(image.width) * std::size_t(image.height) * 4)
+        return fail(error, "cannot write " + path + ": pixel data does not match " +
+                               std::to_string(image.width) + " x " + std::to_string(image.height));
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    // Measure first, then encode into a buffer of exactly that size.
+    std::vector<std::uint8_t> encoded;
+    if (png_image_write_get_memory_size(png, size, 0, image.rgba.data(), 0, nullptr)) {
+        encoded.resize(size);
+        if (!png_image_write_to_memory(&png, encoded.data(), &size, 0, image.rgba.data(), 0,
+                                       nullptr))
+            size = 0;
+    }
+    if (size == 0 || size > encoded.size())
+        return fail(error, "cannot encode " + path + ": " + png.message);
+    encoded.resize(size);
+
+    std::string temp = path + ".part-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return fail(error, systemError("cannot create a temporary file for", path));
+    // mkstemp makes the file private; a picture should be readable like any other file.
+    bool ok =
+        ::fchmod(fd, 0644) == 0 && writeAll(fd, encoded.data(), encoded.size()) && ::fsync(fd) == 0;
+    if (!ok)
+        fail(error, systemError("cannot write", temp));
+    if (::close(fd) != 0 && ok)
+        ok = fail(error, systemError("cannot write", temp));
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
+        ok = fail(error, systemError("cannot rename " + temp + " onto", path));
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace engine
