@@ -17,7 +17,9 @@ std::function<void(std::string_view)>& platformLog() {
 }
 } // namespace
 
-void setPlatformLog(std::function<void(std::string_view)> sink) { platformLog() = std::move(sink); }
+void setPlatformLog(std::function<void(std::string_view)> sink) {
+    platformLog() = std::move(sink);
+}
 
 void log(std::string_view text) {
     if (auto& sink = platformLog())

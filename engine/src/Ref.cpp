@@ -24,7 +24,9 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-void AutoreleasePool::add(Ref* object) { pool().push_back(object); }
+void AutoreleasePool::add(Ref* object) {
+    pool().push_back(object);
+}
 
 void AutoreleasePool::drain() {
     // Releasing can free objects whose destructors autorelease others: index, do not iterate.
@@ -34,6 +36,8 @@ void AutoreleasePool::drain() {
     objects.clear();
 }
 
-std::size_t AutoreleasePool::pending() { return pool().size(); }
+std::size_t AutoreleasePool::pending() {
+    return pool().size();
+}
 
 } // namespace engine

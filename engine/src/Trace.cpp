@@ -12,8 +12,12 @@ TraceSink* g_sink = nullptr;
 std::atomic<std::size_t> g_missing{0};
 } // namespace
 
-void setTraceSink(TraceSink* sink) { g_sink = sink; }
-TraceSink* traceSink() { return g_sink; }
+void setTraceSink(TraceSink* sink) {
+    g_sink = sink;
+}
+TraceSink* traceSink() {
+    return g_sink;
+}
 
 void reportMissing(std::string_view what, std::string_view name) {
     g_missing.fetch_add(1);
@@ -21,6 +25,8 @@ void reportMissing(std::string_view what, std::string_view name) {
     log("missing " + std::string(what) + ": \"" + std::string(name) + "\"");
 }
 
-std::size_t missingReports() { return g_missing.load(); }
+std::size_t missingReports() {
+    return g_missing.load();
+}
 
 } // namespace engine

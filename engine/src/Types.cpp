@@ -9,13 +9,13 @@ bool Rect::containsPoint(Vec2 p) const {
 }
 
 bool Rect::intersectsRect(const Rect& o) const {
-    return !empty() && !o.empty() && !(maxX() < o.minX() || o.maxX() < minX() ||
-                                       maxY() < o.minY() || o.maxY() < minY());
+    return !empty() && !o.empty() &&
+           !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& n) const {
-    return {a * n.a + c * n.b,       b * n.a + d * n.b,       a * n.c + c * n.d,
-            b * n.c + d * n.d,       a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty};
+    return {a * n.a + c * n.b, b * n.a + d * n.b,        a * n.c + c * n.d,
+            b * n.c + d * n.d, a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty};
 }
 
 AffineTransform AffineTransform::inverse() const {

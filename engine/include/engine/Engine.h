@@ -1,0 +1,110 @@
+#pragma once
+// The engine context: one per process at a time. It owns every engine service and makes the
+// current one reachable from game code through the accessors below.
+
+#include "engine/Action.h"
+#include "engine/Audio.h"
+#include "engine/Backend.h"
+#include "engine/Content.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/MainThread.h"
+#include "engine/Sprite.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class HttpClient;
+class Downloader;
+class Settings;
+
+struct EngineConfig {
+    std::string contentDir;     // default search path
+    std::string writableDir;    // settings, downloads, captures; created when missing
+    Backend* backend = nullptr; // nullptr: headless
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool exists();
+
+    Director& director() { return *director_; }
+    ActionManager& actions() { return actions_; }
+    EventDispatcher& events() { return events_; }
+    Files& files() { return files_; }
+    ContentLoader& content() { return content_; }
+    TextureCache& textures() { return textures_; }
+    Audio& audio() { return audio_; }
+    Backend& backend() { return *backend_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    NetworkActivity& network() { return network_; }
+    // Opened on first use, in the writable directory.
+    Settings& settings();
+    HttpClient& http();
+    // Downloaders belong to their users (shared, as reports may outlive a screen).
+    std::shared_ptr<Downloader> createDownloader();
+
+    // Per-frame updates of scheduled nodes, run before the actions.
+    void scheduleUpdate(Node* node);
+    void unscheduleUpdate(Node* node);
+    void runUpdates(double dt);
+
+    // Accelerometer switch; the desktop has none, so no events come either way.
+    void setAccelerometerEnabled(bool enabled) { accelerometer_ = enabled; }
+    bool accelerometerEnabled() const { return accelerometer_; }
+
+    // Asks the system to open an address.
+    void openURL(const std::string& url);
+    // Captures the next drawn frame into `file` (relative names go to the writable
+    // directory). `done(ok, fullPath)` runs on the main thread.
+    void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& file);
+
+private:
+    std::unique_ptr<Backend> ownedBackend_;
+    Backend* backend_;
+    MainThreadQueue mainThread_;
+    NetworkActivity network_;
+    Files files_;
+    ContentLoader content_;
+    TextureCache textures_;
+    Audio audio_;
+    ActionManager actions_;
+    EventDispatcher events_;
+    std::vector<RefPtr<Node>> updates_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<Director> director_;
+    bool accelerometer_ = false;
+};
+
+// Shorthands for the current engine's services.
+inline Director& director() {
+    return Engine::current().director();
+}
+inline EventDispatcher& events() {
+    return Engine::current().events();
+}
+inline Files& files() {
+    return Engine::current().files();
+}
+inline ContentLoader& content() {
+    return Engine::current().content();
+}
+inline Audio& audio() {
+    return Engine::current().audio();
+}
+inline TextureCache& textures() {
+    return Engine::current().textures();
+}
+Settings& settings();
+
+} // namespace engine

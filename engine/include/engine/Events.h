@@ -1,0 +1,169 @@
+#pragma once
+// Touch, key, acceleration and physics-contact listeners and the dispatcher that calls them.
+//
+// Order of listeners for an event: fixed priorities below zero (lowest first), then listeners
+// bound to nodes, topmost drawn node first, then fixed priorities above zero. A listener bound
+// to a node is only called while the node is running. Dispatch works on a snapshot of the
+// listener list and skips listeners removed while it runs.
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+class Node;
+class PhysicsContact;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;         // design points, world space
+    Vec2 previousLocation; // where the last event of this touch was
+    Vec2 startLocation;    // where the touch began
+};
+
+enum class KeyCode { Back, Backspace, Other };
+
+struct Acceleration {
+    double x = 0, y = 0, z = 0;
+    double timestamp = 0;
+};
+
+class EventListener : public Ref {
+public:
+    enum class Type { Touch, Keyboard, Acceleration, PhysicsContact };
+    Type type() const { return type_; }
+    bool isRegistered() const { return registered_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    Node* node() const { return node_; }
+
+protected:
+    explicit EventListener(Type type) : type_(type) {}
+
+private:
+    friend class EventDispatcher;
+    Type type_;
+    bool registered_ = false;
+    bool enabled_ = true;
+    Node* node_ = nullptr; // scene-graph priority; cleared when the listener is removed
+    int fixedPriority_ = 0;
+    std::uint64_t order_ = 0; // order of adding, breaks ties
+};
+
+// One touch at a time. A listener whose began returns true claims the touch and gets its
+// moves and its end; a swallowing listener that claims keeps the touch from those after it.
+class TouchListener final : public EventListener {
+public:
+    static TouchListener* create();
+    std::function<bool(const Touch&)> onTouchBegan;
+    std::function<void(const Touch&)> onTouchMoved;
+    std::function<void(const Touch&)> onTouchEnded;
+    std::function<void(const Touch&)> onTouchCancelled;
+    bool swallowTouches = false;
+
+    // Use create(); public only for the factories.
+    TouchListener() : EventListener(Type::Touch) {}
+
+private:
+};
+
+class KeyboardListener final : public EventListener {
+public:
+    static KeyboardListener* create();
+    std::function<void(KeyCode)> onKeyReleased;
+
+    // Use create(); public only for the factories.
+    KeyboardListener() : EventListener(Type::Keyboard) {}
+
+private:
+};
+
+class AccelerationListener final : public EventListener {
+public:
+    static AccelerationListener* create(std::function<void(const Acceleration&)> fn);
+    std::function<void(const Acceleration&)> onAcceleration;
+
+    // Use create(); public only for the factories.
+    AccelerationListener() : EventListener(Type::Acceleration) {}
+
+private:
+};
+
+class PhysicsContactListener final : public EventListener {
+public:
+    static PhysicsContactListener* create();
+    std::function<bool(PhysicsContact&)> onContactBegin;
+    std::function<bool(PhysicsContact&)> onContactPreSolve;
+    std::function<void(PhysicsContact&)> onContactPostSolve;
+
+    // Use create(); public only for the factories.
+    PhysicsContactListener() : EventListener(Type::PhysicsContact) {}
+
+private:
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class EventDispatcher {
+public:
+    EventDispatcher() = default;
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+    // Bound to a node: ordered by the node's place in the drawing order.
+    void addListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Not bound to a node; priority must not be 0.
+    void addListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeListener(EventListener* listener);
+    // Removes every listener of the node (the engine calls it when the node leaves the tree).
+    void removeListenersForNode(Node* node);
+    // Removes every listener, also those of the engine's own menus.
+    void removeAllEventListeners();
+    std::size_t listenerCount() const;
+
+    void dispatchTouch(TouchPhase phase, Vec2 location);
+    void dispatchKeyReleased(KeyCode key);
+    void dispatchAcceleration(const Acceleration& acceleration);
+    // Physics contacts go to every contact listener; begin and pre-solve report whether any
+    // listener accepted the contact.
+    bool dispatchContactBegin(PhysicsContact& contact);
+
+    // The touch in progress, if any.
+    bool touchActive() const { return touchActive_; }
+
+private:
+    void add(EventListener* listener);
+    // Listeners in dispatch order, for one type.
+    void ordered(EventListener::Type type, std::vector<RefPtr<EventListener>>& out);
+    bool callable(const EventListener& listener) const;
+
+    std::vector<RefPtr<EventListener>> listeners_;
+    std::uint64_t nextOrder_ = 0;
+    // Claimed listeners of the touch in progress, in dispatch order.
+    std::vector<RefPtr<EventListener>> claimed_;
+    Touch touch_;
+    bool touchActive_ = false;
+    int nextTouchId_ = 0;
+
+    // Cache of the drawing-order rank of every node, rebuilt when the tree changes.
+    std::uint64_t rankRevision_ = ~0ull;
+    const Node* rankRoot_ = nullptr;
+    std::vector<std::pair<const Node*, std::size_t>> ranks_;
+    std::vector<Node*> drawOrder_;
+    std::vector<RefPtr<EventListener>> scratch_;
+};
+
+// Counts changes of the scene graph's shape and order, so caches know when to rebuild.
+std::uint64_t sceneGraphRevision();
+void bumpSceneGraphRevision();
+
+// Appends the nodes of `root`'s tree in drawing order: children with negative local z first,
+// then the node, then the other children, all sorted by global z-order (stable).
+// `visibleOnly` skips hidden subtrees.
+void collectDrawOrder(Node* root, std::vector<Node*>& out, bool visibleOnly);
+
+} // namespace engine

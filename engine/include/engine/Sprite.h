@@ -1,0 +1,62 @@
+#pragma once
+// Pictures on screen: textures, sprites, the texture cache.
+
+#include "engine/Image.h"
+#include "engine/Node.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+// A decoded picture and where it came from. Backends keep their own GPU copies keyed by it.
+struct Texture {
+    std::string path; // full path
+    Image image;
+    Size size() const {
+        return {static_cast<float>(image.width), static_cast<float>(image.height)};
+    }
+};
+
+// Decoded pictures by full path, so that screens sharing pictures decode them once.
+class TextureCache {
+public:
+    // The picture at a full path, decoded on first use; nullptr (with a log line) when the
+    // file cannot be read or is not a picture we accept.
+    std::shared_ptr<const Texture> load(const std::string& fullPath);
+    // Forgets every picture; sprites keep the ones they show.
+    void removeAllTextures();
+    std::size_t size() const { return textures_.size(); }
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<const Texture>> textures_;
+};
+
+class Sprite : public Node {
+public:
+    // A sprite showing the picture `file` (a name resolved through the search paths, or a
+    // full path). A missing picture is reported and gives an empty sprite.
+    static Sprite* create(const std::string& file);
+    static Sprite* create();
+    bool init() override;
+    bool initWithFile(const std::string& file);
+    const char* kind() const override { return "sprite"; }
+
+    // Shows another picture; a missing or unreadable one is reported and the old one stays.
+    // Returns whether the picture changed.
+    bool setTexture(const std::string& file);
+    const std::shared_ptr<const Texture>& texture() const { return texture_; }
+    // The name the picture was set with ("" when none).
+    const std::string& fileName() const { return file_; }
+
+    // Use create(); public only for the factories.
+    Sprite() = default;
+
+protected:
+private:
+    std::shared_ptr<const Texture> texture_;
+    std::string file_;
+};
+
+} // namespace engine

@@ -1,0 +1,520 @@
+#include "engine/Content.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Timeline.h"
+#include "engine/Trace.h"
+#include "engine/Widgets.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <jansson.h>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+// ---- Files
+
+Files::Files(std::string contentRoot, std::string writableDir)
+    : root_(std::move(contentRoot)), writable_(std::move(writableDir)) {
+    if (!root_.empty() && root_.back() != '/')
+        root_ += '/';
+    if (!writable_.empty() && writable_.back() != '/')
+        writable_ += '/';
+    if (!writable_.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(writable_, ec);
+        if (ec)
+            log("cannot create the writable directory " + writable_ + ": " + ec.message());
+    }
+    searchPaths_.push_back(root_);
+}
+
+std::string Files::normalise(const std::string& path) const {
+    std::string p = path.empty() || path.front() == '/' ? path : root_ + path;
+    if (!p.empty() && p.back() != '/')
+        p += '/';
+    return p;
+}
+
+void Files::addSearchPath(const std::string& path) {
+    searchPaths_.push_back(normalise(path));
+    resolved_.clear();
+}
+
+void Files::setSearchPaths(std::vector<std::string> paths) {
+    searchPaths_.clear();
+    for (const auto& p : paths)
+        searchPaths_.push_back(normalise(p));
+    resolved_.clear();
+}
+
+std::string Files::fullPathFor(const std::string& name) const {
+    if (name.empty())
+        return {};
+    if (name.front() == '/')
+        return exists(name) ? name : std::string();
+    if (auto it = resolved_.find(name); it != resolved_.end())
+        return it->second;
+    for (const auto& dir : searchPaths_) {
+        std::string candidate = dir + name;
+        if (exists(candidate))
+            return resolved_[name] = candidate;
+    }
+    return {};
+}
+
+bool Files::exists(const std::string& fullPath) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fullPath, ec);
+}
+
+std::optional<std::string> Files::read(const std::string& fullPath) const {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return text.str();
+}
+
+// ---- Documents
+
+namespace {
+
+struct NodeSpec {
+    std::string kind = "node";
+    std::string name;
+    int tag = -1;
+    Vec2 position;
+    std::optional<Vec2> anchor;
+    std::optional<Size> size;
+    Vec2 scale{1, 1};
+    float rotation = 0;
+    int opacity = 255;
+    Color3B color;
+    bool visible = true;
+    int z = 0;
+    float globalZ = 0;
+    std::string picture; // sprite
+    std::string file;    // particle
+    std::vector<NodeSpec> children;
+};
+
+// Reads one document and collects what is wrong with it, with the place in the document.
+class Reader {
+public:
+    explicit Reader(std::string file) : file_(std::move(file)) {}
+
+    void problem(const std::string& where, const std::string& what) {
+        log(file_ + ": " + where + ": " + what);
+        ++problems_;
+    }
+    int problems() const { return problems_; }
+
+    bool number(json_t* v, double& out) {
+        if (!json_is_number(v))
+            return false;
+        out = json_number_value(v);
+        return true;
+    }
+
+    bool pair(json_t* v, float& a, float& b) {
+        double x, y;
+        if (!json_is_array(v) || json_array_size(v) != 2 || !number(json_array_get(v, 0), x) ||
+            !number(json_array_get(v, 1), y))
+            return false;
+        a = static_cast<float>(x);
+        b = static_cast<float>(y);
+        return true;
+    }
+
+    void readNode(json_t* obj, const std::string& where, NodeSpec& spec) {
+        if (!json_is_object(obj)) {
+            problem(where, "expected an object describing a node");
+            return;
+        }
+        const char* key;
+        json_t* v;
+        json_object_foreach(obj, key, v) {
+            const std::string k = key;
+            auto bad = [&](const char* expected) {
+                problem(where, "\"" + k + "\" must be " + expected);
+            };
+            double d;
+            if (k == "kind") {
+                static const std::set<std::string> kinds{"node", "sprite", "particle"};
+                if (!json_is_string(v) || !kinds.count(json_string_value(v)))
+                    bad("\"node\", \"sprite\" or \"particle\"");
+                else
+                    spec.kind = json_string_value(v);
+            } else if (k == "name") {
+                json_is_string(v) ? void(spec.name = json_string_value(v)) : bad("a string");
+            } else if (k == "tag") {
+                json_is_integer(v) ? void(spec.tag = static_cast<int>(json_integer_value(v)))
+                                   : bad("an integer");
+            } else if (k == "position") {
+                if (!pair(v, spec.position.x, spec.position.y))
+                    bad("[x, y]");
+            } else if (k == "anchor") {
+                Vec2 a;
+                pair(v, a.x, a.y) ? void(spec.anchor = a) : bad("[x, y]");
+            } else if (k == "size") {
+                Size s;
+                pair(v, s.width, s.height) ? void(spec.size = s) : bad("[width, height]");
+            } else if (k == "scale") {
+                if (number(v, d))
+                    spec.scale = {static_cast<float>(d), static_cast<float>(d)};
+                else if (!pair(v, spec.scale.x, spec.scale.y))
+                    bad("a number or [x, y]");
+            } else if (k == "rotation") {
+                number(v, d) ? void(spec.rotation = static_cast<float>(d))
+                             : bad("a number of degrees");
+            } else if (k == "opacity") {
+                if (json_is_integer(v) && json_integer_value(v) >= 0 &&
+                    json_integer_value(v) <= 255)
+                    spec.opacity = static_cast<int>(json_integer_value(v));
+                else
+                    bad("an integer from 0 to 255");
+            } else if (k == "color") {
+                if (!color(v, spec.color))
+                    bad("[r, g, b] with values from 0 to 255");
+            } else if (k == "visible") {
+                json_is_boolean(v) ? void(spec.visible = json_is_true(v)) : bad("true or false");
+            } else if (k == "z") {
+                json_is_integer(v) ? void(spec.z = static_cast<int>(json_integer_value(v)))
+                                   : bad("an integer");
+            } else if (k == "globalZ") {
+                number(v, d) ? void(spec.globalZ = static_cast<float>(d)) : bad("a number");
+            } else if (k == "picture") {
+                json_is_string(v) ? void(spec.picture = json_string_value(v)) : bad("a file name");
+            } else if (k == "file") {
+                json_is_string(v) ? void(spec.file = json_string_value(v)) : bad("a file name");
+            } else if (k == "children") {
+                if (!json_is_array(v)) {
+                    bad("an array of nodes");
+                    continue;
+                }
+                std::size_t i;
+                json_t* child;
+                json_array_foreach(v, i, child) {
+                    NodeSpec c;
+                    const char* childName = json_string_value(json_object_get(child, "name"));
+                    readNode(child,
+                             where + " > " +
+                                 (childName ? "\"" + std::string(childName) + "\""
+                                            : "#" + std::to_string(i)),
+                             c);
+                    spec.children.push_back(std::move(c));
+                }
+            } else {
+                problem(where, "unknown key \"" + k + "\"");
+            }
+        }
+    }
+
+    bool color(json_t* v, Color3B& out) {
+        if (!json_is_array(v) || json_array_size(v) != 3)
+            return false;
+        int c[3];
+        for (int i = 0; i < 3; ++i) {
+            json_t* e = json_array_get(v, static_cast<std::size_t>(i));
+            if (!json_is_integer(e) || json_integer_value(e) < 0 || json_integer_value(e) > 255)
+                return false;
+            c[i] = static_cast<int>(json_integer_value(e));
+        }
+        out = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+               static_cast<std::uint8_t>(c[2])};
+        return true;
+    }
+
+    bool color4(json_t* v, Color4B& out) {
+        if (!json_is_array(v) || json_array_size(v) != 4)
+            return false;
+        int c[4];
+        for (int i = 0; i < 4; ++i) {
+            json_t* e = json_array_get(v, static_cast<std::size_t>(i));
+            if (!json_is_integer(e) || json_integer_value(e) < 0 || json_integer_value(e) > 255)
+                return false;
+            c[i] = static_cast<int>(json_integer_value(e));
+        }
+        out = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+               static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[3])};
+        return true;
+    }
+
+    void readTimeline(json_t* obj, TimelineData& data) {
+        if (!json_is_object(obj)) {
+            problem("timeline", "expected an object");
+            return;
+        }
+        const char* key;
+        json_t* v;
+        json_object_foreach(obj, key, v) {
+            const std::string k = key;
+            if (k == "duration") {
+                if (!number(v, data.duration))
+                    problem("timeline", "\"duration\" must be a number of frames");
+            } else if (k == "animations") {
+                readAnimations(v, data);
+            } else if (k == "tracks") {
+                readTracks(v, data);
+            } else {
+                problem("timeline", "unknown key \"" + k + "\"");
+            }
+        }
+    }
+
+    void readAnimations(json_t* v, TimelineData& data) {
+        if (!json_is_array(v)) {
+            problem("timeline", "\"animations\" must be an array");
+            return;
+        }
+        std::size_t i;
+        json_t* a;
+        json_array_foreach(v, i, a) {
+            const std::string where = "timeline > animations #" + std::to_string(i);
+            TimelineData::Animation anim;
+            json_t* name = json_object_get(a, "name");
+            if (!json_is_string(name) || !number(json_object_get(a, "start"), anim.start) ||
+                !number(json_object_get(a, "end"), anim.end) || anim.end < anim.start) {
+                problem(where, "expected {\"name\": text, \"start\": frame, \"end\": frame} with "
+                               "end >= start");
+                continue;
+            }
+            anim.name = json_string_value(name);
+            data.animations.push_back(std::move(anim));
+        }
+    }
+
+    void readTracks(json_t* v, TimelineData& data) {
+        using Property = TimelineData::Property;
+        static const std::pair<const char*, Property> properties[] = {
+            {"position", Property::Position}, {"scale", Property::Scale},
+            {"rotation", Property::Rotation}, {"opacity", Property::Opacity},
+            {"visible", Property::Visible},   {"picture", Property::Picture}};
+        if (!json_is_array(v)) {
+            problem("timeline", "\"tracks\" must be an array");
+            return;
+        }
+        std::size_t i;
+        json_t* t;
+        json_array_foreach(v, i, t) {
+            const std::string where = "timeline > tracks #" + std::to_string(i);
+            TimelineData::Track track;
+            json_t* node = json_object_get(t, "node");
+            json_t* prop = json_object_get(t, "property");
+            json_t* keys = json_object_get(t, "keys");
+            const auto found =
+                std::find_if(std::begin(properties), std::end(properties), [&](const auto& p) {
+                    return json_is_string(prop) && p.first == std::string(json_string_value(prop));
+                });
+            if (!json_is_string(node) || found == std::end(properties) || !json_is_array(keys)) {
+                problem(where, "expected {\"node\": name, \"property\": "
+                               "position|scale|rotation|opacity|visible|picture, \"keys\": [...]}");
+                continue;
+            }
+            track.node = json_string_value(node);
+            track.property = found->second;
+            std::size_t j;
+            json_t* k;
+            json_array_foreach(keys, j, k) {
+                TimelineData::Key key;
+                json_t* value = json_object_get(k, "value");
+                bool ok = number(json_object_get(k, "frame"), key.frame);
+                double d;
+                switch (track.property) {
+                case Property::Position:
+                case Property::Scale:
+                    ok = ok && (pair(value, key.vec.x, key.vec.y) ||
+                                (track.property == Property::Scale && number(value, d) &&
+                                 (key.vec = {static_cast<float>(d), static_cast<float>(d)}, true)));
+                    break;
+                case Property::Rotation:
+                case Property::Opacity:
+                    ok = ok && number(value, d);
+                    key.vec.x = static_cast<float>(d);
+                    break;
+                case Property::Visible:
+                    ok = ok && json_is_boolean(value);
+                    key.flag = json_is_true(value);
+                    break;
+                case Property::Picture:
+                    ok = ok && json_is_string(value);
+                    key.text = ok ? json_string_value(value) : "";
+                    break;
+                }
+                if (!ok) {
+                    problem(where + " (\"" + track.node + "\") > keys #" + std::to_string(j),
+                            "expected {\"frame\": number, \"value\": a value for " +
+                                std::string(found->first) + "}");
+                    continue;
+                }
+                track.keys.push_back(std::move(key));
+            }
+            std::stable_sort(track.keys.begin(), track.keys.end(),
+                             [](const auto& a, const auto& b) { return a.frame < b.frame; });
+            data.tracks.push_back(std::move(track));
+        }
+    }
+
+    void readParticle(json_t* obj, ParticleConfig& c) {
+        if (!json_is_object(obj)) {
+            problem("particle", "expected an object of emitter settings");
+            return;
+        }
+        const char* key;
+        json_t* v;
+        json_object_foreach(obj, key, v) {
+            const std::string k = key;
+            double d;
+            static const std::pair<const char*, double ParticleConfig::*> numbers[] = {
+                {"duration", &ParticleConfig::duration},
+                {"emissionRate", &ParticleConfig::emissionRate},
+                {"life", &ParticleConfig::life},
+                {"lifeVar", &ParticleConfig::lifeVar},
+                {"speed", &ParticleConfig::speed},
+                {"speedVar", &ParticleConfig::speedVar},
+                {"angle", &ParticleConfig::angle},
+                {"angleVar", &ParticleConfig::angleVar},
+                {"startSize", &ParticleConfig::startSize},
+                {"endSize", &ParticleConfig::endSize}};
+            const auto num = std::find_if(std::begin(numbers), std::end(numbers),
+                                          [&](const auto& n) { return k == n.first; });
+            if (num != std::end(numbers)) {
+                number(v, d) ? void(c.*(num->second) = d)
+                             : problem("particle", "\"" + k + "\" must be a number");
+            } else if (k == "maxParticles") {
+                json_is_integer(v) && json_integer_value(v) >= 0 && json_integer_value(v) <= 10000
+                    ? void(c.maxParticles = static_cast<int>(json_integer_value(v)))
+                    : problem("particle", "\"maxParticles\" must be an integer from 0 to 10000");
+            } else if (k == "gravity" || k == "positionVar") {
+                Vec2& target = k == "gravity" ? c.gravity : c.positionVar;
+                if (!pair(v, target.x, target.y))
+                    problem("particle", "\"" + k + "\" must be [x, y]");
+            } else if (k == "startColor" || k == "endColor") {
+                if (!color4(v, k == "startColor" ? c.startColor : c.endColor))
+                    problem("particle",
+                            "\"" + k + "\" must be [r, g, b, a] with values from 0 to 255");
+            } else if (k == "picture") {
+                json_is_string(v) ? void(c.picture = json_string_value(v))
+                                  : problem("particle", "\"picture\" must be a file name");
+            } else {
+                problem("particle", "unknown key \"" + k + "\"");
+            }
+        }
+    }
+
+private:
+    std::string file_;
+    int problems_ = 0;
+};
+
+Node* buildNode(const NodeSpec& spec) {
+    Node* node = nullptr;
+    if (spec.kind == "sprite") {
+        Sprite* sprite = Sprite::create();
+        if (!spec.picture.empty())
+            sprite->setTexture(spec.picture);
+        node = sprite;
+    } else if (spec.kind == "particle") {
+        node = ParticleSystem::create(spec.file);
+    } else {
+        node = Node::create();
+    }
+    node->setName(spec.name);
+    node->setTag(spec.tag);
+    if (spec.anchor)
+        node->setAnchorPoint(*spec.anchor);
+    if (spec.size)
+        node->setContentSize(*spec.size);
+    node->setPosition(spec.position);
+    node->setScale(spec.scale.x, spec.scale.y);
+    node->setRotation(spec.rotation);
+    node->setOpacity(static_cast<std::uint8_t>(spec.opacity));
+    node->setColor(spec.color);
+    node->setVisible(spec.visible);
+    node->setGlobalZOrder(spec.globalZ);
+    for (const auto& child : spec.children)
+        node->addChild(buildNode(child), child.z);
+    return node;
+}
+
+} // namespace
+
+struct ContentLoader::Document {
+    bool ok = false;
+    NodeSpec root;
+    std::shared_ptr<TimelineData> timeline;
+    ParticleConfig particle;
+};
+
+std::shared_ptr<const ContentLoader::Document> ContentLoader::document(const std::string& file) {
+    if (auto it = documents_.find(file); it != documents_.end())
+        return it->second;
+    auto doc = std::make_shared<Document>();
+    doc->timeline = std::make_shared<TimelineData>();
+    doc->timeline->file = file;
+    doc->root.size = Size{960, 640};
+    const std::string path = files_.fullPathFor(file);
+    std::optional<std::string> text = path.empty() ? std::nullopt : files_.read(path);
+    if (!text) {
+        reportMissing("file", file);
+    } else {
+        json_error_t error;
+        json_t* json = json_loadb(text->data(), text->size(), JSON_REJECT_DUPLICATES, &error);
+        if (!json) {
+            log(file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) +
+                ": not a valid JSON document: " + error.text);
+            reportMissing("file", file);
+        } else {
+            Reader reader(file);
+            if (!json_is_object(json)) {
+                reader.problem("document", "expected a JSON object");
+            } else if (json_object_get(json, "root") || json_object_get(json, "timeline")) {
+                const char* key;
+                json_t* v;
+                json_object_foreach(json, key, v) {
+                    const std::string k = key;
+                    if (k == "root")
+                        reader.readNode(v, "root", doc->root);
+                    else if (k == "timeline")
+                        reader.readTimeline(v, *doc->timeline);
+                    else
+                        reader.problem("document", "unknown key \"" + k + "\"");
+                }
+                if (!doc->root.size)
+                    doc->root.size = Size{960, 640};
+            } else {
+                reader.readParticle(json, doc->particle);
+            }
+            doc->ok = true;
+            json_decref(json);
+        }
+    }
+    documents_[file] = doc;
+    return doc;
+}
+
+Node* ContentLoader::createNode(const std::string& file) {
+    auto doc = document(file);
+    return buildNode(doc->root);
+}
+
+Timeline* ContentLoader::createTimeline(const std::string& file) {
+    return Timeline::create(document(file)->timeline);
+}
+
+ParticleConfig ContentLoader::particleConfig(const std::string& file) {
+    return document(file)->particle;
+}
+
+void ContentLoader::clearCache() {
+    documents_.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/Engine.h"
+
+#include "../headless/HeadlessBackend.h"
+#include "engine/Log.h"
+#include "engine/Network.h"
+#include "engine/Settings.h"
+#include "engine/Trace.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+
+Backend* chooseBackend(Backend* given, std::unique_ptr<Backend>& owned) {
+    if (given)
+        return given;
+    owned = std::make_unique<HeadlessBackend>();
+    return owned.get();
+}
+} // namespace
+
+Engine::Engine(EngineConfig config)
+    : backend_(chooseBackend(config.backend, ownedBackend_)),
+      files_(std::move(config.contentDir), std::move(config.writableDir)), content_(files_),
+      audio_(files_, backend_->audio()) {
+    assert(!g_current && "one engine at a time");
+    g_current = this;
+    setPlatformLog([this](std::string_view line) { backend_->log(line); });
+    director_ = std::make_unique<Director>();
+}
+
+Engine::~Engine() {
+    // Scenes first: their nodes still talk to the dispatcher and the action manager.
+    director_->purge();
+    director_.reset();
+    updates_.clear();
+    AutoreleasePool::drain();
+    http_.reset();
+    settings_.reset();
+    events_.removeAllEventListeners();
+    setPlatformLog(nullptr);
+    g_current = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine");
+    return *g_current;
+}
+
+bool Engine::exists() {
+    return g_current != nullptr;
+}
+
+Settings& Engine::settings() {
+    if (!settings_)
+        settings_ = std::make_unique<Settings>(files_.writablePath());
+    return *settings_;
+}
+
+HttpClient& Engine::http() {
+    if (!http_)
+        http_ = std::make_unique<HttpClient>(mainThread_, network_);
+    return *http_;
+}
+
+std::shared_ptr<Downloader> Engine::createDownloader() {
+    return std::make_shared<Downloader>(mainThread_, network_);
+}
+
+void Engine::scheduleUpdate(Node* node) {
+    if (std::find(updates_.begin(), updates_.end(), node) == updates_.end())
+        updates_.emplace_back(node);
+}
+
+void Engine::unscheduleUpdate(Node* node) {
+    // Cleared now, dropped after the pass: runUpdates may be iterating.
+    for (auto& n : updates_)
+        if (n.get() == node)
+            n.reset();
+}
+
+void Engine::runUpdates(double dt) {
+    const std::size_t count = updates_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RefPtr<Node> node = updates_[i];
+        if (node && node->isRunning())
+            node->update(static_cast<float>(dt));
+    }
+    std::erase_if(updates_, [](const RefPtr<Node>& n) { return !n; });
+}
+
+void Engine::openURL(const std::string& url) {
+    trace("open-url", {{"url", url}});
+    backend_->openUrl(url);
+}
+
+void Engine::captureScreen(std::function<void(bool, const std::string&)> done,
+                           const std::string& file) {
+    const std::string path =
+        !file.empty() && file.front() == '/' ? file : files_.writablePath() + file;
+    director_->afterNextDraw([this, done = std::move(done), path] {
+        bool ok = false;
+        std::string error = "nothing was drawn";
+        if (auto frame = backend_->readFrame())
+            ok = writePngFile(path, *frame, &error);
+        if (!ok)
+            log("screen capture into " + path + " failed: " + error);
+        // The completion comes with the next frame, like every other report.
+        mainThread_.post([done, path, ok] {
+            trace("capture", {{"file", path}, {"ok", ok}});
+            if (done)
+                done(ok, path);
+        });
+    });
+}
+
+Settings& settings() {
+    return Engine::current().settings();
+}
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#include "engine/Sprite.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Trace.h"
+
+namespace engine {
+
+std::shared_ptr<const Texture> TextureCache::load(const std::string& fullPath) {
+    if (auto it = textures_.find(fullPath); it != textures_.end())
+        return it->second;
+    std::string error;
+    auto image = decodePngFile(fullPath, &error);
+    if (!image) {
+        log("cannot use picture " + fullPath + ": " + error);
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture>(Texture{fullPath, std::move(*image)});
+    textures_.emplace(fullPath, texture);
+    return texture;
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
+
+Sprite* Sprite::create() {
+    return createAutoreleased<Sprite>();
+}
+
+Sprite* Sprite::create(const std::string& file) {
+    Sprite* sprite = create();
+    if (sprite)
+        sprite->initWithFile(file);
+    return sprite;
+}
+
+bool Sprite::init() {
+    if (!Node::init())
+        return false;
+    setAnchorPoint({0.5f, 0.5f});
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& file) {
+    return setTexture(file);
+}
+
+bool Sprite::setTexture(const std::string& file) {
+    Engine& engine = Engine::current();
+    const std::string path = engine.files().fullPathFor(file);
+    if (path.empty()) {
+        reportMissing("picture", file);
+        return false;
+    }
+    auto texture = engine.textures().load(path);
+    if (!texture) {
+        reportMissing("picture", file);
+        return false;
+    }
+    texture_ = std::move(texture);
+    file_ = file;
+    setContentSize(texture_->size());
+    return true;
+}
+
+} // namespace engine
