@@ -1,0 +1,135 @@
+#include "TestEngine.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Timeline.h"
+#include "engine/Widgets.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+bool anyLineContains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const auto& l) { return l.find(text) != std::string::npos; });
+}
+
+TEST(SceneFiles, BuildTheTreeTheyDescribe) {
+    TestEngine env;
+    env.writePicture("pic.png", 40, 20);
+    env.writeFile("p.plist", R"({"duration": 0.5, "emissionRate": 40, "gravity": [0, -10]})");
+    env.writeFile("room.csb", R"({"root": {"name": "room", "children": [
+        {"name": "water", "kind": "sprite", "picture": "pic.png", "position": [100, 50], "opacity": 200,
+         "scale": [2, 1], "z": 3, "tag": 7, "color": [255, 0, 0]},
+        {"name": "bubbles", "kind": "particle", "file": "p.plist", "visible": false},
+        {"name": "btns", "anchor": [0.5, 0.5], "size": [200, 100], "children": [{"name": "btn1"}]}]}})");
+    Node* root = env.engine().content().createNode("room.csb");
+    EXPECT_EQ(root->name(), "room");
+    EXPECT_EQ(root->contentSize(), (Size{960, 640})) << "roots cover the design area";
+    auto* water = dynamic_cast<Sprite*>(root->getChildByName("water"));
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->fileName(), "pic.png");
+    EXPECT_EQ(water->contentSize(), (Size{40, 20}));
+    EXPECT_EQ(water->opacity(), 200);
+    EXPECT_EQ(water->localZOrder(), 3);
+    EXPECT_EQ(water->tag(), 7);
+    EXPECT_EQ(water->color(), (Color3B{255, 0, 0}));
+    EXPECT_EQ(water->boundingBox(), (Rect{60, 40, 80, 20}));
+    auto* bubbles = dynamic_cast<ParticleSystem*>(root->getChildByName("bubbles"));
+    ASSERT_NE(bubbles, nullptr);
+    EXPECT_DOUBLE_EQ(bubbles->config().emissionRate, 40);
+    EXPECT_FALSE(bubbles->isVisible());
+    EXPECT_NE(root->getChildByName("btns")->getChildByName("btn1"), nullptr);
+    EXPECT_TRUE(env.eventsNamed("missing").empty());
+}
+
+TEST(SceneFiles, EachLoadGivesANewTree) {
+    TestEngine env;
+    env.writeFile("a.csb", R"({"root": {"children": [{"name": "x"}]}})");
+    Node* first = env.engine().content().createNode("a.csb");
+    Node* second = env.engine().content().createNode("a.csb");
+    EXPECT_NE(first, second);
+    EXPECT_NE(first->getChildByName("x"), second->getChildByName("x"));
+}
+
+struct BadContent {
+    const char* name;
+    const char* text;
+    const char* expectedLog; // a part of the log line that says what is wrong and where
+};
+
+class BrokenSceneFiles : public ::testing::TestWithParam<BadContent> {};
+
+TEST_P(BrokenSceneFiles, AreReportedWithThePlaceAndNeverCrash) {
+    TestEngine env;
+    env.writeFile("bad.csb", GetParam().text);
+    Node* root = env.engine().content().createNode("bad.csb");
+    ASSERT_NE(root, nullptr) << "a broken file still gives a node";
+    Timeline* timeline = env.engine().content().createTimeline("bad.csb");
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_TRUE(anyLineContains(env.logLines(), GetParam().expectedLog))
+        << "no log line containing: " << GetParam().expectedLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenSceneFiles,
+    ::testing::Values(
+        BadContent{"NotJson", "{\n  \"root\": {,\n}", "bad.csb:2:"},
+        BadContent{"UnknownKey", R"({"root": {"children": [{"name": "a", "positon": [1, 2]}]}})",
+                   "bad.csb: root > \"a\": unknown key \"positon\""},
+        BadContent{"WrongType", R"({"root": {"children": [{"name": "a", "position": "left"}]}})",
+                   "\"position\" must be [x, y]"},
+        BadContent{"OpacityOutOfRange", R"({"root": {"opacity": 300}})", "from 0 to 255"},
+        BadContent{"AnimationEndsBeforeItStarts",
+                   R"({"timeline": {"animations": [{"name": "a", "start": 10, "end": 5}]}})",
+                   "timeline > animations #0"},
+        BadContent{
+            "KeyWithoutValue",
+            R"({"timeline": {"tracks": [{"node": "n", "property": "opacity", "keys": [{"frame": 1}]}]}})",
+            "timeline > tracks #0 (\"n\") > keys #0"},
+        BadContent{"DuplicateKey", R"({"root": {}, "root": {}})", "bad.csb:1:"}),
+    [](const auto& badInfo) { return std::string(badInfo.param.name); });
+
+TEST(SceneFiles, AMissingFileIsReportedAndGivesAnEmptyTree) {
+    TestEngine env;
+    Node* root = env.engine().content().createNode("nowhere.csb");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->children().empty());
+    ASSERT_EQ(env.eventsNamed("missing").size(), 1u);
+    EXPECT_EQ(env.eventsNamed("missing")[0].field("name"), "nowhere.csb");
+}
+
+TEST(SceneFiles, TimelineTracksNamingAbsentNodesAreReported) {
+    TestEngine env;
+    env.writeFile("t.csb", R"({"root": {}, "timeline": {"tracks": [
+        {"node": "ghost", "property": "opacity", "keys": [{"frame": 0, "value": 1}]}]}})");
+    Node* root = env.engine().content().createNode("t.csb");
+    root->runAction(env.engine().content().createTimeline("t.csb"));
+    ASSERT_EQ(env.eventsNamed("missing").size(), 1u);
+    EXPECT_EQ(env.eventsNamed("missing")[0].field("what"), "timeline node");
+}
+
+TEST(Particles, ABurstStopsAfterItsDurationAndRestarts) {
+    TestEngine env;
+    env.writeFile("burst.plist", R"({"duration": 0.2, "emissionRate": 100, "life": 0.5})");
+    Scene* scene = Scene::create();
+    auto* burst = ParticleSystem::create("burst.plist");
+    scene->addChild(burst);
+    env.runScene(scene);
+    env.frames(3);
+    EXPECT_TRUE(burst->isActive());
+    EXPECT_FALSE(burst->particles().empty());
+    env.frames(5);
+    EXPECT_FALSE(burst->isActive());
+    env.advance(1);
+    EXPECT_TRUE(burst->particles().empty()) << "particles in the air live out their life";
+    burst->resetSystem();
+    EXPECT_TRUE(burst->isActive());
+    burst->stopSystem();
+    EXPECT_FALSE(burst->isActive());
+}
+
+} // namespace

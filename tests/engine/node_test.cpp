@@ -1,0 +1,138 @@
+#include "TestEngine.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+void expectRect(const Rect& r, float x, float y, float w, float h) {
+    EXPECT_NEAR(r.minX(), x, 1e-3);
+    EXPECT_NEAR(r.minY(), y, 1e-3);
+    EXPECT_NEAR(r.size.width, w, 1e-3);
+    EXPECT_NEAR(r.size.height, h, 1e-3);
+}
+
+struct BoxCase {
+    const char* name;
+    Vec2 anchor;
+    float scaleX, scaleY, rotation;
+    Rect expected; // of a 100 x 50 node at (200, 300)
+};
+
+class BoundingBoxes : public ::testing::TestWithParam<BoxCase> {
+protected:
+    TestEngine env;
+};
+
+TEST_P(BoundingBoxes, FollowAnchorScaleAndRotation) {
+    const BoxCase& c = GetParam();
+    Node* n = Node::create();
+    n->setContentSize({100, 50});
+    n->setPosition(200, 300);
+    n->setAnchorPoint(c.anchor);
+    n->setScale(c.scaleX, c.scaleY);
+    n->setRotation(c.rotation);
+    expectRect(n->boundingBox(), c.expected.minX(), c.expected.minY(), c.expected.size.width,
+               c.expected.size.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundingBoxes,
+    ::testing::Values(
+        BoxCase{"LowerLeftAnchor", {0, 0}, 1, 1, 0, {200, 300, 100, 50}},
+        BoxCase{"CentreAnchor", {0.5f, 0.5f}, 1, 1, 0, {150, 275, 100, 50}},
+        BoxCase{"ScaledAroundTheAnchor", {0.5f, 0.5f}, 2, 0.5f, 0, {100, 287.5f, 200, 25}},
+        BoxCase{"MirroredByNegativeScale", {0, 0}, -1, 1, 0, {100, 300, 100, 50}},
+        // Clockwise quarter turn about the centre: the box stands upright.
+        BoxCase{"QuarterTurn", {0.5f, 0.5f}, 1, 1, 90, {175, 250, 50, 100}},
+        // Clockwise about the lower-left corner: the box hangs below the position.
+        BoxCase{"QuarterTurnAboutTheCorner", {0, 0}, 1, 1, 90, {200, 200, 50, 100}},
+        BoxCase{"ScaledToNothing", {0.5f, 0.5f}, 0, 0, 0, {200, 300, 0, 0}}),
+    [](const auto& boxInfo) { return std::string(boxInfo.param.name); });
+
+TEST(Spaces, PointsConvertThroughEveryAncestor) {
+    TestEngine env;
+    Node* parent = Node::create();
+    parent->setPosition(100, 100);
+    parent->setScale(2);
+    Node* child = Node::create();
+    child->setPosition(10, 20);
+    child->setRotation(90);
+    parent->addChild(child);
+    // (1, 0) in the child: turned clockwise to (0, -1), then into the parent at (10, 19),
+    // then scaled and moved into the world.
+    const Vec2 world = child->convertToWorldSpace({1, 0});
+    EXPECT_NEAR(world.x, 120, 1e-3);
+    EXPECT_NEAR(world.y, 138, 1e-3);
+    const Vec2 back = child->convertToNodeSpace(world);
+    EXPECT_NEAR(back.x, 1, 1e-3);
+    EXPECT_NEAR(back.y, 0, 1e-3);
+    child->setContentSize({10, 10});
+    child->setAnchorPoint({0, 0});
+    expectRect(child->worldBoundingBox(), 120, 120, 20, 20);
+}
+
+TEST(Spaces, LayersIgnoreTheirAnchor) {
+    TestEngine env;
+    Layer* layer = Layer::create();
+    layer->setPosition(10, 10);
+    expectRect(layer->boundingBox(), 10, 10, 960, 640);
+}
+
+TEST(Tree, ChildrenLookedUpByNameReportWhatIsMissing) {
+    TestEngine env;
+    Node* root = Node::create();
+    root->setName("root");
+    root->addChild(Node::create(), 0, std::string("a"));
+    EXPECT_NE(root->getChildByName("a"), nullptr);
+    EXPECT_EQ(root->getChildByName("b"), nullptr);
+    const auto missing = env.eventsNamed("missing");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].field("what"), "node");
+    EXPECT_EQ(missing[0].field("name"), "root/b");
+}
+
+TEST(Tree, AChildWithAParentIsNotAddedTwice) {
+    TestEngine env;
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    a->addChild(c);
+    b->addChild(c);
+    EXPECT_EQ(c->parent(), a);
+    EXPECT_TRUE(b->children().empty());
+}
+
+TEST(Sprites, AMissingOrBrokenPictureKeepsTheOldOne) {
+    TestEngine env;
+    env.writePicture("good.png", 30, 20);
+    env.writeFile("broken.png", "not a picture");
+    Sprite* s = Sprite::create("good.png");
+    EXPECT_EQ(s->contentSize(), (Size{30, 20}));
+    EXPECT_FALSE(s->setTexture("absent.png"));
+    EXPECT_FALSE(s->setTexture("broken.png"));
+    EXPECT_EQ(s->fileName(), "good.png");
+    EXPECT_EQ(s->contentSize(), (Size{30, 20}));
+    EXPECT_EQ(env.eventsNamed("missing").size(), 2u);
+}
+
+TEST(Sprites, SearchPathsAreTriedInOrderAndTheCacheCanBeEmptied) {
+    TestEngine env;
+    env.writePicture("misc/a.png", 5, 5);
+    env.writePicture("scenes/a.png", 7, 7);
+    env.engine().files().addSearchPath("scenes");
+    env.engine().files().addSearchPath("misc");
+    EXPECT_EQ(Sprite::create("a.png")->contentSize(), (Size{7, 7}));
+    EXPECT_EQ(env.engine().textures().size(), 1u);
+    Sprite* full = Sprite::create(env.contentDir() + "misc/a.png");
+    EXPECT_EQ(full->contentSize(), (Size{5, 5}));
+    env.engine().textures().removeAllTextures();
+    EXPECT_EQ(env.engine().textures().size(), 0u);
+    EXPECT_EQ(full->contentSize(), (Size{5, 5}));
+}
+
+} // namespace
