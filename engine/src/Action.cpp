@@ -448,6 +448,12 @@ void ActionManager::update(double dt) {
     targets_.resize(kept);
 }
 
+void ActionManager::clear() {
+    for (auto& node : targets_)
+        node->inActionList_ = false;
+    targets_.clear();
+}
+
 std::size_t ActionManager::activeActions() const {
     std::size_t n = 0;
     for (const auto& node : targets_)

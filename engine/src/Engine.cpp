@@ -36,6 +36,7 @@ Engine::~Engine() {
     // Scenes first: their nodes still talk to the dispatcher and the action manager.
     director_->purge();
     director_.reset();
+    actions_.clear();
     updates_.clear();
     AutoreleasePool::drain();
     http_.reset();

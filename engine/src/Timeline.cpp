@@ -23,13 +23,15 @@ Timeline* Timeline::create(std::shared_ptr<const TimelineData> data) {
 void Timeline::start(Node* target) {
     Action::start(target);
     trackNodes_.clear();
+    targetTracks_.clear();
     for (const auto& track : data_->tracks) {
         Node* node = nullptr;
         if (target)
             node = target->name() == track.node ? target : target->findDescendant(track.node);
         if (!node)
             reportMissing("timeline node", data_->file + ": " + track.node);
-        trackNodes_.push_back(node);
+        trackNodes_.push_back(node == target ? nullptr : node);
+        targetTracks_.push_back(node == target);
     }
 }
 
@@ -80,7 +82,7 @@ double Timeline::step(double dt) {
 void Timeline::apply() {
     using Property = TimelineData::Property;
     for (std::size_t i = 0; i < data_->tracks.size() && i < trackNodes_.size(); ++i) {
-        Node* node = trackNodes_[i];
+        Node* node = targetTracks_[i] ? target_ : trackNodes_[i].get();
         const auto& keys = data_->tracks[i].keys;
         // A track acts only while the frame lies within its keys.
         if (!node || keys.empty() || frame_ < keys.front().frame - kFrameEpsilon ||

@@ -272,6 +272,8 @@ public:
     void update(double dt);
     // How many actions are registered with running nodes (for benchmarks and tests).
     std::size_t activeActions() const;
+    // Lets go of every node (engine shutdown).
+    void clear();
 
 private:
     friend class Node;

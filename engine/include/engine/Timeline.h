@@ -4,6 +4,7 @@
 // it plays named frame ranges at 60 timeline frames per second.
 
 #include "engine/Action.h"
+#include "engine/Node.h"
 
 #include <memory>
 #include <string>
@@ -64,7 +65,10 @@ private:
     void apply();
 
     std::shared_ptr<const TimelineData> data_;
-    std::vector<Node*> trackNodes_; // resolved per track at start; nullptr when missing
+    // Resolved per track at start; empty when missing. Held, so a node removed from the tree
+    // while the timeline runs is not left dangling; the target itself is not held (it owns us).
+    std::vector<RefPtr<Node>> trackNodes_;
+    std::vector<bool> targetTracks_; // the track animates the target itself
     std::string animation_;
     double from_ = 0, to_ = 0;
     double frame_ = 0;
