@@ -1,0 +1,525 @@
+#include "engine/Settings.h"
+
+#include "engine/Log.h"
+#include "engine/Trace.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sqlite3.h>
+#include <utility>
+
+// Layout: one row per key, `type` says how to read `value` (0 bool, 1 int, 2 string).
+// WAL with synchronous=FULL: every write is its own transaction and is fsynced before it
+// returns, so it outlives a killed process and a power cut alike. Settings change rarely, so
+// the fsync per write costs nothing that matters.
+//
+// A store we cannot read (damaged pages, not a database, a table we do not understand) is
+// renamed to "settings.sqlite.corrupt-<n>" together with its -wal, -shm and -journal, so
+// nothing is lost for a later look, and the game goes on with defaults. Trouble opening that
+// is not damage (I/O, locks, permissions) leaves the file alone and keeps values in memory;
+// such writes return false since nothing was committed, but reads see them this session.
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 100; // another writer means a tool is poking at the file
+constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
+
+enum class Type : int { Bool = 0, Int = 1, String = 2 };
+
+const char* typeName(Type type) {
+    switch (type) {
+    case Type::Bool:
+        return "bool";
+    case Type::Int:
+        return "int";
+    case Type::String:
+        return "string";
+    }
+    return "?";
+}
+
+Type typeOf(const Settings::Value& value) {
+    return static_cast<Type>(value.index());
+}
+
+std::optional<std::int32_t> parseInt(std::string_view text) {
+    std::int32_t result = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<bool> parseBool(std::string_view text) {
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    if (auto number = parseInt(text))
+        return *number != 0;
+    return std::nullopt;
+}
+
+// Errors that say the file's contents are not a store we can use, as opposed to the
+// environment failing us (I/O, locks, permissions, memory), which moving the file won't fix.
+bool isDamage(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:
+    case SQLITE_MISMATCH:
+    case SQLITE_FORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+           std::uint32_t{p[3]};
+}
+
+// SQLite silently drops a WAL whose header does not check out; we would rather keep it for a
+// look and say so. Returns why the header is bad, or nothing when it is fine or absent.
+std::optional<std::string> walHeaderProblem(const std::string& walPath) {
+    std::error_code ec;
+    const auto size = fs::file_size(walPath, ec);
+    if (ec || size == 0)
+        return std::nullopt;
+    constexpr std::size_t kHeader = 32;
+    if (size < kHeader)
+        return "write-ahead log shorter than its header";
+    std::array<unsigned char, kHeader> header{};
+    std::ifstream in(walPath, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header.data()), kHeader))
+        return std::nullopt; // unreadable is an I/O matter; SQLite will report it
+    const std::uint32_t magic = bigEndian32(&header[0]);
+    if ((magic & ~1u) != 0x377f0682u)
+        return "write-ahead log header has no valid magic number";
+    if (bigEndian32(&header[4]) != 3007000u)
+        return "write-ahead log has an unknown format version";
+    const std::uint32_t pageSize = bigEndian32(&header[8]);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return "write-ahead log has an invalid page size";
+    const bool bigEndianSum = (magic & 1u) != 0;
+    std::uint32_t s0 = 0;
+    std::uint32_t s1 = 0;
+    for (std::size_t i = 0; i < 24; i += 8) {
+        auto word = [&](std::size_t at) {
+            const unsigned char* p = &header[at];
+            return bigEndianSum ? bigEndian32(p)
+                                : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
+                                   std::uint32_t{p[1]} << 8 | std::uint32_t{p[0]});
+        };
+        s0 += word(i) + s1;
+        s1 += word(i + 4) + s0;
+    }
+    if (s0 != bigEndian32(&header[24]) || s1 != bigEndian32(&header[28]))
+        return "write-ahead log header checksum does not match";
+    return std::nullopt;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql, unsigned flags = 0) {
+        rc_ = sqlite3_prepare_v3(db, sql, -1, flags, &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int prepareResult() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+    sqlite3_stmt* release() { return std::exchange(stmt_, nullptr); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+struct OpenFailure {
+    bool damaged = false;
+    std::string reason;
+};
+
+} // namespace
+
+struct Settings::Impl {
+    std::string directory;
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    std::map<std::string, Value, std::less<>> values;
+
+    ~Impl() { close(); }
+
+    void close() {
+        sqlite3_finalize(std::exchange(upsert, nullptr));
+        sqlite3_close(std::exchange(db, nullptr));
+    }
+
+    std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    OpenFailure failure(int rc, std::string_view step) const {
+        return {isDamage(rc), std::string(step) + ": " + error()};
+    }
+
+    // Opens the store and loads every row; on failure leaves nothing open.
+    std::optional<OpenFailure> open() {
+        auto result = tryOpen();
+        if (result) {
+            close();
+            values.clear();
+        }
+        return result;
+    }
+
+    std::optional<OpenFailure> tryOpen() {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(path, ec)) && !fs::is_regular_file(path, ec))
+            return OpenFailure{true, "not a regular file"};
+        int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK)
+            return OpenFailure{false, "open: " + error()};
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+        // Switching to WAL reads the header first, so this is where "not a database" shows.
+        for (const char* pragma :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cell_size_check=ON"}) {
+            Statement statement(db, pragma);
+            rc = statement.prepareResult();
+            while (rc == SQLITE_OK || rc == SQLITE_ROW)
+                rc = sqlite3_step(statement.get());
+            if (rc != SQLITE_DONE)
+                return failure(rc, pragma);
+        }
+
+        {
+            Statement check(db, "PRAGMA quick_check");
+            rc = check.prepareResult();
+            std::string problems;
+            while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+                rc = sqlite3_step(check.get());
+                if (rc != SQLITE_ROW)
+                    break;
+                const auto* text = sqlite3_column_text(check.get(), 0);
+                std::string line = text ? reinterpret_cast<const char*>(text) : "";
+                std::replace(line.begin(), line.end(), '\n', ' '); // the log takes one line
+                if (line != "ok")
+                    problems += (problems.empty() ? "" : "; ") + line;
+            }
+            if (rc != SQLITE_DONE)
+                return failure(rc, "quick_check");
+            if (!problems.empty())
+                return OpenFailure{true, "quick_check: " + problems.substr(0, 200)};
+        }
+
+        rc = sqlite3_exec(db,
+                          "CREATE TABLE IF NOT EXISTS settings("
+                          "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+                          "WITHOUT ROWID",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return failure(rc, "create table");
+
+        if (auto bad = load())
+            return bad;
+
+        Statement statement(db, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?, ?, ?)",
+                            SQLITE_PREPARE_PERSISTENT);
+        if (statement.prepareResult() != SQLITE_OK)
+            return failure(statement.prepareResult(), "prepare");
+        upsert = statement.release();
+        return std::nullopt;
+    }
+
+    std::optional<OpenFailure> load() {
+        Statement select(db, "SELECT key, type, value FROM settings");
+        int rc = select.prepareResult();
+        if (rc != SQLITE_OK)
+            return failure(rc, "read");
+        sqlite3_stmt* s = select.get();
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (sqlite3_column_type(s, 0) != SQLITE_TEXT)
+                return OpenFailure{true, "a row has no text key"};
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+            const int kind = sqlite3_column_type(s, 2);
+            const sqlite3_int64 number = sqlite3_column_int64(s, 2);
+            std::optional<Value> value;
+            switch (sqlite3_column_int64(s, 1)) {
+            case static_cast<int>(Type::Bool):
+                if (kind == SQLITE_INTEGER && (number == 0 || number == 1))
+                    value = number == 1;
+                break;
+            case static_cast<int>(Type::Int):
+                if (kind == SQLITE_INTEGER && number >= INT32_MIN && number <= INT32_MAX)
+                    value = static_cast<std::int32_t>(number);
+                break;
+            case static_cast<int>(Type::String):
+                if (kind == SQLITE_TEXT) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+                    value = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+                }
+                break;
+            default:
+                break;
+            }
+            if (!value)
+                return OpenFailure{true, "unreadable value for \"" + key.substr(0, 64) + "\""};
+            values.insert_or_assign(std::move(key), std::move(*value));
+        }
+        if (rc != SQLITE_DONE)
+            return failure(rc, "read");
+        return std::nullopt;
+    }
+
+    // The first n for which no "settings.sqlite.corrupt-<n>" file of any kind exists, so
+    // earlier evidence is never overwritten.
+    std::string asideBase() const {
+        for (int n = 1;; ++n) {
+            const std::string base = path + ".corrupt-" + std::to_string(n);
+            bool taken = false;
+            for (const char* suffix : kCompanions) {
+                std::error_code ec;
+                taken = taken || fs::exists(fs::symlink_status(base + suffix, ec));
+            }
+            if (!taken)
+                return base;
+        }
+    }
+
+    // Renames the named companions of the store to the same aside base. Appends what moved
+    // where to `moved`; returns an error text when a rename failed.
+    std::optional<std::string> moveAside(const std::string& base,
+                                         std::initializer_list<const char*> suffixes,
+                                         std::string& moved) const {
+        for (const char* suffix : suffixes) {
+            const std::string from = path + suffix;
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(from, ec)))
+                continue;
+            const std::string to = base + suffix;
+            fs::rename(from, to, ec);
+            if (ec)
+                return "could not move " + fs::path(from).filename().string() +
+                       " aside: " + ec.message();
+            moved += (moved.empty() ? "" : ", ") + fs::path(from).filename().string() + " -> " +
+                     fs::path(to).filename().string();
+        }
+        return std::nullopt;
+    }
+
+    // Everything that goes wrong while opening ends up in one log line.
+    void start() {
+        std::error_code ec;
+        if (!directory.empty() && !fs::is_directory(directory, ec)) {
+            fs::create_directories(directory, ec);
+            if (ec) {
+                log("settings: cannot create " + directory + " (" + ec.message() +
+                    "); settings are kept in memory only");
+                return;
+            }
+        }
+
+        std::string damage; // what was wrong with which file
+        std::string moved;
+        std::string base;
+        std::string unavailable;
+        bool storeMoved = false;
+        auto note = [&](const std::string& what) {
+            damage += (damage.empty() ? "" : "; ") + what;
+        };
+        auto quarantine = [&](std::initializer_list<const char*> suffixes) {
+            if (base.empty())
+                base = asideBase();
+            if (auto problem = moveAside(base, suffixes, moved)) {
+                unavailable = *problem;
+                return false;
+            }
+            return true;
+        };
+
+        bool usable = true;
+        if (auto why = sidecarProblem()) {
+            note(*why);
+            usable = quarantine({"-wal", "-shm"});
+        }
+        if (usable) {
+            auto failed = open();
+            if (failed && failed->damaged) {
+                note(path + ": " + failed->reason);
+                storeMoved = true;
+                usable = quarantine({"", "-wal", "-shm", "-journal"});
+                if (usable)
+                    failed = open();
+            }
+            if (usable && failed) {
+                unavailable = "cannot open " + path + " (" + failed->reason + ")";
+                usable = false;
+            }
+        }
+        if (usable && damage.empty())
+            return;
+
+        std::string line = "settings: ";
+        if (!damage.empty())
+            line += "damaged store (" + damage + ")" +
+                    (moved.empty() ? "" : ", moved aside: " + moved) + "; ";
+        if (!usable)
+            line += unavailable + "; settings are kept in memory only";
+        else
+            line += storeMoved ? "starting with empty settings" : "keeping the stored settings";
+        log(line);
+    }
+
+    // The -wal and -shm are SQLite's; a directory there or a WAL header that does not check
+    // out would make it fail or silently drop the file.
+    std::optional<std::string> sidecarProblem() const {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::error_code ec;
+            const std::string file = path + suffix;
+            if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_regular_file(file, ec))
+                return file + ": not a regular file";
+        }
+        if (auto why = walHeaderProblem(path + "-wal"))
+            return path + "-wal: " + *why;
+        return std::nullopt;
+    }
+
+    bool write(std::string_view key, Value value) {
+        const Type type = typeOf(value);
+        if (!upsert) {
+            log("settings: \"" + std::string(key) +
+                "\" not stored, no settings file is open; kept in memory for this session");
+            values.insert_or_assign(std::string(key), std::move(value));
+            return false;
+        }
+        sqlite3_reset(upsert);
+        // An empty view may carry a null pointer, which SQLite would store as NULL.
+        sqlite3_bind_text64(upsert, 1, key.empty() ? "" : key.data(), key.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
+        sqlite3_bind_int(upsert, 2, static_cast<int>(type));
+        if (const auto* text = std::get_if<std::string>(&value))
+            sqlite3_bind_text64(upsert, 3, text->c_str(), text->size(), SQLITE_TRANSIENT,
+                                SQLITE_UTF8);
+        else if (const auto* flag = std::get_if<bool>(&value))
+            sqlite3_bind_int(upsert, 3, *flag ? 1 : 0);
+        else
+            sqlite3_bind_int(upsert, 3, std::get<std::int32_t>(value));
+
+        // Autocommit: the statement is its own transaction.
+        const int rc = sqlite3_step(upsert);
+        if (rc != SQLITE_DONE) {
+            const std::string message = error();
+            sqlite3_reset(upsert);
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            log("settings: could not store \"" + std::string(key) + "\" in " + path + " (" +
+                message + "); keeping the old value");
+            return false;
+        }
+        sqlite3_reset(upsert);
+
+        auto& stored = values.insert_or_assign(std::string(key), std::move(value)).first->second;
+        if (const auto* flag = std::get_if<bool>(&stored))
+            trace("setting", {{"key", key}, {"type", typeName(type)}, {"value", *flag}});
+        else if (const auto* number = std::get_if<std::int32_t>(&stored))
+            trace("setting", {{"key", key}, {"type", typeName(type)}, {"value", *number}});
+        else
+            trace("setting", {{"key", key},
+                              {"type", typeName(type)},
+                              {"value", std::string_view(std::get<std::string>(stored))}});
+        return true;
+    }
+
+    const Value* find(std::string_view key) const {
+        const auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+};
+
+Settings::Settings(std::string directory) : impl_(std::make_unique<Impl>()) {
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    impl_->path = directory + "settings.sqlite";
+    impl_->directory = std::move(directory);
+    impl_->start();
+}
+
+Settings::~Settings() = default;
+
+bool Settings::getBool(std::string_view key, bool fallback) const {
+    const Value* value = impl_->find(key);
+    if (!value)
+        return fallback;
+    if (const auto* flag = std::get_if<bool>(value))
+        return *flag;
+    if (const auto* number = std::get_if<std::int32_t>(value))
+        return *number != 0;
+    return parseBool(std::get<std::string>(*value)).value_or(fallback);
+}
+
+std::int32_t Settings::getInt(std::string_view key, std::int32_t fallback) const {
+    const Value* value = impl_->find(key);
+    if (!value)
+        return fallback;
+    if (const auto* number = std::get_if<std::int32_t>(value))
+        return *number;
+    if (const auto* flag = std::get_if<bool>(value))
+        return *flag ? 1 : 0;
+    const std::string& text = std::get<std::string>(*value);
+    if (auto number = parseInt(text))
+        return *number;
+    if (text == "true" || text == "false")
+        return text == "true" ? 1 : 0;
+    return fallback;
+}
+
+std::string Settings::getString(std::string_view key, std::string_view fallback) const {
+    const Value* value = impl_->find(key);
+    if (!value)
+        return std::string(fallback);
+    if (const auto* text = std::get_if<std::string>(value))
+        return *text;
+    if (const auto* flag = std::get_if<bool>(value))
+        return *flag ? "true" : "false";
+    return std::to_string(std::get<std::int32_t>(*value));
+}
+
+bool Settings::setBool(std::string_view key, bool value) {
+    return impl_->write(key, value);
+}
+
+bool Settings::setInt(std::string_view key, std::int32_t value) {
+    return impl_->write(key, value);
+}
+
+bool Settings::setString(std::string_view key, std::string_view value) {
+    return impl_->write(key, std::string(value));
+}
+
+std::vector<Settings::Entry> Settings::entries() const {
+    std::vector<Entry> result;
+    result.reserve(impl_->values.size());
+    for (const auto& [key, value] : impl_->values)
+        result.push_back({key, value});
+    return result;
+}
+
+const std::string& Settings::path() const {
+    return impl_->path;
+}
+
+} // namespace engine
