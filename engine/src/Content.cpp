@@ -326,7 +326,7 @@ public:
                 TimelineData::Key key;
                 json_t* value = json_object_get(k, "value");
                 bool ok = number(json_object_get(k, "frame"), key.frame);
-                double d;
+                double d = 0;
                 switch (track.property) {
                 case Property::Position:
                 case Property::Scale:

@@ -130,7 +130,7 @@ void Director::setNextScene() {
 }
 
 void Director::transitionFinished(TransitionFade* transition) {
-    if (running_.get() != transition)
+    if (!transition || running_.get() != transition)
         return;
     RefPtr<Scene> hold = running_; // we are inside the transition's own action
     running_ = transition->in_;
