@@ -13,6 +13,12 @@ std::vector<Ref*>& pool() {
 
 Ref::~Ref() = default;
 
+std::weak_ptr<void> Ref::lifeToken() {
+    if (!life_)
+        life_ = std::make_shared<char>(0);
+    return life_;
+}
+
 void Ref::release() {
     assert(refs_ > 0);
     if (--refs_ == 0)

@@ -136,3 +136,19 @@ TEST(Sprites, SearchPathsAreTriedInOrderAndTheCacheCanBeEmptied) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WeakRefs, TurnNullWhenTheirObjectIsFreed) {
+    TestEngine env;
+    WeakRef<Node> weak;
+    {
+        RefPtr<Node> node(Node::create());
+        weak = node.get();
+        env.frames(1); // the autorelease pool lets go; the RefPtr still holds it
+        EXPECT_EQ(weak.get(), node.get());
+    }
+    EXPECT_EQ(weak.get(), nullptr);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 // (a parent, an action, a listener). RefPtr is the owning handle engine code uses.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     // Moves the creator's reference to the pool, which releases it after the frame.
     Ref* autorelease();
     std::uint32_t referenceCount() const { return refs_; }
+    // A token that expires when this object is deleted; WeakRef watches it.
+    std::weak_ptr<void> lifeToken();
 
 protected:
     Ref() = default;
@@ -30,6 +33,20 @@ protected:
 
 private:
     std::uint32_t refs_ = 1;
+    std::shared_ptr<void> life_; // made on first request, so most objects never pay for it
+};
+
+// Non-owning pointer that turns null once its object has been deleted.
+template <typename T> class WeakRef {
+public:
+    WeakRef() = default;
+    WeakRef(T* p) : p_(p), life_(p ? p->lifeToken() : std::weak_ptr<void>()) {}
+    T* get() const { return life_.expired() ? nullptr : p_; }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    T* p_ = nullptr;
+    std::weak_ptr<void> life_;
 };
 
 // Holds the objects handed over by `autorelease` until the frame ends.
