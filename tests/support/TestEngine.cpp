@@ -13,7 +13,7 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-TestEngine::TestEngine(double frameInterval) {
+TestEngine::TestEngine(double frameInterval, std::string contentDir) {
     std::string pattern = (fs::temp_directory_path() / "pt-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary directory");
@@ -23,8 +23,10 @@ TestEngine::TestEngine(double frameInterval) {
     fs::create_directories(content_);
     backend_.setEcho(false);
     engine::setTraceSink(this);
-    engine_ =
-        std::make_unique<engine::Engine>(engine::EngineConfig{content_, writable_, &backend_});
+    const std::string root = contentDir.empty() ? content_ : contentDir;
+    engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{root, writable_, &backend_});
+    if (!contentDir.empty())
+        engine_->files().addSearchPath(content_);
     engine_->director().setAnimationInterval(frameInterval);
 }
 
@@ -65,6 +67,11 @@ void TestEngine::advance(double seconds) {
     frames(static_cast<int>(std::ceil(seconds / director().animationInterval() - 1e-9)));
 }
 
+void TestEngine::advanceTo(double seconds) {
+    while (now() < seconds - 1e-6)
+        frames(1);
+}
+
 std::vector<TracedEvent> TestEngine::eventsNamed(const std::string& name) const {
     std::vector<TracedEvent> out;
     for (const auto& e : events_)
@@ -81,7 +88,7 @@ std::vector<std::string> TestEngine::logLines() const {
 }
 
 void TestEngine::record(std::string_view event, std::initializer_list<engine::TraceField> fields) {
-    TracedEvent e{std::string(event), {}};
+    TracedEvent e{std::string(event), {}, engine_ ? engine_->director().totalTime() : 0.0};
     for (const auto& f : fields) {
         std::string text;
         std::visit(

@@ -16,6 +16,7 @@ namespace testing_support {
 struct TracedEvent {
     std::string name;
     std::map<std::string, std::string> fields; // every value printed as text
+    double t = 0;                              // game time when it happened
     std::string field(const std::string& key) const {
         auto it = fields.find(key);
         return it == fields.end() ? std::string() : it->second;
@@ -24,8 +25,9 @@ struct TracedEvent {
 
 class TestEngine : private engine::TraceSink {
 public:
-    // Frame interval of the game: 1/30 s.
-    explicit TestEngine(double frameInterval = 1.0 / 30);
+    // Frame interval of the game: 1/30 s. With `contentDir`, content is read from there
+    // (writeFile and writePicture still write into the test's own folder, searched after it).
+    explicit TestEngine(double frameInterval = 1.0 / 30, std::string contentDir = "");
     ~TestEngine() override;
 
     engine::Engine& engine() { return *engine_; }
@@ -43,6 +45,9 @@ public:
     void frames(int count);
     // Frames until `seconds` of game time have passed (rounded up to whole frames).
     void advance(double seconds);
+    // Frames until the game clock reads `seconds` (no frame if it already does).
+    void advanceTo(double seconds);
+    double now() const { return engine_->director().totalTime(); }
 
     void touch(engine::TouchPhase phase, engine::Vec2 point) {
         director().dispatchTouch(phase, point);
