@@ -1,1 +1,490 @@
-// The runner's script interpreter (to come).
+#include "Runner.h"
+
+#include "../engine/headless/HeadlessBackend.h"
+#include "LogWriter.h"
+#include "Script.h"
+#include "engine/Engine.h"
+#include "engine/Network.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <jansson.h>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+namespace sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A command that cannot be carried out; stops the run like a script error.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// Depth first in order of adding, the node itself first.
+engine::Node* findByName(engine::Node* node, const std::string& name) {
+    if (node->name() == name)
+        return node;
+    for (const auto& child : node->children())
+        if (engine::Node* found = findByName(child.get(), name))
+            return found;
+    return nullptr;
+}
+
+json_t* jsonBox(const engine::Rect& r) {
+    return json_pack("[o,o,o,o]", jsonNumber(r.origin.x), jsonNumber(r.origin.y),
+                     jsonNumber(r.size.width), jsonNumber(r.size.height));
+}
+
+// How a node shows in a path: its name, or its index among its parent's children.
+std::string pathPart(const engine::Node* node) {
+    if (!node->name().empty())
+        return node->name();
+    const auto& siblings = node->parent()->children();
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == node)
+            return "[" + std::to_string(i) + "]";
+    return "[?]";
+}
+
+void dumpNode(const engine::Node* node, const std::string& path, json_t* out) {
+    json_t* entry = json_object();
+    json_object_set_new(entry, "path", jsonText(path));
+    json_object_set_new(entry, "name", jsonText(node->name()));
+    json_object_set_new(entry, "tag", json_integer(node->tag()));
+    json_object_set_new(entry, "kind", jsonText(node->kind()));
+    json_object_set_new(entry, "visible", json_boolean(node->isVisible()));
+    json_object_set_new(entry, "opacity", json_integer(node->opacity()));
+    json_object_set_new(entry, "scale",
+                        json_pack("[o,o]", jsonNumber(node->scaleX()), jsonNumber(node->scaleY())));
+    json_object_set_new(entry, "z", json_integer(node->localZOrder()));
+    json_object_set_new(entry, "globalZ", jsonNumber(node->globalZOrder()));
+    json_object_set_new(entry, "box", jsonBox(node->worldBoundingBox()));
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node))
+        json_object_set_new(entry, "picture", jsonText(sprite->fileName()));
+    json_array_append_new(out, entry);
+    for (const engine::Node* child : node->sortedChildren()) {
+        const std::string part = pathPart(child);
+        dumpNode(child, path.empty() ? part : path + "/" + part, out);
+    }
+}
+
+std::string makeTemporaryDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "plumtwiggle-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern + "/";
+}
+
+} // namespace
+
+struct Runner::Session {
+    Session(std::ostream& logStream, std::ostream& errorStream)
+        : log(logStream), errors(errorStream) {}
+
+    LogWriter log;
+    std::ostream& errors;
+    std::string scriptName;
+    double clock = 0;
+    std::vector<std::string> missing; // during the current command
+    std::string temporaryDir;
+    engine::TraceSink* previousSink = nullptr;
+    engine::HeadlessBackend backend;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<engine::Application> app;
+
+    engine::Director& director() { return engine->director(); }
+
+    // A message for the person running it: on the error stream and in the log.
+    void report(const char* kind, const std::string& message, json_t* extra = nullptr) {
+        errors << message << '\n';
+        json_t* fields = json_object();
+        json_object_set_new(fields, "kind", json_string(kind));
+        if (extra)
+            json_object_update(fields, extra);
+        json_object_set_new(fields, "message", jsonText(message));
+        json_decref(extra);
+        log.write(clock, "error", fields);
+    }
+
+    void frame() {
+        clock += director().animationInterval();
+        director().mainLoop();
+    }
+
+    void frames(long long count) {
+        for (long long i = 0; i < count && !director().hasEnded(); ++i)
+            frame();
+    }
+
+    void touch(engine::TouchPhase phase, engine::Vec2 point) {
+        director().dispatchTouch(phase, point);
+    }
+
+    void tap(engine::Vec2 point) {
+        touch(engine::TouchPhase::Began, point);
+        frame();
+        touch(engine::TouchPhase::Ended, point);
+    }
+
+    // Down at `from`, moves alternating 3 points left and right of `to` with a frame after
+    // each, up at `to`: a finger that wiggles on its target, as drag handlers see from people.
+    void drag(engine::Vec2 from, engine::Vec2 to, int moves) {
+        touch(engine::TouchPhase::Began, from);
+        for (int i = 0; i < moves; ++i) {
+            touch(engine::TouchPhase::Moved, {to.x + (i % 2 == 0 ? -3.0f : 3.0f), to.y});
+            frame();
+        }
+        touch(engine::TouchPhase::Ended, to);
+    }
+
+    engine::Node* findNode(const NodePath& path, const char* command) {
+        engine::Scene* scene = director().shownScene();
+        if (!scene)
+            throw CommandError(std::string(command) +
+                               ": no scene is shown yet (advance a frame first)");
+        engine::Node* node = findByName(scene, path.front());
+        if (!node)
+            throw CommandError(std::string(command) + ": no node " + inQuotes(path.front()) +
+                               " in the shown scene (" + scene->layerClassName() + ")");
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            engine::Node* next = nullptr;
+            for (const auto& child : node->children())
+                if (child->name() == path[i]) {
+                    next = child.get();
+                    break;
+                }
+            if (!next)
+                throw CommandError(std::string(command) + ": no child " + inQuotes(path[i]) +
+                                   " under " + inQuotes(joinPath(path, i)));
+            node = next;
+        }
+        return node;
+    }
+
+    engine::Vec2 centreOf(const NodePath& path, const char* command) {
+        return findNode(path, command)->worldBoundingBox().center();
+    }
+
+    void waitNetwork(double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(seconds));
+        while (true) {
+            engine->mainThread().drain();
+            if (engine->network().idle() && engine->mainThread().empty())
+                return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                log.write(clock, "network-timeout",
+                          {{"seconds", seconds}, {"inFlight", engine->network().inFlight()}});
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    void dumpTree() {
+        json_t* nodes = json_array();
+        if (engine::Scene* scene = director().shownScene())
+            dumpNode(scene, "", nodes);
+        log.write(clock, "tree", json_pack("{s:o}", "nodes", nodes));
+    }
+
+    void dumpSettings() {
+        json_t* values = json_object();
+        for (const auto& entry : engine->settings().entries()) {
+            json_t* value = std::visit(
+                [](const auto& v) -> json_t* {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, bool>)
+                        return json_boolean(v);
+                    else if constexpr (std::is_same_v<T, std::int32_t>)
+                        return json_integer(v);
+                    else
+                        return jsonText(v);
+                },
+                entry.value);
+            json_object_set_new(values, entry.key.c_str(), value);
+        }
+        log.write(clock, "settings", json_pack("{s:o}", "values", values));
+    }
+};
+
+Runner::Runner(RunnerOptions options, AppFactory factory)
+    : options_(std::move(options)), factory_(std::move(factory)) {}
+
+Runner::~Runner() {
+    // Only when a run was cut short by an exception: the engine must not keep a dead sink.
+    if (session_)
+        engine::setTraceSink(session_->previousSink);
+}
+
+void Runner::record(std::string_view event, std::initializer_list<engine::TraceField> fields) {
+    if (!session_)
+        return;
+    session_->log.write(session_->clock, event, fields);
+    if (event == "missing") {
+        std::string what, name;
+        for (const auto& f : fields)
+            if (const auto* text = std::get_if<std::string>(&f.value))
+                (f.key == "what" ? what : name) = *text;
+        session_->missing.push_back(what + " " + inQuotes(name));
+    }
+}
+
+int Runner::run(std::istream& script, const std::string& scriptName, std::ostream& log,
+                std::ostream& errors) {
+    session_ = std::make_unique<Session>(log, errors);
+    Session& s = *session_;
+    s.scriptName = scriptName;
+    s.backend.setEcho(false); // every log line is in the log already
+    s.previousSink = engine::traceSink();
+    engine::setTraceSink(this);
+
+    RunnerOptions options = options_;
+    int status = kExitDone;
+    if (engine::Engine::exists()) {
+        s.report("launch", "plumtwiggle-sim: an engine is running already");
+        status = kExitLaunchFailed;
+    } else if (options.writableDir.empty() && (s.temporaryDir = makeTemporaryDirectory()).empty()) {
+        s.report("launch", "plumtwiggle-sim: cannot make a temporary writable directory");
+        status = kExitLaunchFailed;
+    } else {
+        if (options.writableDir.empty())
+            options.writableDir = s.temporaryDir;
+        s.engine = std::make_unique<engine::Engine>(
+            engine::EngineConfig{options.contentDir, options.writableDir, &s.backend});
+        status = play(script, options);
+    }
+
+    // The app first: it may still use the engine on its way out.
+    if (s.engine) {
+        s.app.reset();
+        s.engine.reset();
+    }
+    s.log.flush();
+    engine::setTraceSink(s.previousSink);
+    if (!s.temporaryDir.empty()) {
+        std::error_code ec;
+        fs::remove_all(s.temporaryDir, ec);
+    }
+    session_.reset();
+    return status;
+}
+
+int Runner::play(std::istream& script, const RunnerOptions& options) {
+    Session& s = *session_;
+    s.app = factory_ ? factory_(options) : nullptr;
+    if (!s.app) {
+        s.report("launch", "plumtwiggle-sim: there is no app to run");
+        return kExitLaunchFailed;
+    }
+    s.app->initGLContextAttrs();
+    if (!s.app->applicationDidFinishLaunching()) {
+        s.report("launch",
+                 "plumtwiggle-sim: the app's launch failed (applicationDidFinishLaunching "
+                 "returned false)");
+        return kExitLaunchFailed;
+    }
+    if (const auto status = afterCommand("during the launch"))
+        return *status;
+
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        const std::string where = s.scriptName + ":" + std::to_string(number);
+        const ParsedLine parsed = parseLine(line);
+        std::string error = parsed.error;
+        if (parsed.ok() && parsed.command) {
+            try {
+                execute(*parsed.command);
+            } catch (const CommandError& e) {
+                error = e.what();
+            }
+        }
+        if (!error.empty()) {
+            json_t* place = json_object();
+            json_object_set_new(place, "file", jsonText(s.scriptName));
+            json_object_set_new(place, "line", json_integer(number));
+            s.report("script", where + ": " + error, place);
+            return kExitScriptError;
+        }
+        if (!parsed.command)
+            continue;
+        s.log.flush();
+        if (const auto status = afterCommand("at " + where + " (" + parsed.command->text + ")"))
+            return *status;
+    }
+    return kExitDone;
+}
+
+std::optional<int> Runner::afterCommand(const std::string& where) {
+    Session& s = *session_;
+    std::vector<std::string> missing = std::move(s.missing);
+    s.missing.clear();
+    if (options_.strict && !missing.empty()) {
+        std::string list;
+        for (const auto& m : missing)
+            list += (list.empty() ? "" : ", ") + m;
+        s.report("strict", "plumtwiggle-sim: missing content " + where + ": " + list);
+        s.log.flush();
+        return kExitMissingContent;
+    }
+    if (s.director().hasEnded())
+        return s.director().exitStatus();
+    return std::nullopt;
+}
+
+void Runner::execute(const Command& c) {
+    Session& s = *session_;
+    using engine::TouchPhase;
+    const auto point = [&](std::size_t i) {
+        return engine::Vec2{static_cast<float>(c.numbers[i]), static_cast<float>(c.numbers[i + 1])};
+    };
+    switch (c.op) {
+    case Op::Advance:
+        s.frames(static_cast<long long>(
+            std::ceil(c.numbers[0] / s.director().animationInterval() - 1e-9)));
+        break;
+    case Op::Down:
+        s.touch(TouchPhase::Began, point(0));
+        break;
+    case Op::Move:
+        s.touch(TouchPhase::Moved, point(0));
+        break;
+    case Op::Up:
+        s.touch(TouchPhase::Ended, point(0));
+        break;
+    case Op::Cancel:
+        s.touch(TouchPhase::Cancelled, point(0));
+        break;
+    case Op::Tap:
+        s.tap(point(0));
+        break;
+    case Op::TapNode:
+        s.tap(s.centreOf(c.paths[0], "tap-node"));
+        break;
+    case Op::Drag:
+        s.drag(point(0), point(2), c.moves);
+        break;
+    case Op::DragNode: {
+        const engine::Vec2 from = s.centreOf(c.paths[0], "drag-node");
+        s.drag(from, s.centreOf(c.paths[1], "drag-node"), c.moves);
+        break;
+    }
+    case Op::WaitNetwork:
+        s.waitNetwork(c.numbers.empty() ? 10.0 : c.numbers[0]);
+        break;
+    case Op::Key:
+        s.director().dispatchKeyReleased(c.key);
+        break;
+    case Op::Background:
+        s.app->applicationDidEnterBackground();
+        break;
+    case Op::Foreground:
+        s.app->applicationWillEnterForeground();
+        break;
+    case Op::Java:
+        if (!java_)
+            throw CommandError("java: the message bridge is not part of this build");
+        java_(c.name, c.json);
+        break;
+    case Op::DumpTree:
+        s.dumpTree();
+        break;
+    case Op::DumpSettings:
+        s.dumpSettings();
+        break;
+    }
+}
+
+// ---- Command line
+
+const char* usageText() {
+    return "usage: plumtwiggle-sim [--content DIR] [--writable DIR] [--feed URL]\n"
+           "                       [--script FILE|-] [--log FILE|-] [--strict]\n"
+           "Plays the game on a virtual clock from a script and writes a JSON Lines log.\n"
+           "  --content DIR    the game's content (default: the repository's content/)\n"
+           "  --writable DIR   settings and downloads (default: a fresh temporary directory)\n"
+           "  --feed URL       the address of the game's feed\n"
+           "  --script FILE|-  the commands to run (default: standard input, read as it comes)\n"
+           "  --log FILE|-     where the log goes (default: standard output)\n"
+           "  --strict         missing content fails the run with status 3\n"
+           "Exit status: 0 at the end of the script, 1 when the launch fails, 2 for a usage or\n"
+           "script error, 3 for missing content with --strict, else the game's own status.\n"
+           "See docs/runner.md.\n";
+}
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
+                                            const std::string& defaultContentDir,
+                                            std::string& error) {
+    CommandLine line;
+    line.options.contentDir = defaultContentDir;
+    struct Valued {
+        const char* option;
+        const char* expected;
+        std::string* target;
+    };
+    const Valued valued[] = {
+        {"--content", "a directory", &line.options.contentDir},
+        {"--writable", "a directory", &line.options.writableDir},
+        {"--feed", "an address", &line.options.feedUrl},
+        {"--script", "a file or -", &line.script},
+        {"--log", "a file or -", &line.log},
+    };
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            line.help = true;
+            continue;
+        }
+        if (std::find(seen.begin(), seen.end(), arg) != seen.end()) {
+            error = arg + " is given twice";
+            return std::nullopt;
+        }
+        if (arg == "--strict") {
+            line.options.strict = true;
+            seen.push_back(arg);
+            continue;
+        }
+        const auto option = std::find_if(std::begin(valued), std::end(valued),
+                                         [&](const Valued& v) { return arg == v.option; });
+        if (option == std::end(valued)) {
+            error = arg.rfind("-", 0) == 0 ? "unknown option " + inQuotes(arg)
+                                           : "unexpected argument " + inQuotes(arg);
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = arg + ": expected " + option->expected;
+            return std::nullopt;
+        }
+        *option->target = args[++i];
+        seen.push_back(arg);
+    }
+    if (line.help)
+        return line;
+    std::error_code ec;
+    if (!fs::is_directory(line.options.contentDir, ec)) {
+        error = "--content: no such directory " + inQuotes(line.options.contentDir);
+        return std::nullopt;
+    }
+    return line;
+}
+
+} // namespace sim

@@ -1,1 +1,48 @@
-int main() { return 0; }
+// plumtwiggle-sim: plays the game headless from a script, see docs/runner.md.
+
+#include "DemoApp.h"
+#include "Runner.h"
+
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto line = sim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                            PT_DEFAULT_CONTENT_DIR, error);
+    if (!line) {
+        std::cerr << "plumtwiggle-sim: " << error << "\n" << sim::usageText();
+        return sim::kExitScriptError;
+    }
+    if (line->help) {
+        std::cout << sim::usageText();
+        return 0;
+    }
+
+    std::ifstream scriptFile;
+    std::istream* script = &std::cin;
+    std::string scriptName = "<stdin>";
+    if (line->script != "-") {
+        scriptFile.open(line->script);
+        if (!scriptFile) {
+            std::cerr << "plumtwiggle-sim: cannot read the script \"" << line->script << "\"\n";
+            return sim::kExitScriptError;
+        }
+        script = &scriptFile;
+        scriptName = line->script;
+    }
+    std::ofstream logFile;
+    std::ostream* log = &std::cout;
+    if (line->log != "-") {
+        logFile.open(line->log, std::ios::binary | std::ios::trunc);
+        if (!logFile) {
+            std::cerr << "plumtwiggle-sim: cannot write the log \"" << line->log << "\"\n";
+            return sim::kExitScriptError;
+        }
+        log = &logFile;
+    }
+
+    sim::Runner runner(line->options,
+                       [](const sim::RunnerOptions&) { return std::make_unique<sim::DemoApp>(); });
+    return runner.run(*script, scriptName, *log, std::cerr);
+}

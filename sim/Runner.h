@@ -1,0 +1,84 @@
+#pragma once
+// The headless runner: plays the game on a virtual clock from a script and writes every engine
+// trace event to a log. See docs/runner.md for the options, the script and the log.
+
+#include "engine/Application.h"
+#include "engine/Trace.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Command;
+
+struct RunnerOptions {
+    std::string contentDir;
+    std::string writableDir; // "": a fresh temporary directory, removed when the run ends
+    std::string feedUrl;     // handed to the game
+    bool strict = false;     // missing content fails the run
+};
+
+// Exit statuses of a run (the game's own status when it ends itself).
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitLaunchFailed = 1,
+    kExitScriptError = 2,
+    kExitMissingContent = 3,
+};
+
+class Runner : private engine::TraceSink {
+public:
+    // Makes the game (or a test's app) once the engine exists.
+    using AppFactory = std::function<std::unique_ptr<engine::Application>(const RunnerOptions&)>;
+    // Delivers a message from the app's Java part through the library's native entry.
+    using JavaHandler = std::function<void(const std::string& name, const std::string& jsonText)>;
+
+    Runner(RunnerOptions options, AppFactory factory);
+    ~Runner() override;
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Without a handler, `java` stops the run as the bridge is not built in. The factory may
+    // install one.
+    void setJavaHandler(JavaHandler handler) { java_ = std::move(handler); }
+
+    // Launches the app and runs `script` line by line as it arrives (`scriptName` is used in
+    // messages), writing the log to `log` (flushed after each command) and messages to
+    // `errors`. Returns the exit status. One run per Runner.
+    int run(std::istream& script, const std::string& scriptName, std::ostream& log,
+            std::ostream& errors);
+
+private:
+    struct Session;
+    int play(std::istream& script, const RunnerOptions& options);
+    void execute(const Command& command);
+    // Stops the run after a command: missing content in a strict run, or the game's end.
+    std::optional<int> afterCommand(const std::string& where);
+    void record(std::string_view event, std::initializer_list<engine::TraceField> fields) override;
+
+    RunnerOptions options_;
+    AppFactory factory_;
+    JavaHandler java_;
+    std::unique_ptr<Session> session_;
+};
+
+// The command line of plumtwiggle-sim.
+struct CommandLine {
+    RunnerOptions options;
+    std::string script = "-"; // "-": standard input
+    std::string log = "-";    // "-": standard output
+    bool help = false;
+};
+
+// Reads the arguments after the program name; nothing (with `error` set) on a usage error.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
+                                            const std::string& defaultContentDir,
+                                            std::string& error);
+const char* usageText();
+
+} // namespace sim
