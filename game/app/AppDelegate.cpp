@@ -1,0 +1,68 @@
+#include "app/AppDelegate.h"
+
+#include "app/Policy.h"
+#include "app/SettingsKeys.h"
+#include "bridge/NativeBridge.h"
+#include "engine/Engine.h"
+#include "engine/Settings.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kViewName = "thisGame";
+constexpr double kFrameInterval = 1.0 / 30;
+constexpr float kDesignWidth = 960;
+constexpr float kDesignHeight = 640;
+constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "promotion"};
+
+// Cleared at every launch, in this order.
+constexpr const char* kClearedAtLaunch[] = {keys::selectionCheck,
+                                            keys::Check1,
+                                            keys::Check2,
+                                            keys::Check3,
+                                            keys::Check4,
+                                            keys::video10Viewed,
+                                            keys::video20Viewed,
+                                            keys::video30Viewed,
+                                            keys::internetoff,
+                                            keys::privacyload,
+                                            keys::downloadBigBanner,
+                                            keys::downloadmoreapps,
+                                            keys::exitVisible};
+} // namespace
+
+void AppDelegate::initGLContextAttrs() {
+    GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8});
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Director& d = director();
+    // The host may have recreated the context with our view still in place: keep it.
+    if (!d.openGLView())
+        d.setOpenGLView(GLView::create(kViewName));
+    d.setDisplayStats(false);
+    d.setAnimationInterval(kFrameInterval);
+    d.openGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                            ResolutionPolicy::ExactFit);
+    for (const char* path : kSearchPaths)
+        files().addSearchPath(path);
+
+    Settings& store = settings();
+    store.setBool(keys::justOnce, true);
+    Scene* first = Policy::createScene();
+    store.setBool(keys::isAdLoaded, false);
+    store.setBool(keys::unityAdLoaded, false);
+    bridge::SendMessageWithParams("loadAdMobBanner");
+    for (const char* key : kClearedAtLaunch)
+        store.setBool(key, false);
+    d.runWithScene(first);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    director().stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    director().startAnimation();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The application object: the one object the host creates for the game. It configures the
+// view, writes the per-launch settings, asks the Java part for a banner and runs the first
+// scene; going to the background stops the frame loop and coming back restarts it.
+
+#include "engine/Application.h"
+
+class AppDelegate : public engine::Application {
+public:
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,185 @@
+#include "base/ScreenBase.h"
+
+#include "app/SettingsKeys.h"
+#include "engine/Action.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/Widgets.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kAdGroup = "AdSelectors";
+constexpr double kFadeSeconds = 0.5;
+
+bridge::BridgeValue interstitialParams() {
+    return bridge::BridgeValue::Dictionary{{"bundleid", "loadADMob"}};
+}
+} // namespace
+
+// ---- Animations
+
+Animations::Animations() {
+    enableSceneTouch();
+}
+
+void Animations::enableSceneTouch() {
+    settings().setBool(keys::touchState, true);
+}
+void Animations::disableSceneTouch() {
+    settings().setBool(keys::touchState, false);
+}
+bool Animations::isSceneTouchEnable() {
+    return settings().getBool(keys::touchState, true);
+}
+
+void Animations::runScene(Scene* scene) {
+    if (scene)
+        director().replaceScene(TransitionFade::create(kFadeSeconds, scene));
+}
+
+void Animations::scaleUpDown(Node* node, float d, float a, float b) {
+    if (!node)
+        return;
+    node->runAction(RepeatForever::create(EaseBounceInOut::create(Sequence::create(
+        {Delay::create(d), ScaleTo::create(d, a), Delay::create(d), ScaleTo::create(d, b)}))));
+}
+
+void Animations::shakeNodeEase(Node* node, float dx, float dy, float d) {
+    if (!node)
+        return;
+    node->runAction(RepeatForever::create(EaseExponentialInOut::create(
+        Sequence::create({MoveBy::create(d, {dx, dy}), MoveBy::create(d, {-dx, -dy})}))));
+}
+
+void Animations::reSetNode(Node* node) {
+    if (!node)
+        return;
+    node->stopAllActions();
+    node->setColor({255, 255, 255});
+    node->setScale(1);
+}
+
+// ---- loadAd: the interstitial loading screen
+
+void loadAd::loadInterAd(Node* host, Menu* menu) {
+    hostLayer_ = host;
+    hostMenu_ = menu;
+    showImage();
+}
+
+void loadAd::setHostMenuEnabled(bool enabled) {
+    if (hostMenu_)
+        hostMenu_->setEnabled(enabled);
+}
+
+void loadAd::showImage() {
+    Node* host = hostLayer_ ? hostLayer_ : this;
+    Settings& store = settings();
+
+    Sprite* background = Sprite::create("promotion/Adloading/bg.png");
+    background->setPosition(0, 0);
+    background->setAnchorPoint({0, 0});
+    host->addChild(background, 9);
+    loadingBg_ = background;
+
+    store.setBool(keys::BigBannerload, false);
+    setHostMenuEnabled(false);
+
+    const Size visible = director().visibleSize();
+    barPosition_ = {visible.width * 0.5f, visible.height * 0.5f - visible.height * 34 / 100};
+
+    store.setBool(keys::isOnLoading, true);
+    bridge::SendMessageWithParams("hideAd");
+    host->setScaleY(1);
+
+    strip_ = Sprite::create("promotion/Adloading/strip.png");
+    strip_->setPosition(barPosition_);
+    background->addChild(strip_, 3);
+
+    bar_ = ProgressBar::create(Sprite::create("promotion/Adloading/bar.png"));
+    bar_->setType(ProgressBar::Type::Bar);
+    bar_->setPosition(barPosition_);
+    bar_->setMidpoint({0, 0.5f});
+    bar_->setBarChangeRate({1, 0});
+    bar_->setPercentage(0);
+    background->addChild(bar_, 5);
+
+    auto& bridge = bridge::NativeBridge::instance();
+    bridge.removeCallbacksInGroup(kAdGroup);
+    WeakRef<loadAd> self(this);
+    bridge.addCallback(
+        kAdGroup, "returnFromAD",
+        [self](Node* sender, const bridge::BridgeValue& params) {
+            if (loadAd* screen = self.get())
+                screen->returnFromAD(sender, params);
+        },
+        host);
+    bridge::SendMessageWithParams("requestAdMobInterstitial", interstitialParams());
+
+    const int useCase = store.getInt(keys::useCase, 2);
+    const int loadSeconds = store.getInt(keys::load, 5);
+    const int showSeconds = store.getInt(keys::show, 1);
+
+    if (useCase == 1 || useCase == 2) {
+        bar_->runAction(Sequence::create(
+            {Delay::create(1.0), ProgressFromTo::create(loadSeconds, bar_->percentage(), 100),
+             CallFunc::create([] {
+                 settings().setBool(keys::isOnLoading, false);
+                 log("i am back form hell");
+             }),
+             Delay::create(0.2), CallFunc::create([this] { endStep(false); })}));
+        host->runAction(Sequence::create(
+            {Delay::create(showSeconds + 5), CallFunc::create([this] { requestStep(); })}));
+    } else if (useCase == 3) {
+        host->runAction(
+            Sequence::create({Delay::create(0.2), CallFunc::create([this] { requestStep(); }),
+                              Delay::create(0.2), CallFunc::create([this] {
+                                  settings().setBool(keys::isOnLoading, false);
+                                  log("i am back form another hell");
+                                  endStep(true);
+                              })}));
+    }
+}
+
+void loadAd::requestStep() {
+    auto& bridge = bridge::NativeBridge::instance();
+    bridge.removeCallbacksInGroup(kAdGroup);
+    WeakRef<loadAd> self(this);
+    bridge.addCallback(
+        kAdGroup, "onCloseReturn",
+        [self](Node* sender, const bridge::BridgeValue& params) {
+            if (loadAd* screen = self.get())
+                screen->onCloseReturn(sender, params);
+        },
+        hostLayer_ ? hostLayer_ : this);
+    bridge::SendMessageWithParams("loadAdMobInterstitial", interstitialParams());
+}
+
+void loadAd::endStep(bool shortMode) {
+    // Removing the picture stops the bar's sequence that may be running this very step.
+    if (Sprite* background = loadingBg_.get())
+        background->removeFromParent();
+    loadingBg_ = nullptr;
+    strip_ = nullptr;
+    bar_ = nullptr;
+    if (shortMode) {
+        settings().setBool(keys::BigBannerload, true);
+        setHostMenuEnabled(true);
+    } else {
+        setHostMenuEnabled(true);
+        settings().setBool(keys::BigBannerload, true);
+    }
+}
+
+void loadAd::returnFromAD(Node*, const bridge::BridgeValue&) {
+    log("i am called returnFromAD");
+}
+
+void loadAd::onCloseReturn(Node*, const bridge::BridgeValue&) {
+    log("i am called onCloseReturn");
+    settings().setBool(keys::BigBannerload, true);
+    settings().setBool(keys::isOnLoading, false);
+    setHostMenuEnabled(true);
+}
