@@ -217,33 +217,33 @@ public:
         }
     }
 
-    bool color(json_t* v, Color3B& out) {
-        if (!json_is_array(v) || json_array_size(v) != 3)
+    // An array of `count` channels, each 0 to 255.
+    bool channels(json_t* v, std::size_t count, std::uint8_t* out) {
+        if (!json_is_array(v) || json_array_size(v) != count)
             return false;
-        int c[3];
-        for (int i = 0; i < 3; ++i) {
-            json_t* e = json_array_get(v, static_cast<std::size_t>(i));
+        for (std::size_t i = 0; i < count; ++i) {
+            json_t* e = json_array_get(v, i);
             if (!json_is_integer(e) || json_integer_value(e) < 0 || json_integer_value(e) > 255)
                 return false;
-            c[i] = static_cast<int>(json_integer_value(e));
         }
-        out = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
-               static_cast<std::uint8_t>(c[2])};
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<std::uint8_t>(json_integer_value(json_array_get(v, i)));
+        return true;
+    }
+
+    bool color(json_t* v, Color3B& out) {
+        std::uint8_t c[3];
+        if (!channels(v, 3, c))
+            return false;
+        out = {c[0], c[1], c[2]};
         return true;
     }
 
     bool color4(json_t* v, Color4B& out) {
-        if (!json_is_array(v) || json_array_size(v) != 4)
+        std::uint8_t c[4];
+        if (!channels(v, 4, c))
             return false;
-        int c[4];
-        for (int i = 0; i < 4; ++i) {
-            json_t* e = json_array_get(v, static_cast<std::size_t>(i));
-            if (!json_is_integer(e) || json_integer_value(e) < 0 || json_integer_value(e) > 255)
-                return false;
-            c[i] = static_cast<int>(json_integer_value(e));
-        }
-        out = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
-               static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[3])};
+        out = {c[0], c[1], c[2], c[3]};
         return true;
     }
 

@@ -45,12 +45,20 @@ Scene* Scene::createWithPhysics() {
     return scene;
 }
 
+namespace {
+// Scenes and layers cover the visible area and are placed by their lower-left corner.
+void coverScreen(Node& node) {
+    node.setIgnoreAnchorForPosition(true);
+    node.setAnchorPoint({0.5f, 0.5f});
+    node.setContentSize(Engine::exists() ? Engine::current().director().visibleSize()
+                                         : Size{960, 640});
+}
+} // namespace
+
 bool Scene::init() {
     if (!Node::init())
         return false;
-    setIgnoreAnchorForPosition(true);
-    setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Engine::exists() ? Engine::current().director().visibleSize() : Size{960, 640});
+    coverScreen(*this);
     return true;
 }
 
@@ -68,9 +76,7 @@ Layer* Layer::create() {
 bool Layer::init() {
     if (!Node::init())
         return false;
-    setIgnoreAnchorForPosition(true);
-    setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Engine::exists() ? Engine::current().director().visibleSize() : Size{960, 640});
+    coverScreen(*this);
     return true;
 }
 

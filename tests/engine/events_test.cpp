@@ -45,6 +45,15 @@ protected:
         parent->addChild(n, z);
         return n;
     }
+    // A one-item menu at (100, 100) whose item counts its presses.
+    MenuItemImage* menuButton(int& presses) {
+        env.writePicture("button.png", 40, 40);
+        auto* item = MenuItemImage::create("button.png", "button.png",
+                                           [&presses](MenuItemImage*) { ++presses; });
+        item->setPosition(100, 100);
+        scene->addChild(Menu::create({item}));
+        return item;
+    }
     void gesture() {
         env.touch(TouchPhase::Began, {1, 1});
         env.touch(TouchPhase::Moved, {2, 2});
@@ -184,12 +193,8 @@ TEST_F(Touches, AHandlerRemovingListenersDuringDispatchIsSafe) {
 }
 
 TEST_F(Touches, RemoveAllSilencesEveryListenerIncludingMenus) {
-    env.writePicture("button.png", 40, 40);
     int presses = 0;
-    auto* item =
-        MenuItemImage::create("button.png", "button.png", [&](MenuItemImage*) { ++presses; });
-    item->setPosition(100, 100);
-    scene->addChild(Menu::create({item}));
+    menuButton(presses);
     listen(child(scene, 0), "n", true, false);
     env.touch(TouchPhase::Began, {100, 100});
     env.touch(TouchPhase::Ended, {100, 100});
@@ -203,12 +208,8 @@ TEST_F(Touches, RemoveAllSilencesEveryListenerIncludingMenus) {
 }
 
 TEST_F(Touches, AMenuItemFiresOnlyWhenReleasedOnIt) {
-    env.writePicture("button.png", 40, 40);
     int presses = 0;
-    auto* item =
-        MenuItemImage::create("button.png", "button.png", [&](MenuItemImage*) { ++presses; });
-    item->setPosition(100, 100);
-    scene->addChild(Menu::create({item}));
+    MenuItemImage* item = menuButton(presses);
     env.touch(TouchPhase::Began, {100, 100});
     EXPECT_TRUE(item->isSelected());
     env.touch(TouchPhase::Moved, {300, 300});
