@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace engine {
 
@@ -57,9 +58,12 @@ void collect(Node* node, std::vector<Node*>& out, bool visibleOnly) {
 void collectDrawOrder(Node* root, std::vector<Node*>& out, bool visibleOnly) {
     const std::size_t first = out.size();
     collect(root, out, visibleOnly);
-    std::stable_sort(
-        out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-        [](const Node* a, const Node* b) { return a->globalZOrder() < b->globalZOrder(); });
+    const bool layered = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                     [](const Node* n) { return n->globalZOrder() != 0; });
+    if (layered)
+        std::stable_sort(
+            out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+            [](const Node* a, const Node* b) { return a->globalZOrder() < b->globalZOrder(); });
 }
 
 EventDispatcher::~EventDispatcher() {
@@ -74,6 +78,7 @@ void EventDispatcher::add(EventListener* listener) {
         return;
     listener->registered_ = true;
     listener->order_ = nextOrder_++;
+    ++listenersRevision_;
     listeners_.emplace_back(listener);
 }
 
@@ -101,6 +106,7 @@ void EventDispatcher::removeListener(EventListener* listener) {
     (*it)->registered_ = false;
     (*it)->node_ = nullptr;
     listeners_.erase(it);
+    ++listenersRevision_;
 }
 
 void EventDispatcher::removeListenersForNode(Node* node) {
@@ -112,6 +118,7 @@ void EventDispatcher::removeListenersForNode(Node* node) {
         return true;
     });
     node->hasListeners_ = false;
+    ++listenersRevision_;
 }
 
 void EventDispatcher::removeAllEventListeners() {
@@ -123,6 +130,9 @@ void EventDispatcher::removeAllEventListeners() {
     }
     listeners_.clear();
     claimed_.clear();
+    for (auto& cache : caches_)
+        cache.list.clear();
+    ++listenersRevision_;
 }
 
 std::size_t EventDispatcher::listenerCount() const {
@@ -135,43 +145,55 @@ bool EventDispatcher::callable(const EventListener& l) const {
     return l.fixedPriority_ != 0 || (l.node_ && l.node_->isRunning());
 }
 
-void EventDispatcher::ordered(EventListener::Type type, std::vector<RefPtr<EventListener>>& out) {
-    out.clear();
+const std::vector<RefPtr<EventListener>>& EventDispatcher::ordered(EventListener::Type type) {
     Node* root = Engine::exists() ? Engine::current().director().shownScene() : nullptr;
+    OrderCache& cache = caches_[static_cast<std::size_t>(type)];
+    if (cache.graphRevision == sceneGraphRevision() &&
+        cache.listenersRevision == listenersRevision_ && cache.root == root)
+        return cache.list;
+
     if (root && (rankRevision_ != sceneGraphRevision() || rankRoot_ != root)) {
         drawOrder_.clear();
         collectDrawOrder(root, drawOrder_, false);
-        ranks_.clear();
         for (std::size_t i = 0; i < drawOrder_.size(); ++i)
-            ranks_.emplace_back(drawOrder_[i], i);
-        std::sort(ranks_.begin(), ranks_.end());
+            drawOrder_[i]->drawRank_ = i;
         rankRevision_ = sceneGraphRevision();
         rankRoot_ = root;
     }
-    auto rankOf = [this](const Node* n) -> std::size_t {
-        auto it = std::lower_bound(ranks_.begin(), ranks_.end(), std::make_pair(n, std::size_t{0}));
-        return it != ranks_.end() && it->first == n ? it->second : 0;
+    // A node outside the shown tree keeps an old rank; its listeners are not called anyway.
+    auto rankOf = [](const Node* n) {
+        return static_cast<long long>(n->drawRank_);
     };
-    for (auto& l : listeners_)
-        if (l->type_ == type)
-            out.push_back(l);
-    // Before: negative fixed, then nodes (highest drawing rank first), then positive fixed.
-    auto group = [](const EventListener& l) {
-        return l.fixedPriority_ < 0 ? 0 : l.fixedPriority_ == 0 ? 1 : 2;
+    // Negative fixed priorities first (lowest first), then nodes (highest drawing rank
+    // first), then positive fixed priorities; ties in order of adding, the newest node
+    // listener first.
+    struct Keyed {
+        int group;
+        long long key;
+        long long order;
+        EventListener* listener;
     };
-    std::sort(out.begin(), out.end(),
-              [&](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
-                  const int ga = group(*a), gb = group(*b);
-                  if (ga != gb)
-                      return ga < gb;
-                  if (ga != 1)
-                      return a->fixedPriority_ != b->fixedPriority_
-                                 ? a->fixedPriority_ < b->fixedPriority_
-                                 : a->order_ < b->order_;
-                  const std::size_t ra = a->node_ ? rankOf(a->node_) : 0,
-                                    rb = b->node_ ? rankOf(b->node_) : 0;
-                  return ra != rb ? ra > rb : a->order_ > b->order_;
-              });
+    std::vector<Keyed> keyed;
+    for (auto& l : listeners_) {
+        if (l->type_ != type)
+            continue;
+        const int group = l->fixedPriority_ < 0 ? 0 : l->fixedPriority_ == 0 ? 1 : 2;
+        const auto order = static_cast<long long>(l->order_);
+        if (group == 1)
+            keyed.push_back({group, -(l->node_ ? rankOf(l->node_) : 0), -order, l.get()});
+        else
+            keyed.push_back({group, l->fixedPriority_, order, l.get()});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.group, a.key, a.order) < std::tie(b.group, b.key, b.order);
+    });
+    cache.list.clear();
+    for (const Keyed& k : keyed)
+        cache.list.emplace_back(k.listener);
+    cache.graphRevision = sceneGraphRevision();
+    cache.listenersRevision = listenersRevision_;
+    cache.root = root;
+    return cache.list;
 }
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
@@ -179,8 +201,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
         touch_ = Touch{++nextTouchId_, location, location, location};
         touchActive_ = true;
         claimed_.clear();
-        ordered(EventListener::Type::Touch, scratch_);
-        const auto snapshot = scratch_; // handlers may add or remove listeners
+        const auto snapshot = ordered(EventListener::Type::Touch); // handlers may change the list
         for (const auto& l : snapshot) {
             if (!callable(*l))
                 continue;
@@ -217,8 +238,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
 }
 
 void EventDispatcher::dispatchKeyReleased(KeyCode key) {
-    std::vector<RefPtr<EventListener>> snapshot;
-    ordered(EventListener::Type::Keyboard, snapshot);
+    const auto snapshot = ordered(EventListener::Type::Keyboard);
     for (const auto& l : snapshot)
         if (callable(*l))
             if (auto& fn = static_cast<KeyboardListener*>(l.get())->onKeyReleased)
@@ -228,8 +248,7 @@ void EventDispatcher::dispatchKeyReleased(KeyCode key) {
 void EventDispatcher::dispatchAcceleration(const Acceleration& acceleration) {
     if (!Engine::exists() || !Engine::current().accelerometerEnabled())
         return;
-    std::vector<RefPtr<EventListener>> snapshot;
-    ordered(EventListener::Type::Acceleration, snapshot);
+    const auto snapshot = ordered(EventListener::Type::Acceleration);
     for (const auto& l : snapshot)
         if (callable(*l))
             if (auto& fn = static_cast<AccelerationListener*>(l.get())->onAcceleration)
@@ -237,8 +256,7 @@ void EventDispatcher::dispatchAcceleration(const Acceleration& acceleration) {
 }
 
 bool EventDispatcher::dispatchContactBegin(PhysicsContact& contact) {
-    std::vector<RefPtr<EventListener>> snapshot;
-    ordered(EventListener::Type::PhysicsContact, snapshot);
+    const auto snapshot = ordered(EventListener::Type::PhysicsContact);
     bool accepted = false;
     for (const auto& l : snapshot)
         if (callable(*l))

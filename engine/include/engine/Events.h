@@ -137,8 +137,9 @@ public:
 
 private:
     void add(EventListener* listener);
-    // Listeners in dispatch order, for one type.
-    void ordered(EventListener::Type type, std::vector<RefPtr<EventListener>>& out);
+    // Listeners of one type in dispatch order; rebuilt only when the listeners or the scene
+    // graph changed since the last call.
+    const std::vector<RefPtr<EventListener>>& ordered(EventListener::Type type);
     bool callable(const EventListener& listener) const;
 
     std::vector<RefPtr<EventListener>> listeners_;
@@ -149,12 +150,19 @@ private:
     bool touchActive_ = false;
     int nextTouchId_ = 0;
 
-    // Cache of the drawing-order rank of every node, rebuilt when the tree changes.
+    // The drawing order the nodes' ranks were taken from, rebuilt when the tree changes.
     std::uint64_t rankRevision_ = ~0ull;
     const Node* rankRoot_ = nullptr;
-    std::vector<std::pair<const Node*, std::size_t>> ranks_;
     std::vector<Node*> drawOrder_;
-    std::vector<RefPtr<EventListener>> scratch_;
+
+    struct OrderCache {
+        std::uint64_t graphRevision = ~0ull;
+        std::uint64_t listenersRevision = ~0ull;
+        const Node* root = nullptr;
+        std::vector<RefPtr<EventListener>> list;
+    };
+    OrderCache caches_[4]; // by EventListener::Type
+    std::uint64_t listenersRevision_ = 0;
 };
 
 // Counts changes of the scene graph's shape and order, so caches know when to rebuild.

@@ -163,6 +163,7 @@ private:
     bool inActionList_ = false; // registered with the action manager
     bool updateScheduled_ = false;
     bool hasListeners_ = false;
+    std::size_t drawRank_ = 0; // place in the drawing order, kept by the event dispatcher
     RefPtr<PhysicsBody> body_;
 };
 
