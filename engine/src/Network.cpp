@@ -608,9 +608,9 @@ void Downloader::Impl::postProgress(double total, double now, const DownloadUnit
         if (!impl || !impl->owner)
             return;
         // A copy, because the callback may destroy the downloader that holds it.
-        const auto onProgress = impl->owner->onProgress;
-        if (onProgress)
-            onProgress(total, now, url, customId);
+        const auto callback = impl->owner->onProgress;
+        if (callback)
+            callback(total, now, url, customId);
     });
 }
 
@@ -622,14 +622,14 @@ void Downloader::Impl::postFileReport(bool ok, DownloadUnit unit, DownloadError 
         trace("download",
               {{"url", unit.url}, {"path", unit.storagePath}, {"id", unit.customId}, {"ok", ok}});
         if (ok) {
-            const auto onSuccess = impl->owner->onSuccess;
-            if (onSuccess)
-                onSuccess(unit.url, unit.storagePath, unit.customId);
+            const auto callback = impl->owner->onSuccess;
+            if (callback)
+                callback(unit.url, unit.storagePath, unit.customId);
         } else {
             log("download " + unit.url + " failed: " + error.message);
-            const auto onError = impl->owner->onError;
-            if (onError)
-                onError(error);
+            const auto callback = impl->owner->onError;
+            if (callback)
+                callback(error);
         }
     });
 }
@@ -643,9 +643,9 @@ void Downloader::Impl::postBatchReport(std::string batchId) {
         OnExit done([&impl] { impl->activity.end(); });
         if (!impl->owner)
             return;
-        const auto onSuccess = impl->owner->onSuccess;
-        if (onSuccess)
-            onSuccess(std::string(), std::string(), batchId);
+        const auto callback = impl->owner->onSuccess;
+        if (callback)
+            callback(std::string(), std::string(), batchId);
     });
 }
 

@@ -412,9 +412,12 @@ TEST_P(DamagedStore, IsMovedAsideWithOneLogLine) {
             for (const auto& [suffix, bytes] : before) {
                 if (damage.keepsData && suffix.empty())
                     continue; // the store itself was sound and stays
-                const auto moved = std::find_if(aside.begin(), aside.end(), [&](auto& name) {
-                    return readFile(dir.path() + name) == bytes && name.ends_with(suffix);
-                });
+                // Named captures: clang 14 cannot capture structured bindings.
+                const auto moved = std::find_if(
+                    aside.begin(), aside.end(),
+                    [&dir, &bytes = bytes, &suffix = suffix](const std::string& name) {
+                        return readFile(dir.path() + name) == bytes && name.ends_with(suffix);
+                    });
                 EXPECT_NE(moved, aside.end()) << "settings.sqlite" << suffix << " was not kept";
             }
         }
