@@ -63,17 +63,19 @@ protected:
 TEST_F(ScreenBase, TheLoadingScreenCoversFor6point2SecondsWithOneCallbackAtEachStage) {
     const double start = env.now();
     screen->loadInterAd(screen, nullptr);
-    ASSERT_NE(screen->loadingPicture(), nullptr);
-    EXPECT_EQ(screen->loadingPicture()->localZOrder(), 9);
-    EXPECT_EQ(screen->loadingBar()->position(), (Vec2{480, 640 * 0.5f - 640 * 34 / 100.0f}));
+    Sprite* picture = screen->loadingPicture();
+    ProgressBar* bar = screen->loadingBar();
+    ASSERT_TRUE(picture && bar);
+    EXPECT_EQ(picture->localZOrder(), 9);
+    EXPECT_EQ(bar->position(), (Vec2{480, 640 * 0.5f - 640 * 34 / 100.0f}));
     EXPECT_TRUE(settings().getBool(keys::isOnLoading, false));
     EXPECT_FALSE(settings().getBool(keys::BigBannerload, true));
     EXPECT_EQ(group(), (std::vector<std::string>{"returnFromAD"}));
 
     env.advanceTo(start + 1.0);
-    EXPECT_FLOAT_EQ(screen->loadingBar()->percentage(), 0) << "the bar waits 1 s";
+    EXPECT_FLOAT_EQ(bar->percentage(), 0) << "the bar waits 1 s";
     env.advanceTo(start + 3.5);
-    EXPECT_NEAR(screen->loadingBar()->percentage(), 50, 1);
+    EXPECT_NEAR(bar->percentage(), 50, 1);
     env.advanceTo(start + 5.9);
     EXPECT_TRUE(settings().getBool(keys::isOnLoading, false));
     EXPECT_EQ(group(), (std::vector<std::string>{"returnFromAD"}));
