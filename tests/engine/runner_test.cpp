@@ -910,22 +910,19 @@ TEST_F(RunnerBinary, AScriptErrorIsOnStderrAndInTheLog) {
     EXPECT_EQ(events.back().text("file"), "<stdin>");
 }
 
-TEST_F(RunnerBinary, StrictRunOfTheDemoFailsWhenItsPictureIsMissing) {
-    writeFile("demo/demo.csb",
-              R"({"root": {"name": "demo", "children": [)"
-              R"({"kind": "sprite", "name": "button", "picture": "demo/button.png"}]}})");
-    const Finished lenient = runSim({"--content", content_}, "advance 0.1\n");
+TEST_F(RunnerBinary, StrictRunOfTheGameFailsWhenItsContentIsMissing) {
+    // An empty content folder: the splash, 0.433 s in, finds no loading screen.
+    const Finished lenient = runSim({"--content", content_}, "advance 1\n");
     EXPECT_EQ(lenient.status, 0) << lenient.err;
-    const Finished strict = runSim({"--content", content_, "--strict"}, "advance 0.1\n");
+    const Finished strict = runSim({"--content", content_, "--strict"}, "advance 1\n");
     EXPECT_EQ(strict.status, 3);
-    EXPECT_EQ(strict.err, "plumtwiggle-sim: missing content during the launch: picture "
-                          "\"demo/button.png\"\n");
+    EXPECT_NE(strict.err.find("\"promotion/loadingSc.csb\""), std::string::npos) << strict.err;
     const auto missing = named(parseLog(strict.out), "missing");
-    ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing[0].text("name"), "demo/button.png");
+    ASSERT_FALSE(missing.empty());
+    EXPECT_EQ(missing[0].text("name"), "promotion/loadingSc.csb");
 }
 
-TEST_F(RunnerBinary, TheDemoScriptTapsTheButtonThreeTimes) {
+TEST_F(RunnerBinary, TheBundledScriptLaunchesTheGameToTheHandOver) {
     // The repository root lies two levels above the test fixtures.
     const fs::path script =
         fs::path(PT_TEST_CONTENT_DIR).parent_path().parent_path() / "sim/scripts/demo.txt";
@@ -933,10 +930,18 @@ TEST_F(RunnerBinary, TheDemoScriptTapsTheButtonThreeTimes) {
     ASSERT_EQ(f.status, 0) << f.err;
     EXPECT_EQ(f.err, "");
     const auto events = parseLog(f.out);
-    EXPECT_EQ(named(events, "effect").size(), 3u);
+    std::vector<std::string> scenes;
+    for (const auto& e : named(events, "scene"))
+        scenes.push_back(e.text("layer") + " " + e.text("phase"));
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back(), "MenuStandIn entered");
+    const auto bridgeIn = named(events, "bridge-in");
+    ASSERT_EQ(bridgeIn.size(), 1u);
+    EXPECT_EQ(bridgeIn[0].text("json"), R"({"calling_method_name":"returnFromAD"})");
     const auto settings = named(events, "settings");
     ASSERT_EQ(settings.size(), 1u);
-    EXPECT_EQ(json_integer_value(json_object_get(settings[0].get("values"), "demoTaps")), 3);
+    EXPECT_TRUE(json_is_true(json_object_get(settings[0].get("values"), "soundState")))
+        << "switched off and on again";
 }
 
 // Reads lines from `fd` until one holds `needle`; a generous guard keeps a broken runner from
@@ -989,13 +994,16 @@ TEST_F(RunnerBinary, ReadsCommandsFromAPipeOneAtATime) {
     // The second command is only written once the first one's line has come back.
     send("advance 0.1\n");
     const auto first = readUntil(fromSim[0], pending, R"("phase":"entered")");
-    EXPECT_EQ(first.size(), 2u);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), R"({"t":0.033,"ev":"scene","layer":"Policy","phase":"entered"})");
     send("dump-settings\n");
-    EXPECT_EQ(readUntil(fromSim[0], pending, R"("ev":"settings",)").back(),
-              R"({"t":0.100,"ev":"settings","values":{}})");
-    send("tap-node demo/button\n");
-    EXPECT_EQ(readUntil(fromSim[0], pending, R"("ev":"setting",)").back(),
-              R"({"t":0.100,"ev":"setting","key":"demoTaps","type":"int","value":1})");
+    EXPECT_NE(
+        readUntil(fromSim[0], pending, R"("ev":"settings",)").back().find(R"("soundState":true)"),
+        std::string::npos);
+    send("java returnFromAD\n");
+    EXPECT_EQ(
+        readUntil(fromSim[0], pending, R"("ev":"bridge-in",)").back(),
+        R"({"t":0.100,"ev":"bridge-in","json":"{\"calling_method_name\":\"returnFromAD\"}"})");
     close(toSim[1]);
     EXPECT_EQ(exitStatusOf(pid), 0);
     close(fromSim[0]);
