@@ -23,8 +23,10 @@ float lerp(float a, float b, double t) {
     return static_cast<float>(a + (b - a) * t);
 }
 std::uint8_t lerpByte(std::uint8_t a, std::uint8_t b, double t) {
-    const double v = std::round(a + (static_cast<double>(b) - a) * t);
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+    // Clamped first, then rounded half up: the same as std::round then clamp, without the
+    // library call.
+    const double v = std::clamp(a + (static_cast<double>(b) - a) * t, 0.0, 255.0);
+    return static_cast<std::uint8_t>(v + 0.5);
 }
 } // namespace
 
@@ -86,17 +88,21 @@ void CallFunc::update(double progress) {
 // ---- Sequence
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-    return create(std::vector<FiniteTimeAction*>(actions));
+    return make(actions.begin(), actions.size());
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    Sequence* seq = make<Sequence>();
+    return make(actions.data(), actions.size());
+}
+
+Sequence* Sequence::make(FiniteTimeAction* const* actions, std::size_t count) {
+    Sequence* seq = engine::make<Sequence>();
     double t = 0;
-    for (FiniteTimeAction* a : actions) {
+    for (std::size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* a = actions[i];
         if (!a)
             continue;
-        seq->actions_.emplace_back(a);
-        seq->starts_.push_back(t);
+        seq->parts_.push_back({a, t});
         t += a->duration();
     }
     seq->duration_ = t;
@@ -112,14 +118,14 @@ void Sequence::start(Node* target) {
 void Sequence::update(double progress) {
     const double now = progress * duration_;
     // An ease may move time backwards: restart the action the time went back into.
-    while (current_ > 0 && now < starts_[current_] - kTimeEpsilon) {
+    while (current_ > 0 && now < parts_[current_].start - kTimeEpsilon) {
         --current_;
         currentStarted_ = false;
     }
-    while (current_ < actions_.size()) {
+    while (current_ < parts_.size()) {
         // Hold a reference: a callback may stop the sequence and release its parts.
-        RefPtr<FiniteTimeAction> action = actions_[current_];
-        const double begin = starts_[current_];
+        RefPtr<FiniteTimeAction> action = parts_[current_].action;
+        const double begin = parts_[current_].start;
         if (now < begin - kTimeEpsilon)
             return;
         if (!currentStarted_) {
@@ -143,6 +149,7 @@ void Sequence::update(double progress) {
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
     Spawn* spawn = make<Spawn>();
+    spawn->actions_.reserve(actions.size());
     for (FiniteTimeAction* a : actions) {
         if (!a)
             continue;
@@ -413,38 +420,37 @@ void ActionManager::add(Node* target) {
 }
 
 void ActionManager::update(double dt) {
-    // Targets and actions added during the pass start with the next frame.
+    // Targets and actions added during the pass start with the next frame. A node's finished
+    // and stopped actions are dropped right after its turn, while they are still in the cache;
+    // those stopped later in the pass go with the next one.
     const std::size_t targetCount = targets_.size();
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < targetCount; ++i) {
         Node* node = targets_[i].get();
-        if (!node->running_)
-            continue;
-        const std::size_t actionCount = node->actions_.size();
-        for (std::size_t j = 0; j < actionCount && node->running_; ++j) {
-            Action* action = node->actions_[j].get();
-            if (action->isStopped() || action->isDone())
-                continue;
-            RefPtr<Action> hold(action); // the action may stop itself and all its siblings
-            action->step(dt);
+        if (node->running_) {
+            const std::size_t actionCount = node->actions_.size();
+            for (std::size_t j = 0; j < actionCount && node->running_; ++j) {
+                Action* action = node->actions_[j].get();
+                if (action->isStopped() || action->isDone())
+                    continue;
+                RefPtr<Action> hold(action); // the action may stop itself and all its siblings
+                action->step(dt);
+            }
         }
-    }
-    // Drop finished and stopped actions, and nodes that have none left or stopped running.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < targets_.size(); ++i) {
-        Node* node = targets_[i].get();
         auto& actions = node->actions_;
-        actions.erase(
-            std::remove_if(actions.begin(), actions.end(),
-                           [](const RefPtr<Action>& a) { return a->isStopped() || a->isDone(); }),
-            actions.end());
+        std::erase_if(actions,
+                      [](const RefPtr<Action>& a) { return a->isStopped() || a->isDone(); });
         if (actions.empty() || !node->running_) {
             node->inActionList_ = false;
             continue;
         }
+        // Swapped, not overwritten: dropped nodes are released after the pass, as before.
         if (kept != i)
-            targets_[kept] = std::move(targets_[i]);
+            std::swap(targets_[kept], targets_[i]);
         ++kept;
     }
+    for (std::size_t i = targetCount; i < targets_.size(); ++i)
+        std::swap(targets_[kept++], targets_[i]);
     targets_.resize(kept);
 }
 

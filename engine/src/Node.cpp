@@ -36,19 +36,24 @@ void Node::markOrderDirty() const {
 
 void Node::setPosition(Vec2 p) {
     position_ = p;
+    transformDirty_ = true;
 }
 void Node::setAnchorPoint(Vec2 anchor) {
     anchor_ = anchor;
+    transformDirty_ = true;
 }
 void Node::setContentSize(Size size) {
     size_ = size;
+    transformDirty_ = true;
 }
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
+    transformDirty_ = true;
 }
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
+    transformDirty_ = true;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -257,11 +262,16 @@ void Node::unscheduleUpdate() {
 void Node::update(float) {}
 
 AffineTransform Node::nodeToParentTransform() const {
+    if (!transformDirty_)
+        return transform_;
     const Vec2 anchorPoints =
         ignoreAnchor_ ? Vec2{} : Vec2{anchor_.x * size_.width, anchor_.y * size_.height};
-    const double radians = -static_cast<double>(rotation_) * std::numbers::pi / 180.0;
-    const float cosR = static_cast<float>(std::cos(radians));
-    const float sinR = static_cast<float>(std::sin(radians));
+    float cosR = 1, sinR = 0; // most nodes are not turned: no trigonometry for them
+    if (rotation_ != 0) {
+        const double radians = -static_cast<double>(rotation_) * std::numbers::pi / 180.0;
+        cosR = static_cast<float>(std::cos(radians));
+        sinR = static_cast<float>(std::sin(radians));
+    }
     AffineTransform t;
     t.a = cosR * scaleX_;
     t.b = sinR * scaleX_;
@@ -270,6 +280,8 @@ AffineTransform Node::nodeToParentTransform() const {
     // translate(position) * rotate * scale * translate(-anchor)
     t.tx = position_.x - (t.a * anchorPoints.x + t.c * anchorPoints.y);
     t.ty = position_.y - (t.b * anchorPoints.x + t.d * anchorPoints.y);
+    transform_ = t;
+    transformDirty_ = false;
     return t;
 }
 

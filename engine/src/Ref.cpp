@@ -19,12 +19,6 @@ std::weak_ptr<void> Ref::lifeToken() {
     return life_;
 }
 
-void Ref::release() {
-    assert(refs_ > 0);
-    if (--refs_ == 0)
-        delete this;
-}
-
 Ref* Ref::autorelease() {
     AutoreleasePool::add(this);
     return this;

@@ -84,9 +84,13 @@ public:
     Sequence() : FiniteTimeAction(0) {}
 
 private:
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<double> starts_; // start time of each action within the sequence
-    std::size_t current_ = 0;    // first action not yet finished
+    static Sequence* make(FiniteTimeAction* const* actions, std::size_t count);
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        double start; // within the sequence
+    };
+    std::vector<Part> parts_;
+    std::size_t current_ = 0; // first action not yet finished
     bool currentStarted_ = false;
 };
 

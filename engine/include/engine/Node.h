@@ -114,7 +114,10 @@ public:
 
     // Layers and scenes place their lower-left corner at their position.
     bool ignoresAnchorForPosition() const { return ignoreAnchor_; }
-    void setIgnoreAnchorForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    void setIgnoreAnchorForPosition(bool ignore) {
+        ignoreAnchor_ = ignore;
+        transformDirty_ = true;
+    }
 
     // The scene this node is in, if any.
     Scene* scene() const;
@@ -149,9 +152,12 @@ private:
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
+    mutable bool transformDirty_ = true; // beside the geometry: setters touch one cache line
     int localZ_ = 0;
     float globalZ_ = 0;
     std::uint32_t arrival_ = 0; // order of adding among siblings, breaks z-order ties
+    // nodeToParentTransform, worked out again only after the geometry changed.
+    mutable AffineTransform transform_;
 
     Node* parent_ = nullptr; // not owned: the parent owns us
     std::vector<RefPtr<Node>> children_;

@@ -6,6 +6,7 @@
 // freshly created node lives until the frame ends and survives if something retained it
 // (a parent, an action, a listener). RefPtr is the owning handle engine code uses.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -19,8 +20,13 @@ public:
     Ref& operator=(const Ref&) = delete;
 
     void retain() { ++refs_; }
-    // Drops one reference; the object is deleted when none is left.
-    void release();
+    // Drops one reference; the object is deleted when none is left. Inline: RefPtr copies
+    // on every frame's hot paths call it.
+    void release() {
+        assert(refs_ > 0);
+        if (--refs_ == 0)
+            delete this;
+    }
     // Moves the creator's reference to the pool, which releases it after the frame.
     Ref* autorelease();
     std::uint32_t referenceCount() const { return refs_; }
