@@ -1,0 +1,155 @@
+#include "menus/LevelUp.h"
+
+#include "app/MenuStandIn.h"
+#include "engine/Action.h"
+#include "engine/Content.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Timeline.h"
+#include "engine/Widgets.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kSceneFile = "levelUpMenu.csb";
+constexpr const char* kClickSound = "sounds/selection.mp3";
+constexpr const char* kSparkleSound = "sounds/when-sparkles-drop.mp3";
+constexpr const char* kCongratulationSound = "sounds/congratulation.mp3";
+
+bool hit(const Node* button, Vec2 point) {
+    return button && button->boundingBox().containsPoint(point);
+}
+
+ParticleSystem* burst(Node* root, const char* name) {
+    auto* system = dynamic_cast<ParticleSystem*>(root->getChildByName(name));
+    if (system)
+        system->stopSystem();
+    return system;
+}
+} // namespace
+
+LevelUp* LevelUp::createLevelUp(Menu* menu, Node* host, int level) {
+    return create(menu, host, level);
+}
+
+LevelUp* LevelUp::create(Menu* menu, Node* host, int level) {
+    return createAutoreleased<LevelUp>(menu, host, level);
+}
+
+LevelUp::~LevelUp() {
+    host_ = nullptr;
+}
+
+bool LevelUp::init(Menu* menu, Node* host, int level) {
+    if (!Animations::init())
+        return false;
+    host_ = host;
+    level_ = level;
+
+    listener_ = TouchListener::create();
+    listener_->swallowTouches = true;
+    listener_->onTouchBegan = [this](const Touch& touch) { return onTouchBegan(touch); };
+    events().addListenerWithSceneGraphPriority(listener_.get(), this);
+
+    touchesEnabled_ = false;
+    root_ = content().createNode(kSceneFile);
+    if (menu) {
+        menu->setEnabled(false);
+        menu->setVisible(false);
+    }
+    root_->setPosition(480, 320);
+    root_->setAnchorPoint({0.5f, 0.5f});
+    root_->setScale(1);
+    addChild(root_, 15);
+    root_->setGlobalZOrder(10);
+
+    timeline_ = content().createTimeline(kSceneFile);
+    root_->runAction(timeline_);
+
+    home_ = root_->getChildByName("home");
+    replay_ = root_->getChildByName("replay");
+    next_ = root_->getChildByName("next");
+    popup_ = root_->getChildByName("popup");
+    caption_ = popup_ ? popup_->getChildByName("Text") : nullptr;
+    heart0_ = burst(root_, "heart0");
+    heart1_ = burst(root_, "heart1");
+    star_ = burst(root_, "star");
+    return true;
+}
+
+void LevelUp::showLevel() {
+    runAction(Sequence::create({
+        CallFunc::create([this] {
+            playEffect(kSparkleSound, false);
+            timeline_->play("ToyRewardGiven", false);
+        }),
+        Delay::create(0.33),
+        CallFunc::create([this] {
+            if (heart0_)
+                heart0_->resetSystem();
+        }),
+        Delay::create(0.15),
+        CallFunc::create([this] {
+            if (heart1_)
+                heart1_->resetSystem();
+        }),
+        Delay::create(1.0),
+        CallFunc::create([this] {
+            if (star_)
+                star_->resetSystem();
+            playEffect(kCongratulationSound, false);
+            timeline_->play("TextAni", true);
+            touchesEnabled_ = true;
+        }),
+    }));
+}
+
+void LevelUp::returncapture() {
+    if (caption_)
+        caption_->setVisible(false);
+    if (Node* second = popup_ ? popup_->getChildByName("Text1") : nullptr)
+        second->setVisible(true);
+    if (next_)
+        next_->setVisible(false);
+}
+
+bool LevelUp::hasRoom(int n) {
+    // No room scene is in the game yet; each joins here and in runSceneNumber once it is.
+    (void)n;
+    return false;
+}
+
+void LevelUp::runSceneNumber(int n) {
+    // Rooms 1 to 4 (GamePlaySceneCleaning to GamePlaySceneCleaning4) do nothing until their
+    // scenes exist, like any other number.
+    (void)n;
+}
+
+bool LevelUp::onTouchBegan(const Touch& touch) {
+    if (!touchesEnabled_)
+        return false;
+    const Vec2 point = convertToNodeSpace(touch.location);
+    playEffect(kClickSound, false);
+
+    int room = 0;
+    if (hit(home_, point)) {
+        events().removeAllEventListeners();
+        // The main menu replaces the stand-in once it exists.
+        runScene(MenuStandIn::createScene());
+        return false;
+    }
+    if (hit(replay_, point))
+        room = level_;
+    else if (hit(next_, point) && next_->isVisible())
+        room = level_ + 1;
+    if (room == 0)
+        return false;
+    if (!hasRoom(room)) {
+        // Leaving the listeners in place keeps the popup usable instead of freezing the game.
+        logf("LevelUp: room %d cannot be opened; staying on this screen", room);
+        return false;
+    }
+    events().removeAllEventListeners();
+    runSceneNumber(room);
+    return false;
+}
