@@ -3,6 +3,7 @@
 #include "Runner.h"
 #include "app/AppDelegate.h"
 #include "bridge/NativeBridge.h"
+#include "crosspromo/Promotion.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
         log = &logFile;
     }
 
+    // No feed unless one is given, so that runs never depend on a network.
+    Promotion::instance()->setFeedBase(line->options.feedUrl);
     sim::Runner runner(line->options,
                        [](const sim::RunnerOptions&) { return std::make_unique<AppDelegate>(); });
     // `java NAME [JSON]` arrives the way the Java part sends it: one message text handed to the

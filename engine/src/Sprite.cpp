@@ -24,6 +24,10 @@ void TextureCache::removeAllTextures() {
     textures_.clear();
 }
 
+void TextureCache::forget(const std::string& fullPath) {
+    textures_.erase(fullPath);
+}
+
 Sprite* Sprite::create() {
     return createAutoreleased<Sprite>();
 }

@@ -3,6 +3,7 @@
 #include "app/Policy.h"
 #include "app/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
+#include "crosspromo/Promotion.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
 
@@ -55,6 +56,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     bridge::SendMessageWithParams("loadAdMobBanner");
     for (const char* key : kClearedAtLaunch)
         store.setBool(key, false);
+    Promotion::instance()->callforMoreApps();
+    Promotion::instance()->callForLinks();
     d.runWithScene(first);
     return true;
 }

@@ -1,7 +1,9 @@
+#include "LoopbackServer.h"
 #include "TestEngine.h"
 #include "app/AppDelegate.h"
 #include "app/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
+#include "crosspromo/Promotion.h"
 #include "engine/Settings.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +20,17 @@ protected:
     Launch() : env(1.0 / 60, PT_CONTENT_DIR) {}
     void SetUp() override {
         bridge::NativeBridge::instance().clear();
+        // A feed on a port that refuses: the requests go out and fail without a network.
+        Promotion::instance()->reset();
+        Promotion::instance()->setFeedBase(refusing.url("http", "/feed/"));
         app.initGLContextAttrs();
         ASSERT_TRUE(app.applicationDidFinishLaunching());
     }
-    void TearDown() override { bridge::NativeBridge::instance().clear(); }
+    void TearDown() override {
+        bridge::NativeBridge::instance().clear();
+        Promotion::instance()->reset();
+        Promotion::instance()->setFeedBase(Promotion::defaultFeedBase());
+    }
 
     std::vector<std::string> sceneEvents() const {
         std::vector<std::string> out;
@@ -33,6 +42,7 @@ protected:
         return out;
     }
 
+    testsupport::RawSocket refusing{testsupport::RawSocket::Mode::BoundOnly};
     TestEngine env;
     AppDelegate app;
 };
@@ -99,6 +109,19 @@ TEST_F(Launch, WritesItsSettingsInOrderAndAsksForTheBanner) {
     EXPECT_EQ(writes, expected);
 }
 
+TEST_F(Launch, AsksForTheMoreAppsFeedThenTheBigBannerFeedAfterClearingTheirFlags) {
+    std::vector<std::string> order;
+    for (const auto& e : env.events()) {
+        if (e.name == "http")
+            order.push_back("http " + e.field("url").substr(e.field("url").rfind('/') + 1));
+        if (e.name == "setting" && e.field("key").rfind("download", 0) == 0)
+            order.push_back(e.field("key") + "=" + e.field("value"));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"downloadBigBanner=false", "downloadmoreapps=false",
+                                               "http mobileGameAd2.xml", "http mobileGameAd.xml"}));
+    EXPECT_EQ(env.eventsNamed("scene").size(), 0u) << "before the first scene runs";
+}
+
 TEST_F(Launch, RunsPolicyThenSplashThenHandsOverAt3point9Seconds) {
     env.advanceTo(5);
     const std::vector<std::string> expected = {"0.033 Policy enter",   "0.033 Policy entered",
@@ -159,12 +182,14 @@ TEST_F(Launch, BackgroundStopsTheFrameLoopAndForegroundResumesIt) {
 TEST(LaunchContent, EveryFileTheStartScenesAskForIsThere) {
     TestEngine env(1.0 / 60, PT_CONTENT_DIR);
     bridge::NativeBridge::instance().clear();
+    Promotion::instance()->setFeedBase(""); // no network: the requests fail at the next frame
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     env.advanceTo(5);
     for (const auto& e : env.eventsNamed("missing"))
         ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
     bridge::NativeBridge::instance().clear();
+    Promotion::instance()->setFeedBase(Promotion::defaultFeedBase());
 }
 
 } // namespace

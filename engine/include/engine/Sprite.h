@@ -27,6 +27,8 @@ public:
     std::shared_ptr<const Texture> load(const std::string& fullPath);
     // Forgets every picture; sprites keep the ones they show.
     void removeAllTextures();
+    // Forgets one picture, so that a file replaced on disk is read again.
+    void forget(const std::string& fullPath);
     std::size_t size() const { return textures_.size(); }
 
 private:

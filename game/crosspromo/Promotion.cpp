@@ -1,0 +1,482 @@
+#include "crosspromo/Promotion.h"
+
+#include "app/SettingsKeys.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Network.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#ifndef PT_PROMOTION_FEED_URL
+#define PT_PROMOTION_FEED_URL ""
+#endif
+
+using namespace engine;
+
+namespace {
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return text;
+}
+
+std::string schemeOf(const std::string& url) {
+    const auto end = url.find("://");
+    return end == std::string::npos ? std::string() : lowercase(url.substr(0, end));
+}
+
+// The local folder of a "file:///..." address, or "" when it is not one we accept: no host,
+// no escapes, queries or fragments, which could make the path mean something else to curl.
+std::string localPathOf(const std::string& url) {
+    if (schemeOf(url) != "file")
+        return {};
+    std::string path = url.substr(url.find("://") + 3);
+    if (path.empty() || path.front() != '/')
+        return {};
+    for (const char c : path)
+        if (c == '%' || c == '?' || c == '#' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            return {};
+    return path;
+}
+
+std::string canonical(const std::string& path) {
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? std::string() : resolved.string();
+}
+
+const char* documentOf(bool bigBanner) {
+    return bigBanner ? Promotion::kBigBannerDocument : Promotion::kMoreAppsDocument;
+}
+
+// The body as the handlers read it: up to its first zero byte.
+std::string bodyText(const HttpResponse& response) {
+    std::string text(response.body.begin(), response.body.end());
+    const auto zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+} // namespace
+
+Promotion* Promotion::instance() {
+    // Lives until the process ends; reports may arrive at any frame.
+    static Promotion* promotion = new Promotion();
+    return promotion;
+}
+
+std::string Promotion::defaultFeedBase() {
+    return PT_PROMOTION_FEED_URL;
+}
+
+void Promotion::setFeedBase(std::string base) {
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    feedBase_ = std::move(base);
+}
+
+std::string Promotion::offlineFeedBase(const std::string& contentDir) {
+    std::string folder = contentDir;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return "file://" + folder + "promotion/feed/";
+}
+
+bool Promotion::fileFeed() const {
+    return !localPathOf(feedBase_).empty();
+}
+
+// ---- Requests
+
+void Promotion::callForLinks() {
+    if (settings().getBool(keys::downloadBigBanner, false))
+        return;
+    request(Batch::BigBanner);
+}
+
+void Promotion::callforMoreApps() {
+    if (settings().getBool(keys::downloadmoreapps, false))
+        return;
+    request(Batch::MoreApps);
+}
+
+void Promotion::request(Batch batch) {
+    const bool big = batch == Batch::BigBanner;
+    const std::string url = feedBase_ + documentOf(big);
+    auto deliver = [big](HttpClient* client, const HttpResponse& response) {
+        Promotion* self = instance();
+        if (big)
+            self->onHttpRequestCompletedBigBanner(client, response);
+        else
+            self->onHttpRequestCompletedMoreApps(client, response);
+    };
+
+    const std::string scheme = schemeOf(feedBase_);
+    const bool web = scheme == "http" || scheme == "https";
+    if (!web && !fileFeed()) {
+        // No feed (the runner's default) or one we cannot fetch: the request fails at the
+        // next frame, as a failed transfer would.
+        HttpResponse failed;
+        failed.url = url;
+        failed.tag = kRequestTag;
+        failed.error = feedBase_.empty() ? "no promotion feed address" : "feed address refused";
+        log("promotion feed " + std::string(documentOf(big)) + " not requested: " + failed.error);
+        Engine::current().mainThread().post([deliver, failed] { deliver(nullptr, failed); });
+        return;
+    }
+
+    HttpClient& client = Engine::current().http();
+    // The client is shared: our bounds hold for our requests only (limits are taken at send).
+    const TransferLimits saved = client.limits();
+    TransferLimits bounds = saved;
+    bounds.schemes =
+        web ? std::vector<std::string>{"http", "https"} : std::vector<std::string>{"file"};
+    bounds.connectTimeout = limits_.connectTimeout;
+    bounds.totalTimeout = limits_.totalTimeout;
+    bounds.lowSpeedBytesPerSecond = limits_.lowSpeedBytesPerSecond;
+    bounds.lowSpeedSeconds = limits_.lowSpeedSeconds;
+    bounds.maxBytes = limits_.maxDocumentBytes;
+    client.setLimits(bounds);
+    client.send(HttpRequest{url, kRequestTag, [deliver](const HttpResponse& response) {
+                                deliver(&Engine::current().http(), response);
+                            }});
+    client.setLimits(saved);
+    client.setConnectTimeout(limits_.connectTimeout);
+}
+
+// ---- The documents
+
+std::vector<std::string> Promotion::getData(std::string_view text, std::string_view field) {
+    std::vector<std::string> values;
+    const std::string open = "<" + std::string(field);
+    const std::string close = "</" + std::string(field);
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tag = text.find(open, from);
+        if (tag == std::string_view::npos)
+            break;
+        const std::size_t end = text.find('>', tag + open.size());
+        if (end == std::string_view::npos)
+            break; // an opening tag that never ends has no value, nor has anything after it
+        const std::size_t closing = text.find(close, end + 1);
+        if (closing == std::string_view::npos)
+            break;
+        values.emplace_back(text.substr(end + 1, closing - end - 1));
+        from = closing;
+    }
+    return values;
+}
+
+void Promotion::onHttpRequestCompletedBigBanner(HttpClient*, const HttpResponse& response) {
+    if (!response.succeeded)
+        return;
+    if (response.body.size() > limits_.maxDocumentBytes) {
+        log("promotion feed " + std::string(kBigBannerDocument) + " refused: larger than " +
+            std::to_string(limits_.maxDocumentBytes) + " bytes");
+        return;
+    }
+    const std::string text = bodyText(response);
+    if (text.empty())
+        return;
+    Settings& store = settings();
+    store.setString(keys::rulesloadBiggerBannerResponce, text);
+    const std::string stored = store.getString(keys::rulesloadBiggerBannerResponce, "");
+
+    bigNames_ = getData(stored, "name");
+    bigPortraits_ = getData(stored, "portrait");
+    bigLandscapes_ = getData(stored, "landscape");
+    bigLinks_ = getData(stored, "link");
+    bigShowAd_ = getData(stored, "showAd");
+    if (bigNames_.empty() || bigPortraits_.empty() || bigLandscapes_.empty() || bigLinks_.empty())
+        return;
+
+    const std::string gameName = keys::gameName;
+    store.setString(gameName + "0", bigNames_[0]);
+    if (bigNames_.size() > 1)
+        store.setString(gameName + "1", bigNames_[1]);
+    store.setString(keys::BiggBannerlinkget0, bigLinks_[0]);
+
+    store.setBool(keys::downloadBigBanner, false);
+    downloadImageFromUrlForNewClient({bigPortraits_[0], bigLandscapes_[0]},
+                                     {gameName + "0.png", gameName + "1.png"}, kBigBannerBatch);
+}
+
+void Promotion::onHttpRequestCompletedMoreApps(HttpClient*, const HttpResponse& response) {
+    if (!response.succeeded)
+        return;
+    if (response.body.size() > limits_.maxDocumentBytes) {
+        log("promotion feed " + std::string(kMoreAppsDocument) + " refused: larger than " +
+            std::to_string(limits_.maxDocumentBytes) + " bytes");
+        return;
+    }
+    const std::string text = bodyText(response);
+    if (text.empty())
+        return;
+    Settings& store = settings();
+    store.setString(keys::rulesloadMoreAppResponce, text);
+    const std::string stored = store.getString(keys::rulesloadMoreAppResponce, "");
+
+    moreNames_ = getData(stored, "name");
+    moreImages_ = getData(stored, "image");
+    moreLinks_ = getData(stored, "link");
+    moreShowAd_ = getData(stored, "showAd");
+    if (moreNames_.empty() || moreImages_.empty() || moreLinks_.empty())
+        return;
+
+    for (std::size_t i = 0; i < moreNames_.size() && i < moreLinks_.size(); ++i) {
+        store.setString(keys::moregameName + std::to_string(i), moreNames_[i]);
+        store.setString(keys::moregamelinkget + std::to_string(i), moreLinks_[i]);
+    }
+    std::vector<std::string> urls, names;
+    for (std::size_t i = 0; i < moreImages_.size() && i < kMoreAppsPictures; ++i) {
+        urls.push_back(moreImages_[i]);
+        names.push_back(keys::moregameName + std::to_string(i) + ".png");
+    }
+    store.setBool(keys::downloadmoreapps, false);
+    downloadImageMoreAppFromUrl(urls, names, kMoreAppsBatch);
+}
+
+// ---- Picture batches
+
+void Promotion::downloadImageFromUrlForNewClient(const std::vector<std::string>& urls,
+                                                 const std::vector<std::string>& fileNames,
+                                                 const std::string& batchId) {
+    startBatch(Batch::BigBanner, urls, fileNames, batchId);
+}
+
+void Promotion::downloadImageMoreAppFromUrl(const std::vector<std::string>& urls,
+                                            const std::vector<std::string>& fileNames,
+                                            const std::string& batchId) {
+    startBatch(Batch::MoreApps, urls, fileNames, batchId);
+}
+
+bool Promotion::allowedPictureUrl(const std::string& url) const {
+    const std::string scheme = schemeOf(url);
+    if (scheme == "http" || scheme == "https")
+        return true;
+    const std::string feedFolder = localPathOf(feedBase_);
+    const std::string path = localPathOf(url);
+    if (feedFolder.empty() || path.empty())
+        return false;
+    // Resolved, so that neither ".." nor a link leads out of the feed's folder.
+    std::string folder = canonical(feedFolder);
+    const std::string file = canonical(path);
+    if (folder.empty() || file.empty())
+        return false;
+    if (folder.back() != '/')
+        folder += '/';
+    return file.size() > folder.size() && file.compare(0, folder.size(), folder) == 0;
+}
+
+Downloader& Promotion::downloader() {
+    Engine& current = Engine::current();
+    if (!downloader_ || downloaderEngine_ != &current) {
+        downloader_ = current.createDownloader();
+        downloaderEngine_ = &current;
+        downloader_->onSuccess = [](const std::string& url, const std::string& path,
+                                    const std::string& id) {
+            instance()->successCallback(url, path, id);
+        };
+        downloader_->onError = [](const DownloadError& error) {
+            instance()->errorCallback(error);
+        };
+        downloader_->onProgress = [](double total, double now, const std::string& url,
+                                     const std::string& id) {
+            instance()->progressCallback(total, now, url, id);
+        };
+    }
+    return *downloader_;
+}
+
+void Promotion::startBatch(Batch batch, const std::vector<std::string>& urls,
+                           const std::vector<std::string>& fileNames, const std::string& batchId) {
+    const bool big = batch == Batch::BigBanner;
+    const std::string flagStem = big ? std::string(keys::downloadComplete1) + keys::gameName
+                                     : std::string(keys::downloadComplete) + keys::moregameName;
+    const std::string pathStem =
+        std::string(keys::ImagePath) + (big ? keys::gameName : keys::moregameName);
+
+    Settings& store = settings();
+    store.setBool(keys::laodingImages, true);
+    const std::string folder = Engine::current().files().writablePath();
+
+    Run run;
+    run.id = nextRun_++;
+    run.batch = batch;
+    // By storage path: two entries with one URL still get a file each.
+    std::map<std::string, DownloadUnit> units;
+    for (std::size_t i = 0; i < urls.size() && i < fileNames.size(); ++i) {
+        const std::string index = std::to_string(i);
+        const std::string finalPath = folder + fileNames[i];
+        store.setBool(flagStem + index, false);
+        store.setString(pathStem + index + ".png", finalPath);
+        if (!allowedPictureUrl(urls[i])) {
+            log("promotion picture refused: \"" + urls[i] + "\" is not an address we fetch");
+            run.failed = true;
+            continue;
+        }
+        // Fetched beside the final file, and moved there only once it decodes.
+        const std::string incoming = finalPath + ".incoming-" + std::to_string(run.id);
+        units[incoming] = DownloadUnit{urls[i], incoming, urls[i]};
+        pending_[incoming] = Pending{run.id, finalPath};
+    }
+    run.remaining = units.size();
+    runs_.push_back(run);
+    if (run.failed)
+        failBatch(batch);
+
+    Downloader& files = downloader();
+    TransferLimits bounds = files.limits();
+    bounds.schemes = {"http", "https"};
+    bounds.maxRedirects = 5;
+    if (fileFeed()) {
+        // Only for the offline feed, whose file URLs were checked above; a redirect could
+        // lead anywhere, so none is followed then.
+        bounds.schemes.push_back("file");
+        bounds.maxRedirects = 0;
+    }
+    bounds.connectTimeout = limits_.connectTimeout;
+    bounds.totalTimeout = limits_.totalTimeout;
+    bounds.lowSpeedBytesPerSecond = limits_.lowSpeedBytesPerSecond;
+    bounds.lowSpeedSeconds = limits_.lowSpeedSeconds;
+    bounds.maxBytes = limits_.maxPictureBytes;
+    files.setLimits(bounds);
+
+    std::vector<DownloadUnit> list;
+    for (auto& [path, unit] : units)
+        list.push_back(std::move(unit));
+    files.batchDownload(std::move(list), batchId);
+    files.setConnectTimeout(limits_.connectTimeout);
+}
+
+Promotion::Run* Promotion::findRun(int id) {
+    for (Run& run : runs_)
+        if (run.id == id)
+            return &run;
+    return nullptr;
+}
+
+void Promotion::failBatch(Batch batch) {
+    Settings& store = settings();
+    if (batch == Batch::BigBanner) {
+        store.setString(keys::rulesloadBiggerBannerResponce, "NULL");
+        store.setBool(keys::downloadBigBanner, false);
+    } else {
+        store.setString(keys::rulesloadMoreAppResponce, "NULL");
+        store.setBool(keys::downloadmoreapps, false);
+    }
+}
+
+void Promotion::successCallback(const std::string& url, const std::string& storagePath,
+                                const std::string& customId) {
+    if (!storagePath.empty()) {
+        // One file of a batch.
+        const auto it = pending_.find(storagePath);
+        if (it == pending_.end())
+            return;
+        const Pending file = it->second;
+        pending_.erase(it);
+        Run* run = findRun(file.run);
+        std::string error;
+        bool ok = decodePngFile(storagePath, &error).has_value();
+        if (!ok) {
+            log("promotion picture " + url + " refused: " + error);
+        } else if (std::rename(storagePath.c_str(), file.finalPath.c_str()) != 0) {
+            error = "cannot move it to " + file.finalPath;
+            log("promotion picture " + url + " refused: " + error);
+            ok = false;
+        } else {
+            // The cache would keep showing the picture that was there before.
+            Engine::current().textures().forget(file.finalPath);
+        }
+        if (!ok)
+            std::remove(storagePath.c_str());
+        if (run) {
+            if (run->remaining > 0)
+                --run->remaining;
+            if (!ok && !run->failed) {
+                run->failed = true;
+                failBatch(run->batch);
+            }
+        }
+        return;
+    }
+    if (customId == kBigBannerBatch)
+        finishRun(Batch::BigBanner);
+    else if (customId == kMoreAppsBatch)
+        finishRun(Batch::MoreApps);
+}
+
+void Promotion::finishRun(Batch batch) {
+    // A batch's last report comes after all its files; with two batches of one kind in flight,
+    // the oldest whose files are all in is the one that ended.
+    auto it = std::find_if(runs_.begin(), runs_.end(), [batch](const Run& run) {
+        return run.batch == batch && run.remaining == 0;
+    });
+    if (it == runs_.end())
+        it = std::find_if(runs_.begin(), runs_.end(),
+                          [batch](const Run& run) { return run.batch == batch; });
+    if (it == runs_.end())
+        return;
+    const bool failed = it->failed;
+    for (auto p = pending_.begin(); p != pending_.end();)
+        p = p->second.run == it->id ? pending_.erase(p) : std::next(p);
+    runs_.erase(it);
+    if (failed)
+        return; // the flag stays false, so the next popup asks again
+
+    Settings& store = settings();
+    if (batch == Batch::BigBanner) {
+        const std::string stem = std::string(keys::downloadComplete1) + keys::gameName;
+        for (int i = 0; i < 2; ++i)
+            store.setBool(stem + std::to_string(i), true);
+        store.setBool(keys::internetoff, true);
+        store.setBool(keys::downloadBigBanner, true);
+    } else {
+        store.setBool(keys::downloadmoreapps, true);
+        const std::string stem = std::string(keys::downloadComplete) + keys::moregameName;
+        for (int i = 0; i < kMoreAppsPictures; ++i)
+            store.setBool(stem + std::to_string(i), true);
+        store.setBool(keys::internetoff, true);
+    }
+}
+
+void Promotion::errorCallback(const DownloadError& error) {
+    std::optional<Batch> batch;
+    if (const auto it = pending_.find(error.storagePath); it != pending_.end()) {
+        if (Run* run = findRun(it->second.run)) {
+            batch = run->batch;
+            if (run->remaining > 0)
+                --run->remaining;
+            run->failed = true;
+        }
+        pending_.erase(it);
+    }
+    if (!batch) {
+        if (error.batchId == kBigBannerBatch)
+            batch = Batch::BigBanner;
+        else if (error.batchId == kMoreAppsBatch)
+            batch = Batch::MoreApps;
+    }
+    if (batch)
+        failBatch(*batch);
+}
+
+void Promotion::progressCallback(double, double, const std::string&, const std::string&) {}
+
+void Promotion::reset() {
+    downloader_.reset();
+    downloaderEngine_ = nullptr;
+    runs_.clear();
+    pending_.clear();
+}

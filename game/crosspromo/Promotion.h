@@ -1,0 +1,133 @@
+#pragma once
+// The promotion feed client: fetches the two documents that list our other apps, stores what
+// they say in the stored settings and downloads their pictures into the writable directory,
+// where the big banner and the more-apps popup find them.
+//
+// Everything runs on the main thread; transfers run on the engine's workers. The feed is
+// outside input: picture URLs are fetched only if they are http or https (or, for a file://
+// feed, files inside the feed's own folder), bodies are capped, and a picture replaces the
+// one on disk only once it has arrived whole and decodes.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Downloader;
+class Engine;
+class HttpClient;
+struct DownloadError;
+struct HttpResponse;
+} // namespace engine
+
+class Promotion {
+public:
+    // Bounds of every feed transfer.
+    struct Limits {
+        double connectTimeout = 4;
+        double totalTimeout = 30;
+        long lowSpeedBytesPerSecond = 64; // slower than this for `lowSpeedSeconds` ends it
+        long lowSpeedSeconds = 10;
+        std::size_t maxDocumentBytes = 1024 * 1024;
+        std::size_t maxPictureBytes = 8 * 1024 * 1024;
+    };
+
+    static constexpr const char* kBigBannerDocument = "mobileGameAd.xml";
+    static constexpr const char* kMoreAppsDocument = "mobileGameAd2.xml";
+    static constexpr const char* kRequestTag = "Get Response";
+    static constexpr const char* kBigBannerBatch = "portrait1";
+    static constexpr const char* kMoreAppsBatch = "moreappsimages";
+    static constexpr int kMoreAppsPictures = 11;
+
+    // Created on the first call, never destroyed.
+    static Promotion* instance();
+
+    // The feed's base address, the build's default unless a host set another. The documents
+    // are fetched from base + their name; an empty base fetches nothing (requests fail at the
+    // next frame).
+    static std::string defaultFeedBase();
+    void setFeedBase(std::string base);
+    const std::string& feedBase() const { return feedBase_; }
+    // The offline demo feed of a content folder (which ends with a separator).
+    static std::string offlineFeedBase(const std::string& contentDir);
+
+    void setLimits(const Limits& limits) { limits_ = limits; }
+    const Limits& limits() const { return limits_; }
+
+    // Requests the big-banner document, unless its pictures are already on disk.
+    void callForLinks();
+    // Requests the more-apps document, unless its pictures are already on disk.
+    void callforMoreApps();
+
+    // The values of field `field`: the texts between the end of each opening tag ("<" +
+    // field, up to the next ">") and the next "</" + field, in document order, verbatim.
+    static std::vector<std::string> getData(std::string_view text, std::string_view field);
+
+    void onHttpRequestCompletedBigBanner(engine::HttpClient* client,
+                                         const engine::HttpResponse& response);
+    void onHttpRequestCompletedMoreApps(engine::HttpClient* client,
+                                        const engine::HttpResponse& response);
+
+    void downloadImageFromUrlForNewClient(const std::vector<std::string>& urls,
+                                          const std::vector<std::string>& fileNames,
+                                          const std::string& batchId);
+    void downloadImageMoreAppFromUrl(const std::vector<std::string>& urls,
+                                     const std::vector<std::string>& fileNames,
+                                     const std::string& batchId);
+
+    void successCallback(const std::string& url, const std::string& storagePath,
+                         const std::string& customId);
+    void errorCallback(const engine::DownloadError& error);
+    void progressCallback(double total, double downloaded, const std::string& url,
+                          const std::string& customId);
+
+    // The last documents, one list per field.
+    const std::vector<std::string>& bigBannerNames() const { return bigNames_; }
+    const std::vector<std::string>& moreAppsNames() const { return moreNames_; }
+    // Picture batches started and not yet finished.
+    std::size_t batchesInFlight() const { return runs_.size(); }
+
+    // Drops the downloader and every batch in flight, so that the engine can end; the next
+    // batch makes a new downloader on the engine of that time.
+    void reset();
+
+private:
+    enum class Batch { BigBanner, MoreApps };
+    struct Run {
+        int id = 0;
+        Batch batch = Batch::BigBanner;
+        std::size_t remaining = 0; // files not yet reported
+        bool failed = false;
+    };
+    struct Pending {
+        int run = 0;
+        std::string finalPath;
+    };
+
+    Promotion() = default;
+
+    void request(Batch batch);
+    void startBatch(Batch batch, const std::vector<std::string>& urls,
+                    const std::vector<std::string>& fileNames, const std::string& batchId);
+    // Whether a picture URL from the feed may be fetched.
+    bool allowedPictureUrl(const std::string& url) const;
+    bool fileFeed() const;
+    void failBatch(Batch batch);
+    void finishRun(Batch batch);
+    Run* findRun(int id);
+    engine::Downloader& downloader();
+
+    std::string feedBase_ = defaultFeedBase();
+    Limits limits_;
+    std::shared_ptr<engine::Downloader> downloader_;
+    const engine::Engine* downloaderEngine_ = nullptr;
+    int nextRun_ = 1;
+    std::vector<Run> runs_;
+    std::map<std::string, Pending> pending_; // by the path the downloader writes to
+
+    std::vector<std::string> bigNames_, bigPortraits_, bigLandscapes_, bigLinks_, bigShowAd_;
+    std::vector<std::string> moreNames_, moreImages_, moreLinks_, moreShowAd_;
+};

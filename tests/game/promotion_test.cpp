@@ -1,0 +1,537 @@
+// The promotion feed client against a real HTTP server on the loopback interface: what each
+// kind of document, answer and picture leaves in the stored settings and the writable folder.
+
+#include "LoopbackServer.h"
+#include "TestEngine.h"
+#include "app/SettingsKeys.h"
+#include "crosspromo/Promotion.h"
+#include "engine/Image.h"
+#include "engine/Network.h"
+#include "engine/Settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testing_support::TestEngine;
+using testsupport::LoopbackServer;
+using testsupport::RawSocket;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kLink = "market://details?id=com.plumtwiggle.bubblebath";
+constexpr int kOldPicture = 3; // width of the pictures on disk before a case runs
+
+std::string pngBytes(int width) {
+    const fs::path path = fs::temp_directory_path() / ("pt-png-" + std::to_string(width) + "-" +
+                                                       std::to_string(::getpid()) + ".png");
+    engine::Image image{width, 5, std::vector<std::uint8_t>(std::size_t(width) * 5 * 4, 128)};
+    engine::writePngFile(path.string(), image);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    fs::remove(path);
+    return bytes.str();
+}
+
+// A big-banner document: one <app> per name; pictures 21 and 22 for the first app.
+std::string bigBannerDoc(const std::vector<std::string>& names) {
+    std::string doc = "<?xml version=\"1.0\"?>\n<apps>\n";
+    for (const auto& name : names)
+        doc += "<app><name>" + name +
+               "</name><portrait>@/img/21.png</portrait>"
+               "<landscape>@/img/22.png</landscape><link>" +
+               kLink + "</link><showAd>1</showAd></app>\n";
+    return doc + "</apps>\n";
+}
+
+// A more-apps document with `names` entries, the first `images` of them with picture 30 + i.
+std::string moreAppsDoc(int names, int images) {
+    std::string doc = "<apps>\n";
+    for (int i = 0; i < names; ++i) {
+        doc += "<app><name>App " + std::to_string(i) + "</name>";
+        if (i < images)
+            doc += "<image>@/img/" + std::to_string(30 + i) + ".png</image>";
+        doc += "<link>market://details?id=app" + std::to_string(i) + "</link></app>\n";
+    }
+    return doc + "</apps>\n";
+}
+
+std::string moreAppsWithImages(const std::vector<std::string>& images) {
+    std::string doc = "<apps>\n";
+    for (std::size_t i = 0; i < images.size(); ++i)
+        doc += "<app><name>App " + std::to_string(i) + "</name><image>" + images[i] +
+               "</image><link>market://details?id=app" + std::to_string(i) + "</link></app>\n";
+    return doc + "</apps>\n";
+}
+
+std::vector<std::string> range(const std::string& stem, int from, int to, const std::string& what) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back(stem + std::to_string(i) + "=" + what);
+    return out;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct FeedCase {
+    std::string name;
+    std::string feed; // path of the feed on the server; "refused": a port that refuses
+    std::optional<std::string> bigBanner; // body of mobileGameAd.xml; none: not requested
+    std::optional<std::string> moreApps;  // body of mobileGameAd2.xml
+    std::vector<std::string> settings;    // "key=value" ("<unset>": never written)
+    std::vector<std::string> pictures;    // "file=width" in the writable folder ("none": absent)
+    int pictureRequests = -1;             // picture requests the server saw (-1: not checked)
+};
+
+void PrintTo(const FeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<FeedCase> feedCases() {
+    const auto bigOk = std::vector<std::string>{"downloadBigBanner=true",
+                                                "downloadComplete1gameName0=true",
+                                                "downloadComplete1gameName1=true",
+                                                "ImagePathgameName0.png=~gameName0.png",
+                                                "ImagePathgameName1.png=~gameName1.png",
+                                                "internetoff=true",
+                                                "laodingImages=true",
+                                                std::string("BiggBannerlinkget0=") + kLink};
+    const auto untouched = std::vector<std::string>{"rulesloadBiggerBannerResponce=previous",
+                                                    "rulesloadMoreAppResponce=previous",
+                                                    "gameName0=<unset>",
+                                                    "gameName1=old",
+                                                    "downloadBigBanner=<unset>",
+                                                    "downloadmoreapps=<unset>",
+                                                    "laodingImages=<unset>",
+                                                    "moregameName0=<unset>"};
+    const auto oldPictures = std::vector<std::string>{"gameName1.png=3", "moregameName1.png=3"};
+    const std::string tooBig(1024 * 1024 + 1, 'x');
+
+    return {
+        {"a single name stores gameName0 only",
+         "/feed/",
+         bigBannerDoc({"Bubble Bath"}),
+         {},
+         bigOk + std::vector<std::string>{"gameName0=Bubble Bath", "gameName1=old"},
+         {"gameName0.png=21", "gameName1.png=22"},
+         2},
+        {"two names store both",
+         "/feed/",
+         bigBannerDoc({"Bubble Bath", "Sock Sorter"}),
+         {},
+         bigOk + std::vector<std::string>{"gameName0=Bubble Bath", "gameName1=Sock Sorter"},
+         {"gameName0.png=21", "gameName1.png=22"},
+         2},
+        {"fourteen names store fourteen entries and fetch eleven pictures",
+         "/feed/",
+         {},
+         moreAppsDoc(14, 14),
+         {"moregameName0=App 0", "moregameName13=App 13",
+          "moregamelinkget13=market://details?id=app13", "moregameName14=<unset>",
+          "ImagePathmoregameName10.png=~moregameName10.png", "ImagePathmoregameName11.png=<unset>",
+          "downloadmoreapps=true", "downloadCompletemoregameName10=true",
+          "downloadCompletemoregameName11=<unset>"},
+         {"moregameName0.png=30", "moregameName10.png=40", "moregameName11.png=none"},
+         11},
+        {"five images fetch five pictures and set all eleven flags",
+         "/feed/",
+         {},
+         moreAppsDoc(5, 5),
+         range("downloadCompletemoregameName", 0, 10, "true") +
+             std::vector<std::string>{"downloadmoreapps=true", "internetoff=true",
+                                      "moregameName4=App 4", "moregameName5=<unset>"},
+         {"moregameName4.png=34", "moregameName5.png=none"},
+         5},
+        {"two entries with one picture URL each get their own file",
+         "/feed/",
+         {},
+         moreAppsWithImages({"@/img/50.png", "@/img/50.png", "@/img/51.png"}),
+         {"downloadmoreapps=true", "ImagePathmoregameName1.png=~moregameName1.png"},
+         {"moregameName0.png=50", "moregameName1.png=50", "moregameName2.png=51"},
+         3},
+        {"a name without its closing tag ends the list",
+         "/feed/",
+         "<app><name>Bubble Bath<portrait>@/img/21.png</portrait><landscape>@/img/22.png"
+         "</landscape><link>x</link></app>",
+         {},
+         {"gameName0=<unset>", "downloadBigBanner=<unset>", "laodingImages=<unset>",
+          "rulesloadBiggerBannerResponce=<app><name>Bubble Bath<portrait>@/img/21.png</portrait>"
+          "<landscape>@/img/22.png</landscape><link>x</link></app>"},
+         oldPictures,
+         0},
+        {"an attribute in the opening tag is skipped",
+         "/feed/",
+         "<app><name lang=\"en\">Bubble Bath</name><name>Sock Sorter</name>"
+         "<portrait>@/img/21.png</portrait><landscape kind=\"wide\">@/img/22.png</landscape>"
+         "<link>x</link></app>",
+         {},
+         {"gameName0=Bubble Bath", "gameName1=Sock Sorter", "downloadBigBanner=true"},
+         {"gameName1.png=22"},
+         2},
+        {"an empty body stores nothing", "/feed/", "", "", untouched, oldPictures, 0},
+        {"a 404 stores nothing", "/nothing-here/", "x", "x", untouched, oldPictures, 0},
+        {"a refused connection stores nothing", "refused", "x", "x", untouched, oldPictures, 0},
+        {"a feed that redirects to a file is not followed", "/to-file/", "x", "x", untouched,
+         oldPictures, 0},
+        {"a slow server is given up", "/slow/", "x", "x", untouched, oldPictures, 0},
+        {"an oversize document is refused", "/feed/", tooBig, tooBig, untouched, oldPictures, 0},
+        {"a picture that is not a PNG fails its batch and keeps the old one",
+         "/feed/",
+         {},
+         moreAppsWithImages({"@/img/30.png", "@/not-a-picture.png"}),
+         {"rulesloadMoreAppResponce=NULL", "downloadmoreapps=false",
+          "downloadCompletemoregameName1=false", "moregameName1=App 1", "internetoff=<unset>"},
+         {"moregameName0.png=30", "moregameName1.png=3"},
+         2},
+        {"an oversize picture fails its batch and keeps the old one",
+         "/feed/",
+         bigBannerDoc({"Bubble Bath"})
+             .replace(bigBannerDoc({"Bubble Bath"}).find("@/img/22.png"), 12, "@/huge.png"),
+         {},
+         {"rulesloadBiggerBannerResponce=NULL", "downloadBigBanner=false", "gameName0=Bubble Bath",
+          "downloadComplete1gameName1=false"},
+         {"gameName0.png=21", "gameName1.png=3"},
+         2},
+        {"a picture that redirects to a file fails its batch",
+         "/feed/",
+         {},
+         moreAppsWithImages({"@/img/30.png", "@/to-file.png"}),
+         {"rulesloadMoreAppResponce=NULL", "downloadmoreapps=false"},
+         {"moregameName1.png=3"},
+         2},
+        {"picture URLs that are not http or https are never fetched",
+         "/feed/",
+         {},
+         moreAppsWithImages({"@/img/30.png", "file:///etc/passwd", "ftp://127.0.0.1/x.png",
+                             "javascript:alert(1)"}),
+         {"rulesloadMoreAppResponce=NULL", "downloadmoreapps=false",
+          "ImagePathmoregameName1.png=~moregameName1.png"},
+         {"moregameName0.png=30", "moregameName1.png=3", "moregameName2.png=none"},
+         1},
+        {"a failed big-banner picture resets the big banner, not the more apps",
+         "/feed/",
+         bigBannerDoc({"Bubble Bath"})
+             .replace(bigBannerDoc({"Bubble Bath"}).find("@/img/21.png"), 12, "@/gone.png"),
+         moreAppsDoc(2, 2),
+         {"rulesloadBiggerBannerResponce=NULL", "downloadBigBanner=false", "downloadmoreapps=true",
+          "moregameName1=App 1"},
+         {"moregameName1.png=31", "gameName1.png=22"},
+         4},
+    };
+}
+
+class PromotionFeed : public ::testing::TestWithParam<FeedCase> {
+protected:
+    PromotionFeed() : refusing(RawSocket::Mode::BoundOnly) {}
+
+    void SetUp() override {
+        Promotion::instance()->reset();
+        auto& http = server.server();
+        http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            std::lock_guard lock(mutex);
+            if (req.path.size() > 4 && req.path.compare(req.path.size() - 4, 4, ".png") == 0)
+                ++pictureRequests;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        http.Get(R"(/feed/(mobileGameAd2?\.xml))",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     std::lock_guard lock(mutex);
+                     const bool big = req.matches[1].str() == "mobileGameAd.xml";
+                     const auto& body = big ? bigBody : moreBody;
+                     res.set_content(body, "text/xml");
+                 });
+        http.Get(R"(/img/(\d+)\.png)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(pngBytes(std::stoi(req.matches[1].str())), "image/png");
+        });
+        http.Get("/not-a-picture.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html>this is not a picture</html>", "image/png");
+        });
+        http.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(pngBytes(1) + std::string(9 * 1024 * 1024, 'x'), "image/png");
+        });
+        http.Get("/to-file.png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file://" + secret.string());
+        });
+        http.Get(R"(/to-file/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file://" + secret.string());
+        });
+        http.Get(R"(/slow/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/xml",
+                                             [this](std::size_t, httplib::DataSink& sink) {
+                                                 return sink.write("<", 1) && server.pause(500ms);
+                                             });
+        });
+        server.start();
+
+        secret = fs::path(env.writableDir()).parent_path().parent_path() / "secret.xml";
+        std::ofstream(secret) << bigBannerDoc({"Secret"});
+    }
+
+    void TearDown() override {
+        Promotion::instance()->reset();
+        Promotion::instance()->setLimits(Promotion::Limits{});
+        Promotion::instance()->setFeedBase(Promotion::defaultFeedBase());
+        server.stop();
+    }
+
+    // Frames until every transfer and report is done, at most 20 s of real time.
+    bool settle() {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            env.frames(1);
+            if (env.engine().network().idle() && env.engine().mainThread().empty())
+                return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    void putPicture(const std::string& name, int width) {
+        engine::Image image{width, 5, std::vector<std::uint8_t>(std::size_t(width) * 5 * 4, 9)};
+        ASSERT_TRUE(engine::writePngFile(env.writableDir() + name, image));
+    }
+
+    std::string pictureWidth(const std::string& name) const {
+        const std::string path = env.writableDir() + name;
+        if (!fs::exists(path))
+            return "none";
+        const auto image = engine::decodePngFile(path);
+        return image ? std::to_string(image->width) : "not a picture";
+    }
+
+    TestEngine env;
+    LoopbackServer server;
+    RawSocket refusing;
+    fs::path secret;
+    std::mutex mutex;
+    std::string bigBody, moreBody;
+    int pictureRequests = 0;
+};
+
+TEST_P(PromotionFeed, StoresWhatTheFeedSays) {
+    const FeedCase& c = GetParam();
+    Promotion* promotion = Promotion::instance();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    auto expand = [&base](std::string text) {
+        for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+            text.replace(at, 1, base);
+            at += base.size() - 1;
+        }
+        return text;
+    };
+    {
+        std::lock_guard lock(mutex);
+        bigBody = expand(c.bigBanner.value_or(""));
+        moreBody = expand(c.moreApps.value_or(""));
+    }
+    auto& store = engine::settings();
+    store.setString(keys::rulesloadBiggerBannerResponce, "previous");
+    store.setString(keys::rulesloadMoreAppResponce, "previous");
+    store.setString("gameName1", "old");
+    putPicture("gameName1.png", kOldPicture);
+    putPicture("moregameName1.png", kOldPicture);
+
+    promotion->setFeedBase(c.feed == "refused" ? refusing.url("http", "/feed/") : base + c.feed);
+    Promotion::Limits limits;
+    limits.totalTimeout = 2; // the slow server sends a byte every half second
+    promotion->setLimits(limits);
+    if (c.moreApps)
+        promotion->callforMoreApps();
+    if (c.bigBanner)
+        promotion->callForLinks();
+    ASSERT_TRUE(settle()) << "transfers still running";
+
+    for (const auto& expected : c.settings) {
+        const auto eq = expected.find('=');
+        const std::string key = expected.substr(0, eq);
+        std::string value = expected.substr(eq + 1);
+        if (!value.empty() && value.front() == '~')
+            value = env.writableDir() + value.substr(1);
+        else
+            value = expand(value);
+        EXPECT_EQ(store.getString(key, "<unset>"), value) << key;
+    }
+    for (const auto& expected : c.pictures) {
+        const auto eq = expected.find('=');
+        EXPECT_EQ(pictureWidth(expected.substr(0, eq)), expected.substr(eq + 1))
+            << expected.substr(0, eq);
+    }
+    if (c.pictureRequests >= 0) {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(pictureRequests, c.pictureRequests);
+    }
+    for (const auto& entry : fs::directory_iterator(env.writableDir())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".incoming-"), std::string::npos) << "left behind: " << name;
+        EXPECT_EQ(name.find(".part-"), std::string::npos) << "left behind: " << name;
+    }
+    EXPECT_EQ(promotion->batchesInFlight(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PromotionFeed, ::testing::ValuesIn(feedCases()),
+                         [](const ::testing::TestParamInfo<FeedCase>& param) {
+                             std::string name;
+                             for (const char ch : param.param.name)
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+// ---- getData on its own
+
+struct GetDataCase {
+    const char* name;
+    const char* text;
+    const char* field;
+    std::vector<std::string> values;
+};
+
+TEST(PromotionGetData, ReadsTheValuesOfOneField) {
+    const GetDataCase cases[] = {
+        {"one value", "<name>Bubble</name>", "name", {"Bubble"}},
+        {"twice, the second with an attribute",
+         "<name>A</name><name id=\"2\">B</name>",
+         "name",
+         {"A", "B"}},
+        {"the only value lacks its closing tag", "<name>Bubble", "name", {}},
+        {"a missing closing tag drops the rest", "<name>A</name><name>B<name>C", "name", {"A"}},
+        {"a longer tag name that begins with the field", "<names>x</name>", "name", {"x"}},
+        {"verbatim: no trimming, no entities", "<link> a&amp;b </link>", "link", {" a&amp;b "}},
+        {"no nesting: the first closing tag ends it",
+         "<name><name>in</name></name>",
+         "name",
+         {"<name>in"}},
+        {"an opening tag without > ends the list", "<name>A</name><name", "name", {"A"}},
+        {"empty values are values", "<image></image><image>x</image>", "image", {"", "x"}},
+        {"other fields are ignored", "<link>l</link><name>n</name>", "name", {"n"}},
+        {"nothing", "", "name", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Promotion::getData(c.text, c.field), c.values) << c.name;
+}
+
+// ---- The feed address
+
+class PromotionAddress : public ::testing::Test {
+protected:
+    void SetUp() override { Promotion::instance()->reset(); }
+    void TearDown() override {
+        Promotion::instance()->reset();
+        Promotion::instance()->setFeedBase(Promotion::defaultFeedBase());
+    }
+    TestEngine env;
+};
+
+TEST_F(PromotionAddress, NoFeedMeansBothRequestsFailAtTheNextFrame) {
+    Promotion* promotion = Promotion::instance();
+    promotion->setFeedBase("");
+    engine::settings().setString(keys::rulesloadMoreAppResponce, "previous");
+    promotion->callforMoreApps();
+    promotion->callForLinks();
+    EXPECT_TRUE(env.eventsNamed("http").empty()) << "nothing is sent";
+    EXPECT_FALSE(env.engine().mainThread().empty()) << "the failures wait for the next frame";
+    env.frames(1);
+    EXPECT_TRUE(env.engine().mainThread().empty());
+    EXPECT_EQ(engine::settings().getString(keys::rulesloadMoreAppResponce, ""), "previous");
+    const auto lines = env.logLines();
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "promotion feed mobileGameAd2.xml not requested: no promotion feed address"),
+        lines.end());
+}
+
+TEST_F(PromotionAddress, BaseAddressesEndWithASlash) {
+    Promotion* promotion = Promotion::instance();
+    promotion->setFeedBase("https://feed.plumtwiggle.example/promo");
+    EXPECT_EQ(promotion->feedBase(), "https://feed.plumtwiggle.example/promo/");
+    EXPECT_EQ(Promotion::offlineFeedBase("/games/content"),
+              "file:///games/content/promotion/feed/");
+    EXPECT_EQ(Promotion::offlineFeedBase("/games/content/"),
+              "file:///games/content/promotion/feed/");
+    EXPECT_EQ(Promotion::defaultFeedBase().rfind("https://", 0), 0u);
+}
+
+TEST_F(PromotionAddress, TheRequestsCarryTheTagAndAreSkippedOnceThePicturesAreThere) {
+    Promotion* promotion = Promotion::instance();
+    RawSocket refusing(RawSocket::Mode::BoundOnly);
+    promotion->setFeedBase(refusing.url("http", "/feed/"));
+    promotion->callforMoreApps();
+    promotion->callForLinks();
+    engine::settings().setBool(keys::downloadmoreapps, true);
+    engine::settings().setBool(keys::downloadBigBanner, true);
+    promotion->callforMoreApps();
+    promotion->callForLinks();
+    std::vector<std::string> sent;
+    for (const auto& e : env.eventsNamed("http"))
+        sent.push_back(e.field("url").substr(e.field("url").rfind('/') + 1) + " " + e.field("tag"));
+    EXPECT_EQ(sent, (std::vector<std::string>{"mobileGameAd2.xml Get Response",
+                                              "mobileGameAd.xml Get Response"}));
+    EXPECT_DOUBLE_EQ(env.engine().http().limits().connectTimeout, 4);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!env.engine().network().idle() && std::chrono::steady_clock::now() < deadline)
+        env.frames(1);
+}
+
+// The offline feed: a file:// base lets in files of its own folder and nothing else.
+TEST_F(PromotionAddress, AFileFeedFetchesPicturesOfItsOwnFolderOnly) {
+    const fs::path root = fs::path(env.writableDir()).parent_path().parent_path();
+    const fs::path feed = root / "content" / "promotion" / "feed";
+    fs::create_directories(feed / "pictures");
+    const fs::path outside = root / "outside.png";
+    {
+        engine::Image image{7, 5, std::vector<std::uint8_t>(7 * 5 * 4, 1)};
+        ASSERT_TRUE(engine::writePngFile((feed / "pictures" / "a.png").string(), image));
+        ASSERT_TRUE(engine::writePngFile(outside.string(), image));
+    }
+    fs::create_symlink(outside, feed / "pictures" / "link.png");
+    const std::string in = "file://" + (feed / "pictures" / "a.png").string();
+    const std::vector<std::pair<std::string, bool>> images = {
+        {in, true},
+        {"file://" + outside.string(), false},
+        {"file://" + (feed / "pictures" / ".." / ".." / "outside.png").string(), false},
+        {"file://" + (feed / "pictures" / "link.png").string(), false},
+        {"file://" + (feed / "pictures" / "%2e%2e" / "a.png").string(), false},
+        {"file://localhost" + (feed / "pictures" / "a.png").string(), false},
+        {"FILE://" + (feed / "pictures" / "a.png").string(), true},
+    };
+    std::vector<std::string> urls;
+    for (const auto& [url, allowed] : images)
+        urls.push_back(url);
+    {
+        std::ofstream doc(feed / "mobileGameAd2.xml");
+        doc << moreAppsWithImages(urls);
+    }
+    Promotion* promotion = Promotion::instance();
+    promotion->setFeedBase(Promotion::offlineFeedBase((root / "content").string()));
+    promotion->callforMoreApps();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    do {
+        env.frames(1);
+    } while (!(env.engine().network().idle() && env.engine().mainThread().empty()) &&
+             std::chrono::steady_clock::now() < deadline);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const bool there =
+            fs::exists(env.writableDir() + "moregameName" + std::to_string(i) + ".png");
+        EXPECT_EQ(there, images[i].second) << images[i].first;
+    }
+    EXPECT_FALSE(engine::settings().getBool(keys::downloadmoreapps, true))
+        << "a refused picture fails the batch";
+    EXPECT_EQ(engine::settings().getString("moregameName6", ""), "App 6");
+}
+
+} // namespace
