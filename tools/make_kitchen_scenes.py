@@ -1,0 +1,323 @@
+"""Writes the kitchen's scene files: the room with its main timeline, the tool-panel timeline and
+the girl's timelines.
+
+Run from the repository root: python3 tools/make_kitchen_scenes.py
+Positions are design points (960 x 640, y up); timelines run at 60 frames a second. Every track
+keeps its keys inside the animation ranges in which it acts, because a track acts whenever the
+frame lies between its first and last key.
+"""
+
+import json
+import os
+
+OUT = "content/scenes"
+
+# Where things stand in the room.
+BASKET_IN, BASKET_OUT = (253, 130), (-170, 130)
+BASKET2_IN, BASKET2_OUT = (253, 138), (-170, 138)
+DOOR_AT = (750, 345)          # the fridge door's hinge (left edge, middle)
+DOOR_OPEN = [-0.35, 1]        # the door swung open towards the viewer
+HAMMER_REST, HAMMER_OUT = (660, 100), (700, -150)
+HAMMER_STRIKE = (718, 300)    # the head meets the door's hinge edge
+GRID_IN, GRID_OUT = (480, 575), (480, 720)
+PANEL_IN, PANEL_OUT = (52, 330), (-70, 330)
+
+ITEMS = {  # loose things on the floor
+    "item1": ("level1/item1.png", (560, 115)),
+    "item2": ("level1/item2.png", (690, 60)),
+    "item3": ("level1/item3.png", (470, 40)),
+    "item4": ("level1/item4.png", (600, 28)),
+}
+FRIDGE_ITEMS = {  # food on the fridge shelves
+    "fItem1": ("level1/fItem1.png", (795, 462)),
+    "fItem2": ("level1/fItem2.png", (860, 458)),
+    "fItem3": ("level1/fItem3.png", (805, 262)),
+    "fItem4": ("level1/fItem4.png", (830, 165)),
+}
+DECOR = {  # target: (initial picture, anchor, position, shown at start, drop-zone size)
+    "wall": ("level1/wallEmpty.png", [0.5, 0.5], (190, 490), True, (130, 110)),
+    "fridge": ("level1/item_1/1.png", [0, 0.5], DOOR_AT, False, (160, 420)),
+    "hood": ("level1/hood.png", [0.5, 0.5], (390, 470), True, (160, 120)),
+    "plant": ("level1/plant.png", [0.5, 0.5], (510, 395), True, (90, 110)),
+}
+DECOR_CENTRE = {"wall": (190, 490), "fridge": (825, 345), "hood": (390, 470), "plant": (510, 395)}
+
+
+def sprite(name, picture, position, z=0, **extra):
+    node = {"name": name, "kind": "sprite", "picture": picture, "position": list(position)}
+    if z:
+        node["z"] = z
+    node.update(extra)
+    return node
+
+
+def particle(name, file, position, z=5):
+    return {"name": name, "kind": "particle", "file": file, "position": list(position), "z": z}
+
+
+# ---- level1.csb
+
+def girl_node():
+    return {"name": "girl", "position": [150, 95], "z": 3, "children": [
+        sprite("armL", "level1/girl_armL.png", (-36, 106), z=2, anchor=[0.5, 0.95], rotation=12),
+        sprite("armR", "level1/girl_armR.png", (36, 106), z=2, anchor=[0.5, 0.95], rotation=-12),
+        sprite("body", "level1/girl_body.png", (0, 0), z=1, anchor=[0.5, 0]),
+        sprite("head", "level1/girl_head.png", (0, 108), z=3, anchor=[0.5, 0.08], children=[
+            sprite("mouth", "level1/girl_mouth.png", (60, 34), scale=[1, 0.6]),
+        ]),
+    ]}
+
+
+def room():
+    children = [sprite("bg", "level1/bg.png", (0, 0), z=-10, anchor=[0, 0])]
+    for name, (picture, anchor, position, shown, _) in DECOR.items():
+        children.append(sprite(name, picture, position, z=3 if name == "fridge" else 1,
+                               anchor=anchor, visible=shown))
+    children += [
+        sprite("dustCabnet", "level1/dustCabnet.png", (635, 475), z=2),
+        sprite("fridgeBody", "level1/fridgeBody.png", (825, 345)),
+        sprite("dustFridge", "level1/dustFridge.png", (838, 365)),
+        # Before the fridge items: at the same z the items are drawn over the open door.
+        sprite("door", "level1/door.png", DOOR_AT, z=1, anchor=[0, 0.5], children=[
+            sprite("crack", "level1/crack.png", (124, 205), visible=False),
+        ]),
+    ]
+    for name, (picture, position) in FRIDGE_ITEMS.items():
+        children.append(sprite(name, picture, position, z=1, visible=False))
+    children += [
+        {"name": "dummyCrack", "position": [874, 340], "anchor": [0.5, 0.5], "size": [70, 100], "z": 3},
+        sprite("water", "level1/water.png", (362, 82), z=2),
+        sprite("dust", "level1/dust.png", (480, 124), z=2),
+        girl_node(),
+        # Each basket holds small copies of its items, shown as each item lands, behind its front.
+        sprite("basket", "level1/basket.png", BASKET_OUT, z=3, children=[
+            sprite("inBasket%d" % k, ITEMS["item%d" % k][0], p, z=-1, scale=0.6, visible=False)
+            for k, p in zip(range(1, 5), [(40, 84), (96, 86), (66, 90), (104, 78)])]),
+        sprite("basketPart_0", "level1/basketBack.png", BASKET2_OUT),
+        sprite("basket_0", "level1/basketFront.png", BASKET2_OUT, z=2, children=[
+            sprite("inBasket0_%d" % k, FRIDGE_ITEMS["fItem%d" % k][0], p, z=-1, scale=0.6, visible=False)
+            for k, p in zip(range(1, 5), [(40, 86), (98, 86), (70, 92), (60, 80)])]),
+    ]
+    for name, (picture, position) in ITEMS.items():
+        children.append(sprite(name, picture, position, z=4))
+    children += [
+        particle("bubblesWater", "particles/waterBubbles.plist", (362, 82)),
+        particle("dustParticle", "particles/dustPuffs.plist", (480, 124)),
+        particle("bubblesFridge", "particles/soapBubbles.plist", (838, 365)),
+        particle("paintStar", "particles/paintStars.plist", (874, 340)),
+        particle("bubblesCabnet", "particles/soapBubbles.plist", (635, 475)),
+        sprite("brush1", "level1/brush1.png", (663, -285), z=6),
+        sprite("hammer", "level1/hammer.png", HAMMER_OUT, z=6, anchor=[0.5, 0.15], rotation=-80),
+        sprite("btns", "level1/panel.png", PANEL_OUT, z=7, children=[
+            sprite("btn%d" % k, "level1/btn.png", (50, 450 - (k - 1) * 100), children=[
+                sprite("item", "level1/icon_%s.png" % icon, (42, 42))])
+            for k, icon in zip(range(1, 6), ("basket", "wiper", "brushDust", "towelSponge", "hammer"))]),
+        sprite("wiper", "level1/wiper.png", (48, 310), z=8, visible=False),
+        sprite("brushDust", "level1/brushDust.png", (56, 376), z=8, visible=False),
+        sprite("towel", "level1/towel.png", (50, 223), z=8, visible=False),
+        sprite("sponge", "level1/sponge.png", (50, 223), z=8, visible=False),
+        sprite("bar", "level1/barFrame.png", (480, 605), z=9, children=[
+            sprite("bar1", "level1/barFill.png", (6, 17), anchor=[0, 0.5], scale=[0, 1])]),
+        {"name": "buttonGrid", "position": list(GRID_OUT), "z": 9, "children": [
+            sprite("btn%d" % k, "level1/catBtn%d.png" % k, (-150 + (k - 1) * 100, 0)) for k in range(1, 5)]},
+        sprite("grid", "level1/gridPanel.png", (15, 95), z=10, anchor=[0, 0], children=[
+            sprite("up", "level1/up.png", (45, 424)),
+            sprite("down", "level1/down.png", (45, 26)),
+        ]),
+        sprite("doneBtn", "level1/done.png", (740, 595), z=10),
+    ]
+    for k, name in enumerate(DECOR, 1):
+        children.append(sprite("handArrow%d" % k, "level1/arrow.png", DECOR_CENTRE[name], z=10,
+                               anchor=[0.5, -0.3]))
+    for k, name in enumerate(DECOR, 1):
+        children.append({"name": "rect%d" % k, "position": list(DECOR_CENTRE[name]), "anchor": [0.5, 0.5],
+                         "size": list(DECOR[name][4])})
+    children.append(sprite("selecItem", "level1/item_0/small/1.png", (150, 300), z=11, visible=False))
+    return {"name": "level1", "size": [960, 640], "children": children}
+
+
+class Timeline:
+    def __init__(self):
+        self.animations, self.tracks = [], []
+
+    def animation(self, name, start, end):
+        self.animations.append({"name": name, "start": start, "end": end})
+        return start
+
+    def track(self, node, prop, *keys):
+        self.tracks.append({"node": node, "property": prop,
+                            "keys": [{"frame": f, "value": list(v) if isinstance(v, tuple) else v}
+                                     for f, v in keys]})
+
+    def json(self):
+        end = max(a["end"] for a in self.animations)
+        return {"duration": end + 10, "animations": self.animations, "tracks": self.tracks}
+
+
+def invitation(t, node, start):
+    """The thing wiggles and swells a little, after a short rest that holds its pause frame."""
+    t.track(node, "rotation", (start + 14, 0), (start + 20, -10), (start + 26, 10), (start + 32, -8),
+            (start + 38, 0), (start + 40, 0))
+    t.track(node, "scale", (start + 14, 1), (start + 22, 1.15), (start + 30, 1), (start + 40, 1))
+
+
+def into_basket(t, node, copy, start, above):
+    """The item jumps over the basket, sinks into it and is replaced by its copy inside."""
+    x, y = above
+    t.track(node, "position", (start, (x, y + 100)), (start + 14, (x + 6, y + 125)), (start + 34, (x, y + 40)))
+    t.track(node, "scale", (start, 1), (start + 14, 1.1), (start + 34, 0.6))
+    t.track(node, "rotation", (start, 0), (start + 34, 0))
+    t.track(node, "visible", (start, True), (start + 35, False), (start + 50, False))
+    t.track(copy, "visible", (start + 35, True), (start + 50, True))
+
+
+def main_timeline():
+    t = Timeline()
+    # The first basket comes in and stays through the four loose items.
+    s = t.animation("basketCome", 0, 60)
+    t.track("basket", "position", (s, BASKET_OUT), (s + 48, (BASKET_IN[0] + 12, BASKET_IN[1])),
+            (s + 60, BASKET_IN), (450, BASKET_IN))
+    for k in range(1, 5):
+        a = 60 + (k - 1) * 100           # itemAni k holds the pause frame a + 10 (70, 170, 270, 370)
+        t.animation("itemAni%d" % k, a, a + 40)
+        invitation(t, "item%d" % k, a)
+        t.animation("itemMove%d" % k, a + 40, a + 90)
+        into_basket(t, "item%d" % k, "inBasket%d" % k, a + 40, BASKET_IN)
+    s = t.animation("basketGo", 460, 510)
+    t.track("basket", "position", (s, BASKET_IN), (s + 12, (BASKET_IN[0] + 15, BASKET_IN[1])), (s + 50, BASKET_OUT))
+    # The fridge opens; its food shows once the door has swung past it. The door stays open
+    # through the fridge basket and the towel.
+    s = t.animation("fridgeOpen", 515, 555)
+    t.track("door", "scale", (s, [1, 1]), (s + 30, [DOOR_OPEN[0] - 0.05, 1]), (s + 40, DOOR_OPEN), (1070, DOOR_OPEN))
+    for k in range(1, 5):
+        t.track("fItem%d" % k, "visible", (s, False), (s + 18, True), (s + 40, True))
+    s = t.animation("baksetCome2", 560, 605)
+    for node in ("basket_0", "basketPart_0"):
+        t.track(node, "position", (s, BASKET2_OUT), (s + 35, (BASKET2_IN[0] + 12, BASKET2_IN[1])),
+                (s + 45, BASKET2_IN), (1010, BASKET2_IN))
+    for k in range(1, 5):
+        a = 610 + (k - 1) * 100          # fitemAni k holds 620, 720, 820, 920
+        t.animation("fitemAni%d" % k, a, a + 40)
+        invitation(t, "fItem%d" % k, a)
+        t.animation("fitemMove%d" % k, a + 40, a + 90)
+        into_basket(t, "fItem%d" % k, "inBasket0_%d" % k, a + 40, BASKET2_IN)
+    s = t.animation("basketGo2", 1010, 1070)
+    for node in ("basket_0", "basketPart_0"):
+        t.track(node, "position", (s, BASKET2_IN), (s + 12, (BASKET2_IN[0] + 15, BASKET2_IN[1])),
+                (s + 60, BASKET2_OUT))
+    # The door swings shut, slams crooked and cracks; the hammer is brought next to it.
+    s = t.animation("doorClose", 1080, 1140)
+    t.track("door", "scale", (s, DOOR_OPEN), (s + 25, [1, 1]), (s + 60, [1, 1]))
+    t.track("door", "rotation", (s, 0), (s + 25, 0), (s + 30, 8), (s + 34, 5), (s + 38, 6), (s + 60, 6))
+    t.track("crack", "visible", (s + 25, True), (s + 60, True))
+    t.track("hammer", "position", (s + 25, HAMMER_OUT), (s + 55, HAMMER_REST), (s + 60, HAMMER_REST))
+    t.track("hammer", "rotation", (s + 25, -80), (s + 60, -80))
+    # Three blows: each invitation pulses the hammer; each blow hits the hinge three times and
+    # straightens the door by a third.
+    for b in range(1, 4):
+        a = 1150 + (b - 1) * 210
+        t.animation("hammerAni%d" % b, a, a + 40)
+        t.track("hammer", "position", (a, HAMMER_REST), (a + 40, HAMMER_REST))
+        t.track("hammer", "scale", (a, 1), (a + 10, 1.2), (a + 20, 1), (a + 30, 1.2), (a + 40, 1))
+        t.track("hammer", "rotation", (a, -80), (a + 10, -68), (a + 20, -80), (a + 30, -68), (a + 40, -80))
+        m = a + 50
+        t.animation("hammerMove%d" % b, m, m + 150)
+        t.track("hammer", "position", (m, HAMMER_REST), (m + 20, HAMMER_STRIKE), (m + 125, HAMMER_STRIKE),
+                (m + 145, HAMMER_REST), (m + 150, HAMMER_REST))
+        t.track("hammer", "scale", (m, 1), (m + 150, 1))
+        t.track("hammer", "rotation", (m, -80), (m + 20, -45), (m + 35, 5), (m + 50, -45), (m + 65, 5),
+                (m + 80, -45), (m + 95, 5), (m + 110, -45), (m + 125, -45), (m + 145, -80), (m + 150, -80))
+        r = 6 - 2 * (b - 1)
+        t.track("door", "rotation", (m, r), (m + 35, r), (m + 37, r - 0.67), (m + 65, r - 0.67),
+                (m + 67, r - 1.33), (m + 95, r - 1.33), (m + 97, r - 2), (m + 150, r - 2))
+    s = t.animation("hammerDone", 1780, 1840)
+    t.track("hammer", "position", (s, HAMMER_REST), (s + 15, (HAMMER_REST[0] - 20, HAMMER_REST[1] + 40)),
+            (s + 60, (HAMMER_REST[0] - 40, -170)))
+    t.track("hammer", "rotation", (s, -80), (s + 60, -260))
+    # The decoration buttons drop in from the top and go back up at the end.
+    s = t.animation("btnsCome", 1850, 1900)
+    t.track("buttonGrid", "position", (s, GRID_OUT), (s + 40, (GRID_IN[0], GRID_IN[1] - 8)), (s + 50, GRID_IN))
+    s = t.animation("btnsGo1", 1910, 1960)
+    t.track("buttonGrid", "position", (s, GRID_IN), (s + 10, (GRID_IN[0], GRID_IN[1] - 10)),
+            (s + 50, (GRID_OUT[0], GRID_OUT[1] + 20)))
+    return t.json()
+
+
+def panel_timeline():
+    t = Timeline()
+    # Frame 0 holds the panel out of view; "btnsCome" ends at the resting pose, frame 50.
+    s = t.animation("btnsCome", 0, 50)
+    t.track("btns", "position", (s, PANEL_OUT), (s + 35, (PANEL_IN[0] + 10, PANEL_IN[1])), (s + 50, PANEL_IN))
+    for k in range(1, 6):
+        t.track("btn%d" % k, "scale", (s, 1), (s + 50, 1))
+    for k in range(1, 6):
+        a = 60 + (k - 1) * 50
+        t.animation("btnAni%d" % k, a, a + 40)
+        t.track("btn%d" % k, "scale", (a, 1), (a + 10, 1.18), (a + 20, 1), (a + 30, 1.1), (a + 40, 1))
+    return t.json()
+
+
+def girl_timeline():
+    t = Timeline()
+    s = t.animation("breathing", 0, 120)
+    t.track("body", "scale", (s, 1), (s + 60, [1.03, 1.02]), (s + 120, 1))
+    t.track("head", "position", (s, (0, 108)), (s + 60, (0, 111)), (s + 120, (0, 108)))
+    s = t.animation("ani1", 130, 210)
+    mouth = [(s, 0.6)]
+    for i in range(1, 9):
+        mouth.append((s + i * 8, 1.2 if i % 2 else 0.4))
+    mouth.append((s + 80, 0.6))
+    t.track("mouth", "scale", *[(f, [1, v]) for f, v in mouth])
+    t.track("head", "rotation", (s, 0), (s + 20, 6), (s + 45, -6), (s + 65, 3), (s + 80, 0))
+    t.track("armR", "rotation", (s, -12), (s + 15, -140), (s + 25, -165), (s + 35, -140), (s + 45, -165),
+            (s + 55, -140), (s + 70, -12), (s + 80, -12))
+    return t.json()
+
+
+def particles():
+    """Emitters: the completion burst and the touch trail every room uses, and the kitchen's
+    scrubbing effects (continuous, stopped by the room)."""
+    def emitter(picture, **settings):
+        return dict(settings, picture=picture)
+    return {
+        "explosion.plist": emitter("particles/burstStar.png", duration=0.3, emissionRate=400, life=0.9,
+                                   lifeVar=0.3, speed=260, speedVar=90, angle=90, angleVar=180,
+                                   gravity=[0, -250], positionVar=[12, 12], startColor=[255, 225, 80, 255],
+                                   endColor=[255, 120, 200, 0], startSize=22, endSize=6, maxParticles=120),
+        "moveParticle.plist": emitter("particles/sparkle.png", duration=-1, emissionRate=50, life=0.5,
+                                      lifeVar=0.15, speed=40, speedVar=20, angle=90, angleVar=180,
+                                      gravity=[0, -60], positionVar=[6, 6], startColor=[255, 255, 210, 255],
+                                      endColor=[255, 190, 90, 0], startSize=16, endSize=4, maxParticles=40),
+        "waterBubbles.plist": emitter("particles/bubble.png", duration=-1, emissionRate=30, life=0.9,
+                                      lifeVar=0.3, speed=60, speedVar=25, angle=90, angleVar=50,
+                                      gravity=[0, 40], positionVar=[60, 18], startColor=[200, 235, 255, 255],
+                                      endColor=[160, 210, 255, 0], startSize=18, endSize=8, maxParticles=40),
+        "dustPuffs.plist": emitter("particles/puff.png", duration=-1, emissionRate=25, life=0.8, lifeVar=0.2,
+                                   speed=50, speedVar=20, angle=90, angleVar=70, gravity=[0, 20],
+                                   positionVar=[50, 16], startColor=[190, 190, 190, 220],
+                                   endColor=[160, 160, 160, 0], startSize=24, endSize=40, maxParticles=30),
+        "soapBubbles.plist": emitter("particles/bubble.png", duration=-1, emissionRate=30, life=1.0,
+                                     lifeVar=0.3, speed=50, speedVar=25, angle=90, angleVar=90,
+                                     gravity=[0, 30], positionVar=[45, 30], startColor=[255, 255, 255, 255],
+                                     endColor=[210, 240, 255, 0], startSize=16, endSize=8, maxParticles=40),
+        "paintStars.plist": emitter("particles/burstStar.png", duration=-1, emissionRate=24, life=0.7,
+                                    lifeVar=0.2, speed=70, speedVar=30, angle=90, angleVar=180,
+                                    gravity=[0, -80], positionVar=[20, 40], startColor=[160, 230, 220, 255],
+                                    endColor=[255, 255, 255, 0], startSize=16, endSize=4, maxParticles=30),
+    }
+
+
+def write(name, document, folder=OUT):
+    path = os.path.join(folder, name)
+    os.makedirs(folder, exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(document, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write("level1.csb", {"root": room(), "timeline": main_timeline()})
+    write("level1_Btns.csb", {"root": {"name": "level1_Btns"}, "timeline": panel_timeline()})
+    write("level1_girl.csb", {"root": {"name": "level1_girl"}, "timeline": girl_timeline()})
+    for name, settings in particles().items():
+        write(name, settings, "content/particles")
