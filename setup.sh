@@ -7,7 +7,8 @@ packages="cmake ninja-build g++ clang pkg-config git
   libjansson-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libpng-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libclang-rt-14-dev libfuzzer-14-dev openjdk-17-jdk-headless
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev"
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
+  xdg-utils"
 
 missing=""
 for p in $packages; do

@@ -1,14 +1,58 @@
 #pragma once
 // The desktop's stand-in for the app's Java part: the port the bridge's outgoing messages go
-// to when there is no JVM. For now it only logs what it receives.
+// to when there is no JVM. It plays the Java part's role so the game's flow is the real one:
+// an ad banner strip at the bottom, an interstitial placeholder whose close button appears
+// after a short delay and answers "onCloseReturn" through the native entry, and photos saved
+// into the user's pictures folder. The desktop player draws it above the game.
 
+#include "Overlay.h"
 #include "bridge/NativeBridge.h"
+
+#include <functional>
+#include <string>
 
 namespace desktop {
 
-class JavaPartStandIn final : public bridge::BridgePort {
+class JavaPartStandIn final : public bridge::BridgePort, public engine::sdl::Overlay {
 public:
+    // Seconds of game time before the interstitial's close button shows.
+    static constexpr double kCloseDelay = 1.5;
+    // Where the banner and the close button are, in design points.
+    static constexpr engine::Rect kBanner{220, 0, 520, 60};
+    static constexpr engine::Rect kCloseButton{876, 556, 64, 64};
+
+    // `picturesDir`: where savePhoto copies to ("" refuses to save). `notify` shows the
+    // player a short message; it may be empty.
+    explicit JavaPartStandIn(std::string picturesDir = "",
+                             std::function<void(const std::string&)> notify = {});
+
     void deliver(const std::string& json) override;
+
+    void update(double seconds) override;
+    void draw(engine::sdl::Painter& painter) override;
+    bool press(engine::Vec2 point) override;
+
+    bool bannerShown() const { return banner_; }
+    bool interstitialPrepared() const { return prepared_; }
+    bool interstitialShown() const { return interstitial_; }
+    bool closeButtonShown() const { return interstitial_ && shownFor_ >= kCloseDelay; }
+    // Where the last photo went ("" before any).
+    const std::string& lastPhoto() const { return lastPhoto_; }
+
+private:
+    void savePhoto(const std::string& source);
+    void tell(const std::string& message);
+
+    std::string picturesDir_;
+    std::function<void(const std::string&)> notify_;
+    bool banner_ = false;
+    bool prepared_ = false;
+    bool interstitial_ = false;
+    double shownFor_ = 0;
+    std::string lastPhoto_;
 };
+
+// The user's pictures folder: $XDG_PICTURES_DIR, else ~/Pictures ("" without a home).
+std::string userPicturesDir();
 
 } // namespace desktop

@@ -104,6 +104,7 @@ struct Runner::Session {
     std::string temporaryDir;
     engine::TraceSink* previousSink = nullptr;
     engine::HeadlessBackend backend;
+    FrameStep step;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<engine::Application> app;
 
@@ -123,7 +124,10 @@ struct Runner::Session {
 
     void frame() {
         clock += director().animationInterval();
-        director().mainLoop();
+        if (step)
+            step(director());
+        else
+            director().mainLoop();
     }
 
     void frames(long long count) {
@@ -251,6 +255,7 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
     session_ = std::make_unique<Session>(log, errors);
     Session& s = *session_;
     s.scriptName = scriptName;
+    s.step = step_;
     s.backend.setEcho(false); // every log line is in the log already
     s.previousSink = engine::traceSink();
     engine::setTraceSink(this);
@@ -267,7 +272,8 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
         if (options.writableDir.empty())
             options.writableDir = s.temporaryDir;
         s.engine = std::make_unique<engine::Engine>(
-            engine::EngineConfig{options.contentDir, options.writableDir, &s.backend});
+            engine::EngineConfig{options.contentDir, options.writableDir,
+                                 backend_ ? backend_ : &s.backend});
         status = play(script, options);
     }
 

@@ -3,6 +3,8 @@
 // trace event to a log. See docs/runner.md for the options, the script and the log.
 
 #include "engine/Application.h"
+#include "engine/Backend.h"
+#include "engine/Director.h"
 #include "engine/Trace.h"
 
 #include <functional>
@@ -47,6 +49,15 @@ public:
     // install one.
     void setJavaHandler(JavaHandler handler) { java_ = std::move(handler); }
 
+    // Runs one frame of game time; the desktop player's step also reads the window's events,
+    // shows the frame and waits for real time to catch up.
+    using FrameStep = std::function<void(engine::Director&)>;
+    // Where the run draws (not owned); nullptr, the default, is the runner's own headless
+    // backend. Set before run().
+    void setBackend(engine::Backend* backend) { backend_ = backend; }
+    // How a frame is run; by default Director::mainLoop().
+    void setFrameStep(FrameStep step) { step_ = std::move(step); }
+
     // Launches the app and runs `script` line by line as it arrives (`scriptName` is used in
     // messages), writing the log to `log` (flushed after each command) and messages to
     // `errors`. Returns the exit status. One run per Runner.
@@ -64,6 +75,8 @@ private:
     RunnerOptions options_;
     AppFactory factory_;
     JavaHandler java_;
+    engine::Backend* backend_ = nullptr;
+    FrameStep step_;
     std::unique_ptr<Session> session_;
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+// The desktop player: plays the game in a window with the SDL2 backend, the Java part's
+// stand-in drawn above it. See docs/desktop.md.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct PlayerOptions {
+    std::string contentDir;
+    std::string writableDir; // "": the user's data directory
+    std::string feedUrl;
+    bool fullscreen = false;
+    int width = 960, height = 640;
+    bool mute = false;
+    std::string script;             // "": play by hand
+    double screenshotAfter = -1;    // seconds of game time; < 0: no screenshot
+    std::string screenshotFile;
+    bool help = false;
+};
+
+// Exit statuses beside the runner's (0 done, 1 launch failed, 2 usage or script error,
+// 3 missing content).
+inline constexpr int kExitNoDisplay = 4;
+inline constexpr int kExitScreenshotFailed = 5;
+
+// Reads the arguments after the program name; nothing (with `error` set) on a usage error.
+std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::string>& args,
+                                                    const std::string& defaultContentDir,
+                                                    std::string& error);
+const char* playerUsageText();
+
+// $XDG_DATA_HOME/plumtwiggle/, else ~/.local/share/plumtwiggle/ ("" without either).
+std::string defaultWritableDir();
+
+// Plays until the window closes, the game ends, the script ends or the screenshot is saved;
+// returns the exit status. `fontFile` is the font for text in the window.
+int play(const PlayerOptions& options, const std::string& fontFile);
+
+} // namespace desktop

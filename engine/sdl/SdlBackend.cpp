@@ -1,0 +1,686 @@
+#include "SdlBackend.h"
+
+#include "UrlOpener.h"
+#include "engine/Director.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Widgets.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <numbers>
+
+namespace engine::sdl {
+
+namespace {
+// Decoded pictures are RGBA bytes in memory order.
+constexpr Uint32 kImageFormat = SDL_PIXELFORMAT_RGBA32;
+
+std::uint8_t mul(std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
+
+// A node's opacity times its parents': fading a layer fades what is on it.
+std::uint8_t shownOpacity(const Node* node) {
+    std::uint8_t alpha = node->opacity();
+    for (const Node* p = node->parent(); p && alpha; p = p->parent())
+        if (p->opacity() != 255)
+            alpha = mul(alpha, p->opacity());
+    return alpha;
+}
+
+std::string datedName(const char* prefix) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return std::string(prefix) + text + ".png";
+}
+} // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    b->fullscreen_ = options.fullscreen;
+    b->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                  std::max(1, options.height), flags);
+    if (!b->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!options.software)
+        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!b->renderer_)
+        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!b->renderer_) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(b->renderer_, &info);
+    // The renderer's first format is the one it draws from without converting.
+    b->format_ = info.num_texture_formats > 0 ? info.texture_formats[0]
+                                                : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
+    b->updateFrameSize();
+
+    if (!options.fontFile.empty()) {
+        if (TTF_Init() == 0)
+            b->font_ = TTF_OpenFont(options.fontFile.c_str(), 32);
+        if (!b->font_)
+            engine::log("desktop: no text in the window (font " + options.fontFile +
+                        " did not open: " + TTF_GetError() + ")");
+    }
+
+    if (options.mute) {
+        engine::log("desktop: sound is off (--mute)");
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+               Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        engine::log(std::string("desktop: no audio device, playing silent (") + SDL_GetError() +
+                    ")");
+    } else {
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        b->audioOpen_ = true;
+    }
+    return b;
+}
+
+SdlBackend::~SdlBackend() {
+    if (audioOpen_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (music_)
+            Mix_FreeMusic(music_);
+        for (auto& [path, chunk] : chunks_)
+            Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    for (auto& [key, entry] : textures_)
+        SDL_DestroyTexture(entry.texture);
+    if (font_) {
+        TTF_CloseFont(font_);
+        TTF_Quit();
+    }
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+// ---- Geometry
+
+void SdlBackend::updateFrameSize() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    outW_ = static_cast<float>(std::max(1, w));
+    outH_ = static_cast<float>(std::max(1, h));
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
+}
+
+Vec2 SdlBackend::toScreen(Vec2 p) const {
+    return {p.x * outW_ / designW_, outH_ - p.y * outH_ / designH_};
+}
+
+Vec2 SdlBackend::windowToDesign(float x, float y) const {
+    // Exact fit: the design area covers the whole window, stretched on each axis.
+    return {x * designW_ / static_cast<float>(std::max(1, windowW_)),
+            designH_ - y * designH_ / static_cast<float>(std::max(1, windowH_))};
+}
+
+// ---- Textures
+
+SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& texture) {
+    if (!texture || texture->image.width <= 0 || texture->image.height <= 0)
+        return nullptr;
+    auto it = textures_.find(texture.get());
+    if (it != textures_.end()) {
+        if (!it->second.source.expired())
+            return it->second.texture;
+        // The picture was freed and its address reused.
+        SDL_DestroyTexture(it->second.texture);
+        textures_.erase(it);
+    }
+    const Image& image = texture->image;
+    SDL_Texture* made = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC,
+                                          image.width, image.height);
+    if (!made) {
+        engine::log("desktop: cannot upload " + texture->path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    const int pitch = image.width * 4;
+    if (format_ == kImageFormat) {
+        SDL_UpdateTexture(made, nullptr, image.rgba.data(), pitch);
+    } else {
+        // Converted once here, so drawing never converts.
+        std::vector<std::uint8_t> native(image.rgba.size());
+        SDL_ConvertPixels(image.width, image.height, kImageFormat, image.rgba.data(), pitch,
+                          format_, native.data(), pitch);
+        SDL_UpdateTexture(made, nullptr, native.data(), pitch);
+        ++converted_;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    textures_[texture.get()] = TextureEntry{texture, made};
+    return made;
+}
+
+// ---- Drawing
+
+void SdlBackend::drawTextured(SDL_Texture* texture, const Rect& source, float textureHeight,
+                              const AffineTransform& m, Color3B tint, std::uint8_t alpha) {
+    if (!texture || alpha == 0 || source.empty())
+        return;
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, alpha);
+    // Picture rows run top to bottom, local y upwards: the source's top row is its maxY.
+    const SDL_Rect src{static_cast<int>(std::lround(source.minX())),
+                       static_cast<int>(std::lround(textureHeight - source.maxY())),
+                       static_cast<int>(std::lround(source.size.width)),
+                       static_cast<int>(std::lround(source.size.height))};
+    const float kx = outW_ / designW_, ky = outH_ / designH_;
+    if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        // Neither rotated nor mirrored: the common case, a plain copy.
+        const Vec2 topLeft = toScreen(m.apply(Vec2{source.minX(), source.maxY()}));
+        const SDL_FRect dst{topLeft.x, topLeft.y, m.a * source.size.width * kx,
+                            m.d * source.size.height * ky};
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        return;
+    }
+    // Screen vectors of the picture's rows (u) and columns going down (v).
+    const float ux = m.a * source.size.width * kx, uy = -m.b * source.size.width * ky;
+    const float vx = -m.c * source.size.height * kx, vy = m.d * source.size.height * ky;
+    const float w = std::hypot(ux, uy), h = std::hypot(vx, vy);
+    if (w <= 0 || h <= 0)
+        return;
+    const double angle = std::atan2(uy, ux);
+    // After turning by `angle`, "down" points at (-sin, cos); a v against it is a mirror.
+    const bool flip = vx * -std::sin(angle) + vy * std::cos(angle) < 0;
+    const Vec2 centre = toScreen(m.apply(source.center()));
+    const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle * 180 / std::numbers::pi, nullptr,
+                      flip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+void SdlBackend::drawSprite(Sprite* sprite, std::uint8_t alpha) {
+    const auto& texture = sprite->texture();
+    if (!texture)
+        return;
+    const Size size = texture->size();
+    drawTextured(textureFor(texture), Rect{0, 0, size.width, size.height}, size.height,
+                 sprite->nodeToWorldTransform(), sprite->color(), alpha);
+}
+
+void SdlBackend::drawBar(ProgressBar* bar, std::uint8_t alpha) {
+    Sprite* sprite = bar->sprite();
+    if (!sprite || !sprite->texture() || bar->percentage() <= 0)
+        return;
+    const auto& picture = sprite->texture();
+    SDL_Texture* texture = textureFor(picture);
+    const Size size = picture->size();
+    const AffineTransform world = bar->nodeToWorldTransform();
+    const Color3B tint = sprite->color();
+    alpha = mul(alpha, sprite->opacity());
+    if (bar->type() == ProgressBar::Type::Bar) {
+        drawTextured(texture, bar->visibleRect(), size.height, world, tint, alpha);
+        return;
+    }
+    // Radial: a fan from the centre, clockwise from twelve o'clock.
+    if (!texture)
+        return;
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_Color colour{tint.r, tint.g, tint.b, alpha};
+    const float hw = size.width / 2, hh = size.height / 2;
+    auto vertex = [&](float x, float y) {
+        const Vec2 p = toScreen(world.apply(Vec2{x, y}));
+        return SDL_Vertex{{p.x, p.y}, colour, {x / size.width, 1 - y / size.height}};
+    };
+    const double sweep = bar->percentage() / 100.0 * 2 * std::numbers::pi;
+    const int steps = std::max(1, static_cast<int>(std::ceil(sweep / (2 * std::numbers::pi) * 64)));
+    std::vector<SDL_Vertex> fan;
+    fan.reserve(static_cast<std::size_t>(steps) * 3);
+    auto edgePoint = [&](double theta) {
+        const double dx = std::sin(theta), dy = std::cos(theta);
+        const double t = std::min(std::abs(dx) > 1e-9 ? hw / std::abs(dx) : 1e9,
+                                  std::abs(dy) > 1e-9 ? hh / std::abs(dy) : 1e9);
+        return vertex(static_cast<float>(hw + dx * t), static_cast<float>(hh + dy * t));
+    };
+    for (int i = 0; i < steps; ++i) {
+        fan.push_back(vertex(hw, hh));
+        fan.push_back(edgePoint(sweep * i / steps));
+        fan.push_back(edgePoint(sweep * (i + 1) / steps));
+    }
+    SDL_RenderGeometry(renderer_, texture, fan.data(), static_cast<int>(fan.size()), nullptr, 0);
+}
+
+void SdlBackend::drawParticles(ParticleSystem* system, std::uint8_t alpha) {
+    const ParticleConfig& c = system->config();
+    SDL_Texture* texture = nullptr;
+    if (!c.picture.empty()) {
+        auto it = particlePictures_.find(c.picture);
+        if (it == particlePictures_.end()) {
+            Engine& engine = Engine::current();
+            const std::string path = engine.files().fullPathFor(c.picture);
+            it = particlePictures_.emplace(c.picture, path.empty() ? nullptr
+                                                                   : engine.textures().load(path))
+                     .first;
+        }
+        texture = textureFor(it->second);
+    }
+    const AffineTransform world = system->nodeToWorldTransform();
+    const float kx = outW_ / designW_, ky = outH_ / designH_;
+    const float worldScale = std::hypot(world.a, world.b);
+    auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+    for (const ParticleSystem::Particle& p : system->particles()) {
+        const double t = std::clamp(p.age / p.life, 0.0, 1.0);
+        const auto channel = [&](std::uint8_t from, std::uint8_t to) {
+            return static_cast<std::uint8_t>(std::lround(lerp(from, to, t)));
+        };
+        const Color4B col{channel(c.startColor.r, c.endColor.r), channel(c.startColor.g, c.endColor.g),
+                          channel(c.startColor.b, c.endColor.b), channel(c.startColor.a, c.endColor.a)};
+        const std::uint8_t a = mul(col.a, alpha);
+        if (a == 0)
+            continue;
+        const float side = static_cast<float>(lerp(c.startSize, c.endSize, t)) * worldScale;
+        const Vec2 centre = toScreen(world.apply(p.position));
+        const SDL_FRect dst{centre.x - side * kx / 2, centre.y - side * ky / 2, side * kx, side * ky};
+        if (texture) {
+            SDL_SetTextureColorMod(texture, col.r, col.g, col.b);
+            SDL_SetTextureAlphaMod(texture, a);
+            SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+        } else {
+            SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, a);
+            SDL_RenderFillRectF(renderer_, &dst);
+        }
+    }
+}
+
+void SdlBackend::drawWebView(WebView* view) {
+    // No browser can be embedded: a framed panel with the page's address.
+    const Rect box = view->worldBoundingBox();
+    if (box.empty())
+        return;
+    fillRect(box, {250, 250, 252, 255});
+    frameRect(box, {90, 60, 120, 255}, 4);
+    const float line = std::min(28.0f, box.size.height / 6);
+    text("Web page", {box.midX(), box.maxY() - line * 1.5f}, line, {90, 60, 120, 255});
+    text(view->url().empty() ? "(no address)" : view->url(), box.center(), line * 0.8f,
+         {30, 30, 30, 255});
+    text("click to open it in your browser", {box.midX(), box.minY() + line * 1.5f}, line * 0.7f,
+         {110, 110, 110, 255});
+}
+
+void SdlBackend::drawNode(Node* node) {
+    if (auto* sprite = dynamic_cast<Sprite*>(node))
+        drawSprite(sprite, shownOpacity(node));
+    else if (auto* bar = dynamic_cast<ProgressBar*>(node))
+        drawBar(bar, shownOpacity(node));
+    else if (auto* particles = dynamic_cast<ParticleSystem*>(node))
+        drawParticles(particles, shownOpacity(node));
+    else if (auto* web = dynamic_cast<WebView*>(node))
+        drawWebView(web);
+}
+
+void SdlBackend::drawScene(Scene* scene) {
+    if (!scene)
+        return;
+    order_.clear();
+    collectDrawOrder(scene, order_, true);
+    for (Node* node : order_)
+        drawNode(node);
+}
+
+void SdlBackend::fillScreen(Color3B color, std::uint8_t alpha) {
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, alpha);
+    SDL_RenderFillRect(renderer_, nullptr);
+}
+
+void SdlBackend::drawFrame(Director& director) {
+    if (GLView* view = director.openGLView()) {
+        const Size design = view->designResolutionSize();
+        designW_ = design.width;
+        designH_ = design.height;
+    }
+    updateFrameSize();
+    if (GLView* view = director.openGLView())
+        view->setFrameSize({outW_, outH_});
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    Scene* running = director.runningScene();
+    if (auto* fade = dynamic_cast<TransitionFade*>(running)) {
+        // The outgoing scene darkens to the colour during the first half, the incoming one
+        // comes out of it during the second.
+        const double p = std::clamp(fade->progress(), 0.0, 1.0);
+        drawScene(p < 0.5 ? fade->outgoing() : fade->incoming());
+        const double cover = p < 0.5 ? p * 2 : (1 - p) * 2;
+        fillScreen(fade->color(), static_cast<std::uint8_t>(std::lround(cover * 255)));
+    } else {
+        drawScene(running);
+    }
+    const double now = director.totalTime();
+    const double step = lastGameTime_ < 0 ? 0 : std::max(0.0, now - lastGameTime_);
+    lastGameTime_ = now;
+    for (Overlay* overlay : overlays_)
+        overlay->update(step);
+    drawOverlays();
+    drawn_ = true;
+}
+
+void SdlBackend::drawOverlays() {
+    for (Overlay* overlay : overlays_)
+        overlay->draw(*this);
+    if (!notice_.empty()) {
+        if (SDL_GetTicks64() >= noticeUntil_) {
+            notice_.clear();
+        } else {
+            const Rect box{designW_ / 2 - 400, designH_ - 70, 800, 56};
+            fillRect(box, {40, 30, 60, 230});
+            text(notice_, box.center(), 26, {255, 255, 255, 255});
+        }
+    }
+}
+
+void SdlBackend::present() {
+    if (drawn_)
+        SDL_RenderPresent(renderer_);
+    drawn_ = false;
+}
+
+std::optional<Image> SdlBackend::readFrame() {
+    if (!drawn_)
+        return std::nullopt;
+    Image image;
+    image.width = static_cast<int>(outW_);
+    image.height = static_cast<int>(outH_);
+    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, kImageFormat, image.rgba.data(),
+                             image.width * 4) != 0) {
+        engine::log(std::string("desktop: cannot read the frame: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    return image;
+}
+
+// ---- Painter
+
+void SdlBackend::fillRect(const Rect& r, Color4B c) {
+    const Vec2 topLeft = toScreen({r.minX(), r.maxY()});
+    const SDL_FRect dst{topLeft.x, topLeft.y, r.size.width * outW_ / designW_,
+                        r.size.height * outH_ / designH_};
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &dst);
+}
+
+void SdlBackend::frameRect(const Rect& r, Color4B c, float width) {
+    fillRect({r.minX(), r.minY(), r.size.width, width}, c);
+    fillRect({r.minX(), r.maxY() - width, r.size.width, width}, c);
+    fillRect({r.minX(), r.minY(), width, r.size.height}, c);
+    fillRect({r.maxX() - width, r.minY(), width, r.size.height}, c);
+}
+
+void SdlBackend::text(const std::string& line, Vec2 centre, float height, Color4B c) {
+    if (!font_ || line.empty())
+        return;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+    if (!surface)
+        return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (texture) {
+        const float scale = height / static_cast<float>(std::max(1, TTF_FontHeight(font_)));
+        const float w = static_cast<float>(surface->w) * scale * outW_ / designW_;
+        const float h = static_cast<float>(surface->h) * scale * outH_ / designH_;
+        const Vec2 at = toScreen(centre);
+        const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+        SDL_DestroyTexture(texture);
+    }
+    SDL_FreeSurface(surface);
+}
+
+// ---- Input
+
+void SdlBackend::queueTouch(TouchPhase phase, Vec2 designPoint) {
+    queue_.push_back({Queued::Touch, phase, designPoint, KeyCode::Back});
+}
+
+void SdlBackend::queueKey(KeyCode key) {
+    queue_.push_back({Queued::Key, TouchPhase::Began, {}, key});
+}
+
+void SdlBackend::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                mouseDown_ = true;
+                queueTouch(TouchPhase::Began, windowToDesign(static_cast<float>(e.button.x),
+                                                             static_cast<float>(e.button.y)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+                queueTouch(TouchPhase::Moved, windowToDesign(static_cast<float>(e.motion.x),
+                                                             static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_ &&
+                e.button.which != SDL_TOUCH_MOUSEID) {
+                mouseDown_ = false;
+                queueTouch(TouchPhase::Ended, windowToDesign(static_cast<float>(e.button.x),
+                                                             static_cast<float>(e.button.y)));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Fingers come in fractions of the window.
+            const Vec2 p = windowToDesign(e.tfinger.x * static_cast<float>(windowW_),
+                                          e.tfinger.y * static_cast<float>(windowH_));
+            queueTouch(e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                       : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                : TouchPhase::Moved,
+                       p);
+            break;
+        }
+        case SDL_KEYUP:
+            switch (e.key.keysym.sym) {
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK:
+                queueKey(KeyCode::Back);
+                break;
+            case SDLK_BACKSPACE:
+                queueKey(KeyCode::Backspace);
+                break;
+            case SDLK_F11:
+                toggleFullscreen();
+                break;
+            case SDLK_F12:
+                screenshot();
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                updateFrameSize();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+WebView* SdlBackend::webViewAt(Vec2 point) {
+    Director& director = Engine::current().director();
+    Scene* scene = director.isInTransition() ? nullptr : director.runningScene();
+    if (!scene)
+        return nullptr;
+    std::vector<Node*> order;
+    collectDrawOrder(scene, order, true);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (auto* web = dynamic_cast<WebView*>(*it))
+            if (web->worldBoundingBox().containsPoint(point))
+                return web;
+    return nullptr;
+}
+
+void SdlBackend::dispatchInput(Director& director) {
+    bool phaseChanged = false;
+    while (!queue_.empty()) {
+        const Queued q = queue_.front();
+        if (q.kind == Queued::Key) {
+            queue_.pop_front();
+            director.dispatchKeyReleased(q.key);
+            continue;
+        }
+        const bool edge = q.phase != TouchPhase::Moved;
+        if (edge && phaseChanged)
+            break; // the rest waits for the next frame
+        queue_.pop_front();
+        phaseChanged = phaseChanged || edge;
+        if (q.phase == TouchPhase::Began) {
+            pressToOverlay_ = false;
+            for (auto it = overlays_.rbegin(); it != overlays_.rend() && !pressToOverlay_; ++it)
+                pressToOverlay_ = (*it)->press(q.point);
+            if (!pressToOverlay_) {
+                if (WebView* web = webViewAt(q.point)) {
+                    pressToOverlay_ = true;
+                    Engine::current().openURL(web->url());
+                }
+            }
+        }
+        if (!pressToOverlay_)
+            director.dispatchTouch(q.phase, q.point);
+    }
+}
+
+void SdlBackend::addOverlay(Overlay* overlay) {
+    if (overlay)
+        overlays_.push_back(overlay);
+}
+
+void SdlBackend::showNotice(const std::string& text, double seconds) {
+    notice_ = text;
+    noticeUntil_ = SDL_GetTicks64() + static_cast<std::uint64_t>(seconds * 1000);
+}
+
+void SdlBackend::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    updateFrameSize();
+}
+
+void SdlBackend::screenshot() {
+    if (!Engine::exists())
+        return;
+    Engine::current().captureScreen(
+        [this](bool ok, const std::string& path) {
+            showNotice(ok ? "Screenshot saved: " + path : "The screenshot could not be saved");
+        },
+        datedName("screenshot-"));
+}
+
+// ---- System
+
+void SdlBackend::openUrl(const std::string& url) {
+    const UrlDecision decision = judgeUrl(url);
+    switch (decision.verdict) {
+    case UrlVerdict::Market:
+        engine::log("desktop: store address not opened on the desktop: " + url);
+        showNotice("That link opens the app store, which this computer does not have.");
+        return;
+    case UrlVerdict::Refuse:
+        engine::log("desktop: address refused (" + decision.reason + ")");
+        return;
+    case UrlVerdict::Open:
+        break;
+    }
+    std::string error;
+    const pid_t child = launchOpener(systemOpener(), url, &error);
+    if (child < 0) {
+        engine::log("desktop: " + error);
+        showNotice("No web browser could be started.");
+        return;
+    }
+    reapLater(child);
+}
+
+void SdlBackend::log(std::string_view line) {
+    std::cerr << line << '\n';
+}
+
+// ---- Audio
+
+void SdlBackend::playMusic(const std::string& path, bool loop) {
+    if (!audioOpen_)
+        return;
+    Mix_HaltMusic();
+    if (music_)
+        Mix_FreeMusic(music_);
+    music_ = Mix_LoadMUS(path.c_str());
+    if (!music_) {
+        engine::log("desktop: cannot play " + path + ": " + Mix_GetError());
+        return;
+    }
+    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    Mix_PlayMusic(music_, loop ? -1 : 1);
+}
+
+void SdlBackend::stopMusic() {
+    if (audioOpen_)
+        Mix_HaltMusic();
+}
+
+void SdlBackend::setMusicVolume(float volume) {
+    musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    if (audioOpen_)
+        Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+}
+
+void SdlBackend::playEffect(const std::string& path, bool loop, float, float pan, float gain) {
+    if (!audioOpen_)
+        return;
+    Mix_Chunk*& chunk = chunks_[path];
+    if (!chunk)
+        chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        chunks_.erase(path);
+        engine::log("desktop: cannot play " + path + ": " + Mix_GetError());
+        return;
+    }
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0)
+        return; // every channel busy: the effect is skipped
+    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    const float right = std::clamp((pan + 1) / 2, 0.0f, 1.0f);
+    Mix_SetPanning(channel, static_cast<Uint8>(std::lround((1 - right) * 254)),
+                   static_cast<Uint8>(std::lround(right * 254)));
+}
+
+void SdlBackend::stopAllEffects() {
+    if (audioOpen_)
+        Mix_HaltChannel(-1);
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,164 @@
+#pragma once
+// The SDL2 backend: draws the shown scene with SDL_Renderer, plays sound with SDL2_mixer, and
+// turns the window's events into queued touches and keys for the director. It stays thin: no
+// game rules here, only translation.
+
+#include "Overlay.h"
+#include "engine/Backend.h"
+#include "engine/Events.h"
+#include "engine/Sprite.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+struct _Mix_Music;
+struct Mix_Chunk;
+struct _TTF_Font;
+
+namespace engine {
+class Node;
+class ParticleSystem;
+class ProgressBar;
+class Scene;
+class WebView;
+} // namespace engine
+
+namespace engine::sdl {
+
+struct WindowOptions {
+    std::string title = "Plumtwiggle";
+    int width = 960, height = 640; // window size in pixels
+    bool fullscreen = false;
+    bool mute = false;             // no audio device is opened
+    bool software = false;         // the software renderer even where there is hardware
+    std::string fontFile;          // for the web view's address and notices; "" draws no text
+};
+
+class SdlBackend final : public Backend, private AudioOutput, private Painter {
+public:
+    // Opens the window, the renderer and (unless muted) the audio device. Nothing, with
+    // `error` set, when there is no display; no audio device only logs a line.
+    static std::unique_ptr<SdlBackend> create(const WindowOptions& options, std::string& error);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // --- Backend
+    void drawFrame(Director& director) override;
+    std::optional<Image> readFrame() override;
+    AudioOutput& audio() override { return *this; }
+    void openUrl(const std::string& url) override;
+    void log(std::string_view line) override;
+
+    // Shows the frame drawFrame made (kept apart so captures read it before it is shown).
+    void present();
+
+    // Reads the window's events into the input queue; closing the window sets closed().
+    void pollEvents();
+    // Hands this frame's share of the queued input to the director. A press and a release
+    // queued in the same frame go out in two frames, so a quick tap is never lost.
+    void dispatchInput(Director& director);
+    bool closed() const { return closed_; }
+    bool hasPendingInput() const { return !queue_.empty(); }
+
+    // Drawn above the game in the order added; not owned.
+    void addOverlay(Overlay* overlay);
+    // A short message at the top of the window for `seconds` of real time.
+    void showNotice(const std::string& text, double seconds = 4);
+    void toggleFullscreen();
+    bool audioOpen() const { return audioOpen_; }
+
+    // Input as the window would queue it, at a design point (tests and scripts).
+    void queueTouch(TouchPhase phase, Vec2 designPoint);
+    void queueKey(KeyCode key);
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    // The renderer's texture of a picture, made on first use in the renderer's own format.
+    SDL_Texture* textureFor(const std::shared_ptr<const Texture>& texture);
+    // How many pictures were converted on upload (0 when they were already in its format).
+    int convertedUploads() const { return converted_; }
+    std::uint32_t textureFormat() const { return format_; }
+
+    // Draws one node's own picture (sprite, bar, particles, web view); nothing for others.
+    void drawNode(Node* node);
+    // Draws a scene's tree in drawing order.
+    void drawScene(Scene* scene);
+
+private:
+    SdlBackend() = default;
+    struct TextureEntry {
+        std::weak_ptr<const Texture> source;
+        SDL_Texture* texture = nullptr;
+    };
+    struct Queued {
+        enum Kind { Touch, Key } kind = Touch;
+        TouchPhase phase = TouchPhase::Began;
+        Vec2 point;
+        KeyCode key = KeyCode::Back;
+    };
+
+    void updateFrameSize();
+    Vec2 toScreen(Vec2 design) const;
+    Vec2 windowToDesign(float x, float y) const;
+    void drawTextured(SDL_Texture* texture, const Rect& source, float textureHeight,
+                      const AffineTransform& world, Color3B tint, std::uint8_t alpha);
+    void drawSprite(Sprite* sprite, std::uint8_t alpha);
+    void drawBar(ProgressBar* bar, std::uint8_t alpha);
+    void drawParticles(ParticleSystem* system, std::uint8_t alpha);
+    void drawWebView(WebView* view);
+    void drawOverlays();
+    void fillScreen(Color3B color, std::uint8_t alpha);
+    void screenshot();
+    WebView* webViewAt(Vec2 design);
+
+    // Painter, in design points.
+    void fillRect(const Rect& rect, Color4B color) override;
+    void frameRect(const Rect& rect, Color4B color, float width) override;
+    void text(const std::string& line, Vec2 centre, float height, Color4B color) override;
+
+    // AudioOutput
+    void playMusic(const std::string& path, bool loop) override;
+    void stopMusic() override;
+    void setMusicVolume(float volume) override;
+    void playEffect(const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override;
+    void stopAllEffects() override;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::uint32_t format_ = 0;
+    int converted_ = 0;
+    float outW_ = 960, outH_ = 640;   // renderer output in pixels
+    float designW_ = 960, designH_ = 640;
+    int windowW_ = 960, windowH_ = 640;
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::unordered_map<std::string, std::shared_ptr<const Texture>> particlePictures_;
+    std::vector<Node*> order_; // reused between frames
+    std::vector<Overlay*> overlays_;
+    std::deque<Queued> queue_;
+    bool mouseDown_ = false;
+    bool pressToOverlay_ = false; // the press in progress went to an overlay or a web view
+    bool closed_ = false;
+    bool fullscreen_ = false;
+    double lastGameTime_ = -1;
+    bool drawn_ = false;
+
+    bool audioOpen_ = false;
+    float musicVolume_ = 1;
+    _Mix_Music* music_ = nullptr;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+
+    _TTF_Font* font_ = nullptr;
+    std::string notice_;
+    std::uint64_t noticeUntil_ = 0; // SDL ticks
+};
+
+} // namespace engine::sdl

@@ -1,0 +1,81 @@
+#include "UrlOpener.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace engine::sdl {
+
+namespace {
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    if (s.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// Characters an address may hold on its way to the opener: printable ASCII, minus those a
+// program or a shell behind it could read as something other than part of the address.
+bool safeCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7f)
+        return false;
+    return std::strchr("\"'`\\<>{}|^", c) == nullptr;
+}
+} // namespace
+
+UrlDecision judgeUrl(const std::string& url) {
+    if (startsWithNoCase(url, "market://"))
+        return {UrlVerdict::Market, ""};
+    std::size_t hostStart = 0;
+    if (startsWithNoCase(url, "https://"))
+        hostStart = 8;
+    else if (startsWithNoCase(url, "http://"))
+        hostStart = 7;
+    else
+        return {UrlVerdict::Refuse, "only http and https addresses are opened"};
+    for (char c : url)
+        if (!safeCharacter(c))
+            return {UrlVerdict::Refuse, "the address holds a space, a control character or a "
+                                        "character that is not allowed"};
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '-')
+        return {UrlVerdict::Refuse, "the address has no host"};
+    return {UrlVerdict::Open, ""};
+}
+
+pid_t launchOpener(const std::string& opener, const std::string& url, std::string* error) {
+    std::string program = opener, argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = -1;
+    const int rc = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        if (error)
+            *error = "cannot start " + opener + ": " + std::strerror(rc);
+        return -1;
+    }
+    return child;
+}
+
+void reapLater(pid_t child) {
+    if (child <= 0)
+        return;
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+std::string systemOpener() {
+    return "xdg-open";
+}
+
+} // namespace engine::sdl
