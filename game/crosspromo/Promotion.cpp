@@ -92,6 +92,18 @@ std::string Promotion::offlineFeedBase(const std::string& contentDir) {
     return "file://" + folder + "promotion/feed/";
 }
 
+bool Promotion::isStoreLink(const std::string& link) {
+    const std::string scheme = schemeOf(link);
+    return (scheme == "market" || scheme == "https") && link.size() > scheme.size() + 3;
+}
+
+std::string Promotion::resolvePictureUrl(const std::string& url) const {
+    if (url.empty() || url.find(':') != std::string::npos || url.front() == '/' ||
+        feedBase_.empty())
+        return url;
+    return feedBase_ + url;
+}
+
 bool Promotion::fileFeed() const {
     return !localPathOf(feedBase_).empty();
 }
@@ -320,14 +332,15 @@ void Promotion::startBatch(Batch batch, const std::vector<std::string>& urls,
         const std::string finalPath = folder + fileNames[i];
         store.setBool(flagStem + index, false);
         store.setString(pathStem + index + ".png", finalPath);
-        if (!allowedPictureUrl(urls[i])) {
+        const std::string source = resolvePictureUrl(urls[i]);
+        if (!allowedPictureUrl(source)) {
             log("promotion picture refused: \"" + urls[i] + "\" is not an address we fetch");
             run.failed = true;
             continue;
         }
         // Fetched beside the final file, and moved there only once it decodes.
         const std::string incoming = finalPath + ".incoming-" + std::to_string(run.id);
-        units[incoming] = DownloadUnit{urls[i], incoming, urls[i]};
+        units[incoming] = DownloadUnit{source, incoming, urls[i]};
         pending_[incoming] = Pending{run.id, finalPath};
     }
     run.remaining = units.size();

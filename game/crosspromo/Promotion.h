@@ -62,6 +62,12 @@ public:
     // Requests the more-apps document, unless its pictures are already on disk.
     void callforMoreApps();
 
+    // Whether a store link from the feed may be opened: "market://" and https links only.
+    static bool isStoreLink(const std::string& link);
+    // A picture URL of the feed as it is fetched: one without a scheme is taken relative to
+    // the feed's base, so that a feed folder can be moved as a whole.
+    std::string resolvePictureUrl(const std::string& url) const;
+
     // The values of field `field`: the texts between the end of each opening tag ("<" +
     // field, up to the next ">") and the next "</" + field, in document order, verbatim.
     static std::vector<std::string> getData(std::string_view text, std::string_view field);

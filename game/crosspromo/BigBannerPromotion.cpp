@@ -1,0 +1,132 @@
+#include "crosspromo/BigBannerPromotion.h"
+
+#include "app/SettingsKeys.h"
+#include "bridge/NativeBridge.h"
+#include "crosspromo/Promotion.h"
+#include "engine/Action.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/Timeline.h"
+#include "engine/Widgets.h"
+
+using namespace engine;
+
+namespace {
+bool shownAndHit(const Node* node, Vec2 point) {
+    return node && node->isVisible() && node->boundingBox().containsPoint(point);
+}
+} // namespace
+
+BigBannerPromotion* BigBannerPromotion::createBigBannerPromotion(Menu* menu, Node* host) {
+    return create(menu, host);
+}
+
+BigBannerPromotion* BigBannerPromotion::create(Menu* menu, Node* host) {
+    return createAutoreleased<BigBannerPromotion>(menu, host);
+}
+
+BigBannerPromotion::~BigBannerPromotion() {
+    host_ = nullptr;
+}
+
+void BigBannerPromotion::onEnterTransitionDidFinish() {
+    Animations::onEnterTransitionDidFinish();
+}
+
+bool BigBannerPromotion::init(Menu* menu, Node* host) {
+    if (!Animations::init())
+        return false;
+    host_ = host;
+    listener_ = TouchListener::create();
+    listener_->swallowTouches = true;
+    listener_->onTouchBegan = [this](const Touch& touch) {
+        return onTouchBegan(touch);
+    };
+    events().addListenerWithSceneGraphPriority(listener_.get(), this);
+    touchEnabled_ = false;
+
+    if (menu) {
+        menu->setEnabled(false);
+        menu->setVisible(false);
+    }
+    Promotion::instance()->callForLinks();
+    Settings& store = settings();
+    store.setBool(keys::BigBannerCross, false);
+
+    banner_ = content().createNode(kSceneFile);
+    banner_->setPosition(480, 320);
+    banner_->setAnchorPoint({0.5f, 0.5f});
+    banner_->setGlobalZOrder(3);
+    addChild(banner_, 0);
+    timeline_ = content().createTimeline(kSceneFile);
+    banner_->runAction(timeline_);
+    timeline_->gotoFrameAndPause(0);
+    timeline_->play("ShowAdd", false);
+
+    cross_ = banner_->getChildByName("cross");
+    white_ = banner_->getChildByName("white");
+    downloaded_ = store.getBool(keys::downloadBigBanner, false);
+    if (downloaded_)
+        showDownloadedPicture();
+
+    returnfromAdCheck();
+    return true;
+}
+
+void BigBannerPromotion::showDownloadedPicture() {
+    Settings& store = settings();
+    const std::string name = store.getString(std::string(keys::gameName) + "0", "");
+    if (store.getBool(keys::downloadComplete1 + name, false))
+        return;
+    auto* sprite = dynamic_cast<Sprite*>(white_);
+    const std::string path =
+        store.getString(std::string(keys::ImagePath) + keys::gameName + "1.png", "");
+    if (!sprite || path.empty())
+        return;
+    // A file that does not decode leaves the default picture, without a missing-content report.
+    if (!Engine::current().textures().load(path)) {
+        log("big banner keeps its own picture: " + path + " cannot be shown");
+        return;
+    }
+    sprite->setTexture(path);
+}
+
+void BigBannerPromotion::returnfromAdCheck() {
+    if (settings().getBool(keys::BigBannerload, false)) {
+        touchEnabled_ = true;
+        return;
+    }
+    // An action of the popup: it stops when the popup goes.
+    runAction(Sequence::create(
+        {Delay::create(kPollSeconds), CallFunc::create([this] { returnfromAdCheck(); })}));
+}
+
+bool BigBannerPromotion::onTouchBegan(const Touch& touch) {
+    if (!touchEnabled_)
+        return false;
+    const Vec2 point = convertToNodeSpace(touch.location);
+    playEffect(kClickSound, false);
+
+    // Both are judged before either acts: playing "Empty" hides them at once.
+    const bool crossHit = shownAndHit(cross_, point);
+    const bool pictureHit = shownAndHit(white_, point);
+    if (crossHit) {
+        settings().setBool(keys::BigBannerCross, true);
+        bridge::SendMessageWithParams("showAd");
+        runAction(Sequence::create(
+            {Delay::create(0.5), CallFunc::create([] { Animations::enableSceneTouch(); })}));
+        timeline_->play("Empty", false);
+    }
+    if (pictureHit) {
+        Settings& store = settings();
+        if (!store.getBool(keys::exitVisible, false) && downloaded_) {
+            const std::string link = store.getString(keys::BiggBannerlinkget0, "");
+            if (Promotion::isStoreLink(link))
+                Engine::current().openURL(link);
+            else if (!link.empty())
+                log("big banner link refused: " + link);
+        }
+    }
+    return false;
+}

@@ -1,0 +1,511 @@
+// The big banner and the more-apps popup on a scene of the tests' own: what reacts to a touch,
+// in which order, and what they tell the screen, the Java part and the store.
+
+#include "TestEngine.h"
+#include "app/SettingsKeys.h"
+#include "bridge/NativeBridge.h"
+#include "crosspromo/BigBannerPromotion.h"
+#include "crosspromo/MoreAppPromotion.h"
+#include "crosspromo/Promotion.h"
+#include "engine/Image.h"
+#include "engine/Settings.h"
+#include "engine/Timeline.h"
+#include "engine/Widgets.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+constexpr const char* kMarket = "market://details?id=com.plumtwiggle.socksorter";
+
+// Small scene files: the banner's cross overlaps its picture; the popup's next button
+// overlaps tile 0.
+const char* kBannerFile = R"({
+  "root": {"children": [
+    {"name": "white", "kind": "sprite", "picture": "pics/white.png", "position": [480, 320]},
+    {"name": "cross", "kind": "sprite", "picture": "pics/cross.png", "position": [580, 420]}
+  ]},
+  "timeline": {"duration": 40,
+    "animations": [{"name": "ShowAdd", "start": 0, "end": 10}, {"name": "Empty", "start": 20, "end": 22}],
+    "tracks": [
+      {"node": "white", "property": "visible", "keys": [{"frame": 0, "value": true}, {"frame": 20, "value": false}, {"frame": 22, "value": false}]},
+      {"node": "cross", "property": "visible", "keys": [{"frame": 0, "value": true}, {"frame": 20, "value": false}, {"frame": 22, "value": false}]}
+    ]}
+})";
+const Vec2 kCrossOnly{620, 460};
+const Vec2 kCrossAndPicture{555, 395};
+const Vec2 kPictureOnly{420, 260};
+const Vec2 kNowhere{100, 100};
+
+std::string popupFile() {
+    std::string children =
+        R"({"name": "crossbtn", "kind": "sprite", "picture": "pics/btn.png", "position": [900, 600]},
+    {"name": "nextbtn", "kind": "sprite", "picture": "pics/btn.png", "position": [130, 230]},
+    {"name": "backbtn", "kind": "sprite", "picture": "pics/btn.png", "position": [900, 100], "visible": false})";
+    std::string tracks =
+        R"({"node": "nextbtn", "property": "visible", "keys": [{"frame": 0, "value": true}, {"frame": 20, "value": false}, {"frame": 40, "value": false}]},
+      {"node": "backbtn", "property": "visible", "keys": [{"frame": 0, "value": false}, {"frame": 20, "value": true}, {"frame": 40, "value": false}]},
+      {"node": "crossbtn", "property": "visible", "keys": [{"frame": 0, "value": true}, {"frame": 40, "value": false}]})";
+    for (int i = 0; i < 11; ++i) {
+        const bool first = i < 6;
+        const int x = 100 + 150 * (i % 6);
+        children += ",\n    {\"name\": \"exitAd_" + std::to_string(i) +
+                    "\", \"kind\": \"sprite\", \"picture\": \"pics/tile.png\", \"position\": [" +
+                    std::to_string(x) + ", 200], \"visible\": " + (first ? "true" : "false") + "}";
+        tracks += std::string(",\n      {\"node\": \"exitAd_") + std::to_string(i) +
+                  "\", \"property\": \"visible\", \"keys\": [{\"frame\": 0, \"value\": " +
+                  (first ? "true" : "false") +
+                  "}, {\"frame\": 20, \"value\": " + (first ? "false" : "true") +
+                  "}, {\"frame\": 40, \"value\": false}]}";
+    }
+    return R"({"root": {"children": [)" + children + R"(]},
+  "timeline": {"duration": 50,
+    "animations": [{"name": "showScreen", "start": 0, "end": 10}, {"name": "nextScreen", "start": 20, "end": 30}, {"name": "Empty", "start": 40, "end": 42}],
+    "tracks": [)" +
+           tracks + "]}}";
+}
+Vec2 tilePoint(int i) {
+    return {100.0f + 150 * (i % 6), 200};
+}
+const Vec2 kNextAndTile0{120, 220};
+const Vec2 kCrossButton{900, 600};
+const Vec2 kBackButton{900, 100};
+
+class Popups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bridge::NativeBridge::instance().clear();
+        Promotion::instance()->reset();
+        Promotion::instance()->setFeedBase(""); // the requests fail at the next frame
+        env.writePicture("pics/white.png", 200, 200);
+        env.writePicture("pics/cross.png", 100, 100);
+        env.writePicture("pics/btn.png", 60, 60);
+        env.writePicture("pics/tile.png", 100, 100);
+        env.writeFile("promotion/BigBannerland.csb", kBannerFile);
+        env.writeFile("promotion/moreappPromotionland.csb", popupFile());
+        env.writeFile("sounds/selection.mp3", "a sound");
+        scene = Scene::create();
+        host = Layer::create();
+        scene->addChild(host);
+        env.runScene(scene);
+        env.clearEvents();
+    }
+    void TearDown() override {
+        bridge::NativeBridge::instance().clear();
+        Promotion::instance()->reset();
+        Promotion::instance()->setFeedBase(Promotion::defaultFeedBase());
+    }
+
+    void tap(Vec2 point) {
+        env.touch(TouchPhase::Began, point);
+        env.touch(TouchPhase::Ended, point);
+    }
+    int clicks() const {
+        int n = 0;
+        for (const auto& e : env.eventsNamed("effect"))
+            n += e.field("file") == "sounds/selection.mp3" && e.field("op") == "play";
+        return n;
+    }
+    std::vector<std::string> sent() const {
+        std::vector<std::string> out;
+        for (const auto& e : env.eventsNamed("bridge-out"))
+            out.push_back(e.field("json"));
+        return out;
+    }
+    std::vector<std::string> opened() const {
+        std::vector<std::string> out;
+        for (const auto& e : env.eventsNamed("open-url"))
+            out.push_back(e.field("url"));
+        return out;
+    }
+    // A downloaded picture in the writable folder, stored under `key`.
+    std::string downloadedPicture(const std::string& key, const std::string& file, int width) {
+        const std::string path = env.writableDir() + file;
+        Image image{width, 10, std::vector<std::uint8_t>(std::size_t(width) * 10 * 4, 77)};
+        EXPECT_TRUE(writePngFile(path, image));
+        settings().setString(key, path);
+        return path;
+    }
+
+    BigBannerPromotion* openBanner() {
+        auto* banner = BigBannerPromotion::createBigBannerPromotion(nullptr, host);
+        host->addChild(banner, 4);
+        return banner;
+    }
+    MoreAppPromotion* openMoreApps() {
+        settings().setBool(keys::MoreAppClick, false);
+        auto* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, host);
+        host->addChild(popup, 5);
+        return popup;
+    }
+
+    TestEngine env;
+    Scene* scene = nullptr;
+    Layer* host = nullptr;
+};
+
+// ---- Big banner
+
+TEST_F(Popups, TheBannerComesInAtOnceAndAsksForItsFeed) {
+    settings().setBool(keys::BigBannerCross, true);
+    auto* item = MenuItemImage::create("pics/btn.png", "pics/btn.png", nullptr);
+    Menu* menu = Menu::create({item});
+    host->addChild(menu);
+    auto* banner = BigBannerPromotion::createBigBannerPromotion(menu, host);
+    ASSERT_NE(banner, nullptr);
+    host->addChild(banner, 4);
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(settings().getBool(keys::BigBannerCross, true));
+    EXPECT_EQ(banner->timeline()->currentAnimation(), "ShowAdd");
+    EXPECT_FLOAT_EQ(banner->bannerNode()->globalZOrder(), 3);
+    EXPECT_EQ(banner->bannerNode()->position(), (Vec2{480, 320}));
+    ASSERT_TRUE(banner->picture() && banner->cross());
+    env.frames(1);
+    const auto lines = env.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "promotion feed mobileGameAd.xml not requested: no promotion feed address"),
+              lines.end());
+}
+
+TEST_F(Popups, NothingReactsBeforeTheInterstitialPhaseEndsThenThePollLetsTouchesIn) {
+    settings().setBool(keys::BigBannerload, false);
+    const double start = env.now();
+    BigBannerPromotion* banner = openBanner();
+    env.advanceTo(start + 1);
+    tap(kCrossOnly);
+    EXPECT_EQ(clicks(), 0) << "not even the click sound";
+    EXPECT_FALSE(settings().getBool(keys::BigBannerCross, true));
+    settings().setBool(keys::BigBannerload, true);
+    env.advanceTo(start + 1.9);
+    EXPECT_FALSE(banner->touchEnabled()) << "the poll comes every 2 s";
+    env.advanceTo(start + 2.0);
+    EXPECT_TRUE(banner->touchEnabled());
+    tap(kCrossOnly);
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_TRUE(settings().getBool(keys::BigBannerCross, false));
+}
+
+struct BannerTap {
+    const char* name;
+    Vec2 point;
+    bool downloaded;
+    bool exitVisible;
+    std::string link;
+    bool closes;
+    bool opens;
+};
+
+TEST_F(Popups, ABannerTapClosesOrOpensTheStoreByWhatItHits) {
+    const BannerTap taps[] = {
+        {"the cross closes", kCrossOnly, true, false, kMarket, true, false},
+        {"the picture opens the store", kPictureOnly, true, false, kMarket, false, true},
+        {"cross and picture at once do both", kCrossAndPicture, true, false, kMarket, true, true},
+        {"an https link opens too", kPictureOnly, true, false, "https://plumtwiggle.example/app",
+         false, true},
+        {"nothing downloaded: the picture opens nothing", kPictureOnly, false, false, kMarket,
+         false, false},
+        {"the exit popup is open: the picture opens nothing", kPictureOnly, true, true, kMarket,
+         false, false},
+        {"an empty link opens nothing", kPictureOnly, true, false, "", false, false},
+        {"a link of another kind opens nothing", kPictureOnly, true, false, "javascript:alert(1)",
+         false, false},
+        {"a file link opens nothing", kPictureOnly, true, false, "file:///etc/passwd", false,
+         false},
+        {"elsewhere only clicks", kNowhere, true, false, kMarket, false, false},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.name);
+        env.clearEvents();
+        auto& store = settings();
+        store.setBool(keys::BigBannerload, true);
+        store.setBool(keys::downloadBigBanner, t.downloaded);
+        store.setBool(keys::exitVisible, t.exitVisible);
+        store.setString(keys::BiggBannerlinkget0, t.link);
+        BigBannerPromotion* banner = openBanner();
+        ASSERT_TRUE(banner->touchEnabled());
+        tap(t.point);
+        EXPECT_EQ(clicks(), 1);
+        EXPECT_EQ(store.getBool(keys::BigBannerCross, false), t.closes);
+        EXPECT_EQ(banner->timeline()->currentAnimation(), t.closes ? "Empty" : "ShowAdd");
+        EXPECT_EQ(sent(), t.closes ? std::vector<std::string>{R"({"calling_method_name":"showAd"})"}
+                                   : std::vector<std::string>{});
+        EXPECT_EQ(opened(),
+                  t.opens ? std::vector<std::string>{t.link} : std::vector<std::string>{});
+        banner->removeFromParent();
+    }
+}
+
+TEST_F(Popups, AfterTheCrossTheGateOpensHalfASecondLaterAndTouchesStillClick) {
+    settings().setBool(keys::BigBannerload, true);
+    BigBannerPromotion* banner = openBanner();
+    Animations::disableSceneTouch();
+    const double start = env.now();
+    tap(kCrossOnly);
+    env.advanceTo(start + 0.4);
+    EXPECT_FALSE(Animations::isSceneTouchEnable());
+    env.advanceTo(start + 0.5);
+    EXPECT_TRUE(Animations::isSceneTouchEnable());
+    env.advance(0.5);
+    EXPECT_FALSE(banner->cross()->isVisible()) << "Empty hides the cross";
+    EXPECT_FALSE(banner->picture()->isVisible());
+    tap(kCrossOnly);
+    tap(kPictureOnly);
+    EXPECT_EQ(clicks(), 3) << "the click sound plays for every touch, also after the close";
+    EXPECT_EQ(sent().size(), 1u) << "a hidden cross closes nothing";
+    EXPECT_TRUE(opened().empty());
+}
+
+TEST_F(Popups, TheBannerShowsTheDownloadedLandscapeUnlessItCannotBeShown) {
+    auto& store = settings();
+    const std::string pathKey = std::string(keys::ImagePath) + "gameName1.png";
+    struct Case {
+        const char* name;
+        bool downloaded;
+        const char* content; // nullptr: a good picture 64 wide
+        bool namedFlag;      // "downloadComplete1" + the stored name is set
+        bool shown;
+    };
+    const Case cases[] = {
+        {"downloaded", true, nullptr, false, true},
+        {"not downloaded", false, nullptr, false, false},
+        {"the file does not decode", true, "not a picture", false, false},
+        {"the flag under the stored name is set", true, nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.clearEvents();
+        const std::string path = downloadedPicture(pathKey, "gameName1.png", 64);
+        if (c.content)
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        env.engine().textures().forget(path);
+        store.setBool(keys::downloadBigBanner, c.downloaded);
+        store.setString("gameName0", "Sock Sorter");
+        store.setBool("downloadComplete1Sock Sorter", c.namedFlag);
+        BigBannerPromotion* banner = openBanner();
+        auto* picture = dynamic_cast<Sprite*>(banner->picture());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->fileName(), c.shown ? path : "pics/white.png");
+        EXPECT_TRUE(env.eventsNamed("missing").empty());
+        banner->removeFromParent();
+    }
+}
+
+// ---- More apps
+
+TEST_F(Popups, TheMoreAppsPopupOpensOnPageOneAndAsksForTheBanner) {
+    MoreAppPromotion* popup = openMoreApps();
+    EXPECT_TRUE(settings().getBool(keys::hidetestbaanner, false));
+    EXPECT_EQ(sent(), std::vector<std::string>{R"({"calling_method_name":"loadAdMobBanner"})"});
+    EXPECT_EQ(popup->timeline()->currentAnimation(), "showScreen");
+    EXPECT_FLOAT_EQ(popup->popupNode()->globalZOrder(), 3);
+    for (int i = 0; i < MoreAppPromotion::kTiles; ++i)
+        EXPECT_NE(popup->tile(i), nullptr) << i;
+    env.frames(1);
+    const auto lines = env.logLines();
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "promotion feed mobileGameAd2.xml not requested: no promotion feed address"),
+        lines.end());
+}
+
+struct PopupTap {
+    const char* name;
+    bool downloaded;
+    bool secondPage; // tap after going to page two
+    Vec2 point;
+    std::string animation; // after the tap
+    std::vector<std::string> opened;
+    bool closes;
+};
+
+TEST_F(Popups, APopupTapDoesEverythingItHits) {
+    const PopupTap taps[] = {
+        {"the cross closes", true, false, kCrossButton, "Empty", {}, true},
+        {"next goes to page two", true, false, {155, 255}, "nextScreen", {}, false},
+        {"back goes to page one", true, true, kBackButton, "showScreen", {}, false},
+        {"a tile opens its app", true, false, tilePoint(3), "showScreen", {"market://app3"}, false},
+        {"a page-two tile on page two",
+         true,
+         true,
+         tilePoint(7),
+         "nextScreen",
+         {"market://app7"},
+         false},
+        {"a hidden tile in the same place opens nothing",
+         true,
+         false,
+         {100 + 150 * 1, 200},
+         "showScreen",
+         {"market://app1"},
+         false},
+        {"next and a tile at once do both",
+         true,
+         false,
+         kNextAndTile0,
+         "nextScreen",
+         {"market://app0"},
+         false},
+        {"not downloaded: tiles open nothing", false, false, tilePoint(3), "showScreen", {}, false},
+        {"not downloaded: the page buttons still work",
+         false,
+         false,
+         {155, 255},
+         "nextScreen",
+         {},
+         false},
+        {"not downloaded: the cross still works", false, false, kCrossButton, "Empty", {}, true},
+        {"a tile without a link opens nothing", true, false, tilePoint(5), "showScreen", {}, false},
+        {"a tile with a link of another kind opens nothing",
+         true,
+         false,
+         tilePoint(4),
+         "showScreen",
+         {},
+         false},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.name);
+        auto& store = settings();
+        store.setBool(keys::downloadmoreapps, t.downloaded);
+        for (int i = 0; i < MoreAppPromotion::kTiles; ++i)
+            store.setString(keys::moregamelinkget + std::to_string(i),
+                            "market://app" + std::to_string(i));
+        store.setString("moregamelinkget4", "intent://app4");
+        store.setString("moregamelinkget5", "");
+        MoreAppPromotion* popup = openMoreApps();
+        if (t.secondPage) {
+            tap({155, 255});
+            env.frames(2);
+        }
+        env.frames(1);
+        env.clearEvents();
+        tap(t.point);
+        EXPECT_EQ(popup->timeline()->currentAnimation(), t.animation);
+        EXPECT_EQ(opened(), t.opened);
+        EXPECT_EQ(store.getBool(keys::MoreAppClick, false), t.closes);
+        if (t.closes) {
+            EXPECT_FALSE(store.getBool(keys::hidetestbaanner, true));
+            EXPECT_EQ(sent(),
+                      (std::vector<std::string>{R"({"calling_method_name":"showAd"})",
+                                                R"({"calling_method_name":"loadAdMobBanner"})"}));
+        } else {
+            EXPECT_TRUE(sent().empty());
+        }
+        popup->removeFromParent();
+    }
+}
+
+TEST_F(Popups, TilesTakeTheDownloadedPicturesTileZeroAlways) {
+    auto& store = settings();
+    store.setBool(keys::downloadmoreapps, true);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        const std::string file = "moregameName" + std::to_string(i) + ".png";
+        paths.push_back(downloadedPicture(std::string(keys::ImagePath) + file, file, 20 + i));
+        store.setString(keys::moregameName + std::to_string(i), "App " + std::to_string(i));
+        store.setBool("downloadCompleteApp " + std::to_string(i), i < 2);
+    }
+    // Tile 3 has a picture that does not decode.
+    const std::string broken = env.writableDir() + "moregameName3.png";
+    std::ofstream(broken) << "not a picture";
+    store.setString(std::string(keys::ImagePath) + "moregameName3.png", broken);
+
+    MoreAppPromotion* popup = openMoreApps();
+    auto file = [popup](int i) {
+        return dynamic_cast<Sprite*>(popup->tile(i))->fileName();
+    };
+    EXPECT_EQ(file(0), paths[0]) << "tile 0 ignores its flag";
+    EXPECT_EQ(file(1), "pics/tile.png") << "tile 1's flag under its stored name is set";
+    EXPECT_EQ(file(2), paths[2]);
+    EXPECT_EQ(file(3), "pics/tile.png") << "a picture that does not decode is not shown";
+    EXPECT_EQ(file(4), "pics/tile.png") << "no stored path";
+    EXPECT_TRUE(env.eventsNamed("missing").empty());
+}
+
+TEST_F(Popups, PicturesStayTheDefaultOnesWhenNothingWasDownloaded) {
+    auto& store = settings();
+    store.setBool(keys::downloadmoreapps, false);
+    downloadedPicture(std::string(keys::ImagePath) + "moregameName0.png", "moregameName0.png", 20);
+    MoreAppPromotion* popup = openMoreApps();
+    EXPECT_EQ(dynamic_cast<Sprite*>(popup->tile(0))->fileName(), "pics/tile.png");
+}
+
+// ---- The demo content
+
+TEST(PromotionContent, BothPopupsFindEveryNodeAnimationAndTheOfflineFeed) {
+    TestEngine env(1.0 / 30, PT_CONTENT_DIR);
+    bridge::NativeBridge::instance().clear();
+    Promotion* promotion = Promotion::instance();
+    promotion->reset();
+    promotion->setFeedBase(Promotion::offlineFeedBase(PT_CONTENT_DIR));
+    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
+        env.engine().files().addSearchPath(path);
+    Scene* scene = Scene::create();
+    Layer* host = Layer::create();
+    scene->addChild(host);
+    env.runScene(scene);
+
+    // The offline feed brings both batches in.
+    promotion->callforMoreApps();
+    promotion->callForLinks();
+    for (int i = 0;
+         i < 2000 && !(env.engine().network().idle() && env.engine().mainThread().empty()); ++i) {
+        env.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    auto& store = settings();
+    EXPECT_TRUE(store.getBool(keys::downloadmoreapps, false));
+    EXPECT_TRUE(store.getBool(keys::downloadBigBanner, false));
+    EXPECT_EQ(store.getString("gameName0", ""), "Bubble Bath Buddies");
+    EXPECT_EQ(store.getString("moregamelinkget2", ""),
+              "market://details?id=com.plumtwiggle.windowwiper");
+
+    store.setBool(keys::BigBannerload, true);
+    auto* banner = BigBannerPromotion::createBigBannerPromotion(nullptr, host);
+    host->addChild(banner, 4);
+    auto* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, host);
+    host->addChild(popup, 5);
+    EXPECT_EQ(dynamic_cast<Sprite*>(banner->picture())->fileName(),
+              env.writableDir() + "gameName1.png");
+    EXPECT_EQ(dynamic_cast<Sprite*>(popup->tile(6))->fileName(),
+              env.writableDir() + "moregameName6.png");
+    ASSERT_TRUE(popup->crossButton() && popup->nextButton() && popup->backButton());
+    for (const char* name : {"ShowAdd", "Empty"})
+        EXPECT_TRUE(banner->timeline()->hasAnimation(name)) << name;
+    for (const char* name : {"showScreen", "nextScreen", "Empty"})
+        EXPECT_TRUE(popup->timeline()->hasAnimation(name)) << name;
+    env.advance(0.5);
+    EXPECT_TRUE(popup->nextButton()->isVisible());
+    EXPECT_FALSE(popup->backButton()->isVisible());
+    EXPECT_TRUE(popup->tile(0)->isVisible());
+    EXPECT_FALSE(popup->tile(6)->isVisible());
+
+    banner->timeline()->play("Empty", false);
+    popup->timeline()->play("Empty", false);
+    env.advance(0.5);
+    for (Node* node : {banner->cross(), banner->picture()})
+        EXPECT_FALSE(node->isVisible()) << node->name();
+    for (Node* node : {popup->crossButton(), popup->nextButton(), popup->backButton()})
+        EXPECT_FALSE(node->isVisible()) << node->name();
+    for (int i = 0; i < MoreAppPromotion::kTiles; ++i)
+        EXPECT_FALSE(popup->tile(i)->isVisible()) << i;
+    for (const auto& e : env.eventsNamed("missing"))
+        if (e.field("what") != "sound") // the sound files come with the sound pack
+            ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
+
+    promotion->reset();
+    promotion->setFeedBase(Promotion::defaultFeedBase());
+    bridge::NativeBridge::instance().clear();
+}
+
+} // namespace
