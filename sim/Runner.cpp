@@ -271,9 +271,8 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
     } else {
         if (options.writableDir.empty())
             options.writableDir = s.temporaryDir;
-        s.engine = std::make_unique<engine::Engine>(
-            engine::EngineConfig{options.contentDir, options.writableDir,
-                                 backend_ ? backend_ : &s.backend});
+        s.engine = std::make_unique<engine::Engine>(engine::EngineConfig{
+            options.contentDir, options.writableDir, backend_ ? backend_ : &s.backend});
         status = play(script, options);
     }
 
@@ -423,7 +422,7 @@ void Runner::execute(const Command& c) {
 
 const char* usageText() {
     return "usage: plumtwiggle-sim [--content DIR] [--writable DIR] [--feed URL]\n"
-           "                       [--script FILE|-] [--log FILE|-] [--strict]\n"
+           "                       [--script FILE|-] [--log FILE|-] [--strict] [--room N]\n"
            "Plays the game on a virtual clock from a script and writes a JSON Lines log.\n"
            "  --content DIR    the game's content (default: the repository's content/)\n"
            "  --writable DIR   settings and downloads (default: a fresh temporary directory)\n"
@@ -431,6 +430,7 @@ const char* usageText() {
            "  --script FILE|-  the commands to run (default: standard input, read as it comes)\n"
            "  --log FILE|-     where the log goes (default: standard output)\n"
            "  --strict         missing content fails the run with status 3\n"
+           "  --room N         launch into room N (1 to 4) instead of the start scenes\n"
            "Exit status: 0 at the end of the script, 1 when the launch fails, 2 for a usage or\n"
            "script error, 3 for missing content with --strict, else the game's own status.\n"
            "See docs/runner.md.\n";
@@ -441,6 +441,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                                             std::string& error) {
     CommandLine line;
     line.options.contentDir = defaultContentDir;
+    std::string room;
     struct Valued {
         const char* option;
         const char* expected;
@@ -452,6 +453,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         {"--feed", "an address", &line.options.feedUrl},
         {"--script", "a file or -", &line.script},
         {"--log", "a file or -", &line.log},
+        {"--room", "a room number from 1 to 4", &room},
     };
     std::vector<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -485,6 +487,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (line.help)
         return line;
+    if (!room.empty()) {
+        if (room.size() != 1 || room[0] < '1' || room[0] > '4') {
+            error = "--room: expected a room number from 1 to 4, got " + inQuotes(room);
+            return std::nullopt;
+        }
+        line.options.room = room[0] - '0';
+    }
     std::error_code ec;
     if (!fs::is_directory(line.options.contentDir, ec)) {
         error = "--content: no such directory " + inQuotes(line.options.contentDir);

@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
 
     // No feed unless one is given, so that runs never depend on a network.
     Promotion::instance()->setFeedBase(line->options.feedUrl);
-    sim::Runner runner(line->options,
-                       [](const sim::RunnerOptions&) { return std::make_unique<AppDelegate>(); });
+    sim::Runner runner(line->options, [](const sim::RunnerOptions& options) {
+        return std::make_unique<AppDelegate>(options.room);
+    });
     // `java NAME [JSON]` arrives the way the Java part sends it: one message text handed to the
     // library's native entry.
     runner.setJavaHandler([](const std::string& name, const std::string& jsonText) {

@@ -179,7 +179,8 @@ def main_timeline():
             (s + 60, BASKET_IN), (450, BASKET_IN))
     for k in range(1, 5):
         a = 60 + (k - 1) * 100           # itemAni k holds the pause frame a + 10 (70, 170, 270, 370)
-        t.animation("itemAni%d" % k, a, a + 40)
+        # Ends a frame before the move: a looping invitation must not reach the move's keys.
+        t.animation("itemAni%d" % k, a, a + 39)
         invitation(t, "item%d" % k, a)
         t.animation("itemMove%d" % k, a + 40, a + 90)
         into_basket(t, "item%d" % k, "inBasket%d" % k, a + 40, BASKET_IN)
@@ -197,7 +198,7 @@ def main_timeline():
                 (s + 45, BASKET2_IN), (1010, BASKET2_IN))
     for k in range(1, 5):
         a = 610 + (k - 1) * 100          # fitemAni k holds 620, 720, 820, 920
-        t.animation("fitemAni%d" % k, a, a + 40)
+        t.animation("fitemAni%d" % k, a, a + 39)
         invitation(t, "fItem%d" % k, a)
         t.animation("fitemMove%d" % k, a + 40, a + 90)
         into_basket(t, "fItem%d" % k, "inBasket0_%d" % k, a + 40, BASKET2_IN)

@@ -5,7 +5,9 @@
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Settings.h"
+#include "rooms/Rooms.h"
 
 using namespace engine;
 
@@ -58,7 +60,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
         store.setBool(key, false);
     Promotion::instance()->callforMoreApps();
     Promotion::instance()->callForLinks();
-    d.runWithScene(first);
+    // The first scene's construction has written the per-launch settings either way.
+    Scene* room = firstRoom_ ? createRoomScene(firstRoom_) : nullptr;
+    if (firstRoom_ && !room)
+        logf("room %d is not part of this build; starting as usual", firstRoom_);
+    d.runWithScene(room ? room : first);
     return true;
 }
 

@@ -7,8 +7,14 @@
 
 class AppDelegate : public engine::Application {
 public:
+    // With `firstRoom` 1 to 4 the launch runs as usual but opens that room instead of the
+    // start scenes (for tests and demos).
+    explicit AppDelegate(int firstRoom = 0) : firstRoom_(firstRoom) {}
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+private:
+    int firstRoom_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
+#include "rooms/Rooms.h"
 
 using namespace engine;
 
@@ -48,7 +49,9 @@ bool LevelUp::init(Menu* menu, Node* host, int level) {
 
     listener_ = TouchListener::create();
     listener_->swallowTouches = true;
-    listener_->onTouchBegan = [this](const Touch& touch) { return onTouchBegan(touch); };
+    listener_->onTouchBegan = [this](const Touch& touch) {
+        return onTouchBegan(touch);
+    };
     events().addListenerWithSceneGraphPriority(listener_.get(), this);
 
     touchesEnabled_ = false;
@@ -114,15 +117,13 @@ void LevelUp::returncapture() {
 }
 
 bool LevelUp::hasRoom(int n) {
-    // No room scene is in the game yet; each joins here and in runSceneNumber once it is.
-    (void)n;
-    return false;
+    return isRoomBuilt(n);
 }
 
 void LevelUp::runSceneNumber(int n) {
-    // Rooms 1 to 4 (GamePlaySceneCleaning to GamePlaySceneCleaning4) do nothing until their
-    // scenes exist, like any other number.
-    (void)n;
+    // Rooms that are not built yet do nothing, like any other number.
+    if (engine::Scene* room = createRoomScene(n))
+        runScene(room);
 }
 
 bool LevelUp::onTouchBegan(const Touch& touch) {

@@ -800,6 +800,10 @@ TEST(RunnerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
     EXPECT_EQ(defaults->script, "-");
     EXPECT_EQ(defaults->log, "-");
     EXPECT_FALSE(defaults->options.strict);
+    EXPECT_EQ(defaults->options.room, 0);
+    const auto inRoom = sim::parseCommandLine({"--room", "1"}, content, error);
+    ASSERT_TRUE(inRoom) << error;
+    EXPECT_EQ(inRoom->options.room, 1);
 
     struct Case {
         std::vector<std::string> args;
@@ -811,6 +815,8 @@ TEST(RunnerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
         {{"--script"}, "--script: expected a file or -"},
         {{"--content", ""}, "--content: expected a directory"},
         {{"--strict", "--strict"}, "--strict is given twice"},
+        {{"--room", "5"}, "--room: expected a room number from 1 to 4, got \"5\""},
+        {{"--room", "1x"}, "--room: expected a room number from 1 to 4, got \"1x\""},
         {{"--log", "a", "--log", "b"}, "--log is given twice"},
         {{"--content", "/nowhere/at/all"}, "--content: no such directory \"/nowhere/at/all\""},
     };
