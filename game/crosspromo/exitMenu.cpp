@@ -55,7 +55,9 @@ bool exitMenu::init(Menu* menu, Node* host) {
 
     touchListener_ = TouchListener::create();
     touchListener_->swallowTouches = true;
-    touchListener_->onTouchBegan = [this](const Touch& touch) { return onTouchBegan(touch); };
+    touchListener_->onTouchBegan = [this](const Touch& touch) {
+        return onTouchBegan(touch);
+    };
     events().addListenerWithSceneGraphPriority(touchListener_.get(), this);
 
     bridge::SendMessageWithParams("showAd");

@@ -41,8 +41,8 @@ private:
     void setHostMenuEnabled(bool enabled);
 
     engine::RefPtr<engine::TouchListener> touchListener_;
-    engine::Node* host_ = nullptr;  // not owned
-    engine::Node* no_ = nullptr;    // children of the panel
+    engine::Node* host_ = nullptr; // not owned
+    engine::Node* no_ = nullptr;   // children of the panel
     engine::Node* yes_ = nullptr;
     engine::Node* panel_ = nullptr; // "text" in the panel scene file
     engine::Menu* menu_ = nullptr;  // not owned

@@ -148,7 +148,8 @@ TEST_F(LevelUpPopup, TheShowRunsOnItsTimesAndEndsWithTheTextLooping) {
     }
     // Actions count from the frame after they start: each step lands within a frame after.
     const double frame = 1.0 / 30 + 1e-6;
-    for (auto [when, at] : {std::pair{heart1, 0.33}, {heart2, 0.48}, {star, 1.48}, {touches, 1.48}}) {
+    for (auto [when, at] :
+         {std::pair{heart1, 0.33}, {heart2, 0.48}, {star, 1.48}, {touches, 1.48}}) {
         EXPECT_GE(when, at - 1e-6);
         EXPECT_LE(when, at + frame);
     }
@@ -199,8 +200,7 @@ TEST_P(LevelUpButtons, LeaveForTheirScenesOrStayWhenTheRoomIsNotThere) {
         EXPECT_EQ(shownAfterAFrame(), press.room == 0 ? "MenuStandIn" : kRooms[press.room]);
         EXPECT_NE(env.director().shownScene(), scene) << "a fresh scene, also for replay";
     } else {
-        EXPECT_EQ(env.engine().events().listenerCount(), listeners)
-            << "the popup stays usable";
+        EXPECT_EQ(env.engine().events().listenerCount(), listeners) << "the popup stays usable";
         EXPECT_TRUE(host->listener->isRegistered());
         EXPECT_EQ(shownAfterAFrame(), "HostScreen");
         const auto lines = env.logLines();
