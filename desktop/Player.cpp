@@ -170,9 +170,10 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
     PlayerOptions o;
     o.contentDir = defaultContentDir;
     std::vector<std::string> seen;
+    std::string option;
     auto value = [&](std::size_t& i, const char* expected) -> std::optional<std::string> {
         if (i + 1 >= args.size() || args[i + 1].empty()) {
-            error = args[i] + ": expected " + expected;
+            error = option + ": expected " + expected;
             return std::nullopt;
         }
         return args[++i];
@@ -188,6 +189,7 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
             return std::nullopt;
         }
         seen.push_back(arg);
+        option = arg;
         std::optional<std::string> v;
         if (arg == "--fullscreen") {
             o.fullscreen = true;

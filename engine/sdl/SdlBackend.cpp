@@ -604,26 +604,24 @@ void SdlBackend::screenshot() {
 // ---- System
 
 void SdlBackend::openUrl(const std::string& url) {
-    const UrlDecision decision = judgeUrl(url);
-    switch (decision.verdict) {
+    const OpenOutcome outcome = openAddress(url, systemOpener());
+    switch (outcome.decision.verdict) {
     case UrlVerdict::Market:
         engine::log("desktop: store address not opened on the desktop: " + url);
         showNotice("That link opens the app store, which this computer does not have.");
         return;
     case UrlVerdict::Refuse:
-        engine::log("desktop: address refused (" + decision.reason + ")");
+        engine::log("desktop: address refused (" + outcome.decision.reason + ")");
         return;
     case UrlVerdict::Open:
         break;
     }
-    std::string error;
-    const pid_t child = launchOpener(systemOpener(), url, &error);
-    if (child < 0) {
-        engine::log("desktop: " + error);
+    if (outcome.child < 0) {
+        engine::log("desktop: " + outcome.error);
         showNotice("No web browser could be started.");
         return;
     }
-    reapLater(child);
+    reapLater(outcome.child);
 }
 
 void SdlBackend::log(std::string_view line) {

@@ -73,6 +73,8 @@ public:
     void addOverlay(Overlay* overlay);
     // A short message at the top of the window for `seconds` of real time.
     void showNotice(const std::string& text, double seconds = 4);
+    // The notice being shown ("" when none).
+    const std::string& notice() const { return notice_; }
     void toggleFullscreen();
     bool audioOpen() const { return audioOpen_; }
 

@@ -78,4 +78,12 @@ std::string systemOpener() {
     return "xdg-open";
 }
 
+OpenOutcome openAddress(const std::string& url, const std::string& opener) {
+    OpenOutcome outcome;
+    outcome.decision = judgeUrl(url);
+    if (outcome.decision.verdict == UrlVerdict::Open)
+        outcome.child = launchOpener(opener, url, &outcome.error);
+    return outcome;
+}
+
 } // namespace engine::sdl

@@ -32,4 +32,13 @@ void reapLater(pid_t child);
 // The opener of this system, found on PATH.
 std::string systemOpener();
 
+struct OpenOutcome {
+    UrlDecision decision;
+    pid_t child = -1;  // the opener started for an allowed address, else -1
+    std::string error; // why an allowed address could not be handed over
+};
+
+// Judges `url` and, when it is allowed, starts `opener` with it. Nothing starts otherwise.
+OpenOutcome openAddress(const std::string& url, const std::string& opener);
+
 } // namespace engine::sdl

@@ -27,7 +27,7 @@ protected:
         for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
             env.engine().files().addSearchPath(path);
         Scene* scene = GamePlaySceneCleaning::createScene();
-        room = dynamic_cast<GamePlaySceneCleaning*>(scene->children().front().get());
+        room = static_cast<GamePlaySceneCleaning*>(scene->children().front().get());
         env.runScene(scene);
         env.advance(6.5);
         settings().setBool(keys::BigBannerCross, true); // as the banner's cross does
@@ -227,7 +227,7 @@ TEST_F(Kitchen, AnItemDroppedOutsideGoesHomeAndTheGroupCloses) {
 
 TEST_F(Kitchen, CornerButtonsWaitForTheBannerPoll) {
     Scene* scene = GamePlaySceneCleaning::createScene();
-    auto* fresh = dynamic_cast<GamePlaySceneCleaning*>(scene->children().front().get());
+    auto* fresh = static_cast<GamePlaySceneCleaning*>(scene->children().front().get());
     env.director().replaceScene(scene);
     env.advance(1);
     EXPECT_TRUE(fresh->popupOpen()) << "a new big banner is up";

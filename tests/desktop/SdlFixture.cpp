@@ -1,0 +1,88 @@
+#include "SdlFixture.h"
+
+#include "engine/Director.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace desktop_tests {
+
+namespace fs = std::filesystem;
+
+void SdlFixture::SetUp() {
+    // Never a real display or speaker, whatever the machine has.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string pattern = (fs::temp_directory_path() / "pt-desktop-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    temp_ = pattern + "/";
+    engine::sdl::WindowOptions options;
+    options.mute = true;
+    options.software = true; // the same pixels on every machine
+    std::string error;
+    backend = engine::sdl::SdlBackend::create(options, error);
+    ASSERT_TRUE(backend) << error;
+    engine = std::make_unique<engine::Engine>(
+        engine::EngineConfig{PT_CONTENT_DIR, temp_ + "writable/", backend.get()});
+    engine->director().setAnimationInterval(1.0 / 30);
+    engine::setTraceSink(this);
+}
+
+void SdlFixture::TearDown() {
+    engine::setTraceSink(nullptr);
+    engine.reset();
+    backend.reset();
+    std::error_code ec;
+    if (!temp_.empty())
+        fs::remove_all(temp_, ec);
+}
+
+void SdlFixture::useGameSearchPaths() {
+    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
+        engine->files().addSearchPath(path);
+}
+
+void SdlFixture::frames(int count) {
+    engine::Director& d = engine->director();
+    for (int i = 0; i < count; ++i) {
+        backend->dispatchInput(d);
+        d.mainLoop();
+        frame = backend->readFrame();
+        backend->present();
+    }
+}
+
+void SdlFixture::advanceTo(double seconds) {
+    while (engine->director().totalTime() + 1e-9 < seconds)
+        frames(1);
+}
+
+Pixel SdlFixture::pixel(float x, float y) const {
+    if (!frame)
+        ADD_FAILURE() << "no frame was drawn";
+    if (!frame)
+        return {};
+    const int px = static_cast<int>(x), py = frame->height - 1 - static_cast<int>(y);
+    if (px < 0 || py < 0 || px >= frame->width || py >= frame->height) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") is outside the frame";
+        return {};
+    }
+    const std::size_t i = (static_cast<std::size_t>(py) * frame->width + px) * 4;
+    return {frame->rgba[i], frame->rgba[i + 1], frame->rgba[i + 2]};
+}
+
+void SdlFixture::record(std::string_view event, std::initializer_list<engine::TraceField> fields) {
+    for (const auto& f : fields)
+        if (const auto* text = std::get_if<std::string>(&f.value))
+            events_.push_back({std::string(event), std::string(f.key), *text});
+}
+
+std::vector<std::string> SdlFixture::traced(const std::string& event, const std::string& key) const {
+    std::vector<std::string> out;
+    for (const auto& e : events_)
+        if (e.name == event && e.key == key)
+            out.push_back(e.value);
+    return out;
+}
+
+} // namespace desktop_tests

@@ -1,0 +1,50 @@
+#pragma once
+// A real SDL2 backend on the offscreen video driver, an engine on the repository's content and
+// a trace recorder: tests look at the drawn frame's pixels as a person would.
+
+#include "SdlBackend.h"
+#include "engine/Engine.h"
+#include "engine/Trace.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace desktop_tests {
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+    int brightness() const { return r + g + b; }
+};
+
+class SdlFixture : public ::testing::Test, protected engine::TraceSink {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The game's search paths, as its launch sets them.
+    void useGameSearchPaths();
+    // Runs the frames up to `seconds` of game time; the last one is kept for pixel().
+    void advanceTo(double seconds);
+    void frames(int count);
+    // The last frame's colour at a design point (origin lower left).
+    Pixel pixel(float x, float y) const;
+    std::string tempDir() const { return temp_; }
+    std::vector<std::string> traced(const std::string& event, const std::string& key) const;
+
+    void record(std::string_view event, std::initializer_list<engine::TraceField> fields) override;
+
+    std::unique_ptr<engine::sdl::SdlBackend> backend;
+    std::unique_ptr<engine::Engine> engine;
+    std::optional<engine::Image> frame;
+
+private:
+    struct Event {
+        std::string name, key, value;
+    };
+    std::vector<Event> events_;
+    std::string temp_;
+};
+
+} // namespace desktop_tests

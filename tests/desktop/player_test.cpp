@@ -1,0 +1,90 @@
+// The player's command line and its start without sound.
+
+#include "Player.h"
+#include "SdlBackend.h"
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kContent = PT_CONTENT_DIR;
+
+TEST(PlayerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
+    std::string error;
+    const auto all = desktop::parsePlayerCommandLine(
+        {"--content", kContent, "--writable", "/w", "--feed", "http://f/", "--fullscreen",
+         "--window", "1280x720", "--mute", "--screenshot-after", "2.5", "shot.png"},
+        kContent, error);
+    ASSERT_TRUE(all) << error;
+    EXPECT_EQ(all->writableDir, "/w");
+    EXPECT_EQ(all->feedUrl, "http://f/");
+    EXPECT_TRUE(all->fullscreen);
+    EXPECT_TRUE(all->mute);
+    EXPECT_EQ(all->width, 1280);
+    EXPECT_EQ(all->height, 720);
+    EXPECT_DOUBLE_EQ(all->screenshotAfter, 2.5);
+    EXPECT_EQ(all->screenshotFile, "shot.png");
+    const auto defaults = desktop::parsePlayerCommandLine({}, kContent, error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_EQ(defaults->width, 960);
+    EXPECT_EQ(defaults->height, 640);
+    EXPECT_LT(defaults->screenshotAfter, 0);
+    EXPECT_TRUE(defaults->script.empty());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--window", "960"}, "--window: expected a size like 960x640 (64 to 16384 a side), got \"960\""},
+        {{"--window", "10x10"}, "--window: expected a size like 960x640 (64 to 16384 a side), got \"10x10\""},
+        {{"--window", "960x640x"}, "--window: expected a size like 960x640 (64 to 16384 a side), got \"960x640x\""},
+        {{"--screenshot-after", "soon", "a.png"}, "--screenshot-after: expected seconds of game time, got \"soon\""},
+        {{"--screenshot-after", "-1", "a.png"}, "--screenshot-after: expected seconds of game time, got \"-1\""},
+        {{"--screenshot-after", "2"}, "--screenshot-after: expected seconds and a file"},
+        {{"--script", "a", "--screenshot-after", "1", "b"}, "--script and --screenshot-after cannot be used together"},
+        {{"--mute", "--mute"}, "--mute is given twice"},
+        {{"--volume"}, "unknown option \"--volume\""},
+        {{"extra"}, "unexpected argument \"extra\""},
+        {{"--content", "/nowhere/at/all"}, "--content: no such directory \"/nowhere/at/all\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        error.clear();
+        EXPECT_FALSE(desktop::parsePlayerCommandLine(c.args, kContent, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(PlayerCommandLine, WritableDefaultsToTheUsersDataDirectory) {
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(desktop::defaultWritableDir(), "/data/home/plumtwiggle/");
+    setenv("XDG_DATA_HOME", "", 1);
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(desktop::defaultWritableDir(), "/home/someone/.local/share/plumtwiggle/");
+}
+
+// No audio device: the window still opens, sound is silent, one log line says so.
+TEST(PlayerAudio, WithoutADeviceItPlaysSilentWithOneLogLine) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+    std::vector<std::string> lines;
+    engine::setPlatformLog([&](std::string_view line) { lines.emplace_back(line); });
+    std::string error;
+    auto backend = engine::sdl::SdlBackend::create({}, error);
+    engine::setPlatformLog(nullptr);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(backend) << error;
+    EXPECT_FALSE(backend->audioOpen());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("desktop: no audio device, playing silent", 0), 0u) << lines[0];
+    engine::AudioOutput& out = backend->audio();
+    out.playMusic(kContent + "sounds/selection.mp3", true);
+    out.setMusicVolume(0.5f);
+    out.playEffect(kContent + "sounds/selection.mp3", false, 1, 0, 1);
+    out.stopAllEffects();
+    out.stopMusic();
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// What a person sees in the window, at pixels they can name: the SDL2 backend drawing real
+// content on the offscreen driver.
+
+#include "SdlFixture.h"
+#include "app/MenuStandIn.h"
+#include "app/SettingsKeys.h"
+#include "engine/Image.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
+#include "engine/Widgets.h"
+
+#include <cmath>
+
+using namespace engine;
+
+namespace desktop_tests {
+namespace {
+
+bool isGreenBar(Pixel p) {
+    return p.g > 150 && p.r < 200 && p.b < 200 && p.g > p.r + 30;
+}
+bool isWhite(Pixel p) {
+    return p.r > 230 && p.g > 230 && p.b > 230;
+}
+bool isRed(Pixel p) {
+    return p.r > 180 && p.g < 100 && p.b < 100;
+}
+
+// A picture of one colour, written into the test's folder.
+std::string solidPicture(const std::string& dir, const std::string& name, int w, int h,
+                         Color4B c) {
+    Image image{w, h, {}};
+    for (int i = 0; i < w * h; ++i)
+        image.rgba.insert(image.rgba.end(), {c.r, c.g, c.b, c.a});
+    const std::string path = dir + name;
+    EXPECT_TRUE(writePngFile(path, image));
+    return path;
+}
+
+class Screenshot : public SdlFixture {
+protected:
+    Scene* runScene(Layer* layer) {
+        Scene* scene = Scene::create();
+        scene->addChild(layer);
+        engine->director().runWithScene(scene);
+        frames(1);
+        return scene;
+    }
+};
+
+// The interstitial's loading bar: one second of waiting, then 0 to 100 % over five seconds,
+// growing from the left. The fill's right edge is found where green turns to the strip's white.
+TEST_F(Screenshot, LoadingBarFillsFromTheLeftAsTimePasses) {
+    useGameSearchPaths();
+    settings().setBool(keys::soundState, true);
+    MenuStandIn* screen = MenuStandIn::create();
+    runScene(screen);
+    screen->loadInterAd(screen, nullptr);
+    // The bar is 520 points wide, centred at x 480, at y 640/2 - 640*34/100.
+    const float left = 480 - 260, y = 320 - 640 * 34 / 100.0f;
+    struct Case {
+        double time;
+        double filled; // share of the bar
+    };
+    for (const Case c : {Case{0.9, 0.0}, Case{2.0, 0.2}, Case{3.5, 0.5}, Case{5.0, 0.8}}) {
+        SCOPED_TRACE("at " + std::to_string(c.time) + " s");
+        advanceTo(c.time);
+        if (c.filled > 0.1) {
+            EXPECT_TRUE(isGreenBar(pixel(left + 520 * static_cast<float>(c.filled - 0.08), y)));
+        }
+        EXPECT_TRUE(isWhite(pixel(left + 520 * static_cast<float>(c.filled + 0.08), y)));
+    }
+}
+
+// The sound button at (50, 40): the "off" picture has a red cross where "on" has white waves.
+// The press and release come in one frame; the window spreads them over two.
+TEST_F(Screenshot, SoundButtonShowsItsPictureAfterEachToggle) {
+    useGameSearchPaths();
+    settings().setBool(keys::soundState, true);
+    runScene(MenuStandIn::create());
+    // The cross's centre: picture point (52, 36) from the top left of the 72-point button.
+    const float x = 50 - 36 + 52, y = 40 + 36 - 36;
+    EXPECT_FALSE(isRed(pixel(x, y)));
+    for (bool soundOff : {true, false}) {
+        backend->queueTouch(TouchPhase::Began, {50, 40});
+        backend->queueTouch(TouchPhase::Ended, {50, 40});
+        frames(1);
+        EXPECT_TRUE(backend->hasPendingInput()) << "the release waits for the next frame";
+        frames(2);
+        EXPECT_EQ(isRed(pixel(x, y)), soundOff);
+        EXPECT_EQ(settings().getBool(keys::soundState, true), !soundOff);
+    }
+}
+
+// A half-second fade to black: darker than before it at a quarter, black in the middle,
+// the new scene fully bright at the end.
+TEST_F(Screenshot, FadeDarkensTowardsTheMiddleOfTheTransition) {
+    const std::string picture = solidPicture(tempDir(), "white.png", 960, 640, {240, 240, 240, 255});
+    auto screenWith = [&](Color3B tint) {
+        Layer* layer = Layer::create();
+        Sprite* s = Sprite::create(picture);
+        s->setAnchorPoint({0, 0});
+        s->setColor(tint);
+        layer->addChild(s);
+        return layer;
+    };
+    runScene(screenWith({255, 255, 255}));
+    const int before = pixel(480, 320).brightness();
+    Scene* next = Scene::create();
+    next->addChild(screenWith({255, 255, 0}));
+    engine->director().replaceScene(TransitionFade::create(1.0, next));
+    frames(1);
+    const double start = engine->director().totalTime();
+    advanceTo(start + 0.25);
+    const int quarter = pixel(480, 320).brightness();
+    advanceTo(start + 0.5);
+    const int middle = pixel(480, 320).brightness();
+    advanceTo(start + 1.2);
+    const Pixel after = pixel(480, 320);
+    EXPECT_LT(quarter, before * 3 / 4);
+    EXPECT_GT(quarter, 60);
+    EXPECT_LT(middle, 30);
+    EXPECT_GT(after.r, 200);
+    EXPECT_LT(after.b, 40) << "the incoming scene is the one shown after the fade";
+}
+
+// Placement of one 40 x 20 sprite: where its picture lands for each geometry, checked at a
+// point that must be covered and one that must not.
+TEST_F(Screenshot, SpritesLandWhereTheirGeometrySays) {
+    const std::string picture = solidPicture(tempDir(), "block.png", 40, 20, {250, 250, 250, 255});
+    struct Case {
+        const char* name;
+        Vec2 anchor;
+        float scale, rotation;
+        Vec2 covered, uncovered;
+    };
+    const Case cases[] = {
+        // Anchor (0, 0): from (100, 100) to (140, 120).
+        {"lower-left anchor", {0, 0}, 1, 0, {138, 118}, {142, 110}},
+        // Centred: from (80, 90) to (120, 110).
+        {"centred anchor", {0.5f, 0.5f}, 1, 0, {82, 92}, {122, 100}},
+        // Twice as large from the lower left: to (180, 140).
+        {"scaled", {0, 0}, 2, 0, {178, 138}, {182, 130}},
+        // A quarter turn clockwise about the lower-left corner: x 100..120, y 60..100.
+        {"rotated", {0, 0}, 1, 90, {118, 62}, {130, 110}},
+        // 30 degrees clockwise: the picture's point (35, 5) lands at (132.8, 86.8); turned the
+        // other way it would land at (127.8, 121.8).
+        {"turned 30 degrees", {0, 0}, 1, 30, {132, 87}, {128, 122}},
+        // Half a turn: x 60..100, y 80..100.
+        {"upside down", {0, 0}, 1, 180, {62, 82}, {110, 110}},
+    };
+    Layer* layer = Layer::create();
+    runScene(layer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* s = Sprite::create(picture);
+        s->setAnchorPoint(c.anchor);
+        s->setPosition(100, 100);
+        s->setScale(c.scale);
+        s->setRotation(c.rotation);
+        layer->addChild(s);
+        frames(1);
+        EXPECT_TRUE(isWhite(pixel(c.covered.x, c.covered.y)));
+        EXPECT_EQ(pixel(c.uncovered.x, c.uncovered.y).brightness(), 0);
+        s->removeFromParent();
+    }
+}
+
+// Colour and order: tint, opacity (also a faded parent's), local then global z-order.
+TEST_F(Screenshot, TintOpacityAndDrawingOrderShow) {
+    const std::string white = solidPicture(tempDir(), "w.png", 50, 50, {255, 255, 255, 255});
+    Layer* layer = Layer::create();
+    runScene(layer);
+    auto add = [&](Node* parent, Vec2 at, Color3B tint, int z) {
+        Sprite* s = Sprite::create(white);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(at);
+        s->setColor(tint);
+        parent->addChild(s, z);
+        return s;
+    };
+    add(layer, {0, 0}, {255, 0, 0}, 0);                        // red
+    Sprite* half = add(layer, {100, 0}, {255, 255, 255}, 0);   // half opacity
+    half->setOpacity(128);
+    Node* faded = Node::create();                              // a faded parent
+    faded->setOpacity(128);
+    layer->addChild(faded);
+    add(faded, {200, 0}, {255, 255, 255}, 0);
+    add(layer, {300, 0}, {0, 0, 255}, 2);                      // blue above
+    add(layer, {300, 0}, {0, 255, 0}, 1);                      // green below, added later
+    Sprite* front = add(layer, {400, 0}, {0, 0, 255}, 2);      // blue with the higher local z
+    add(layer, {400, 0}, {0, 255, 0}, 1)->setGlobalZOrder(1);  // ... but green's global z wins
+    (void)front;
+    frames(1);
+    const Pixel red = pixel(25, 25), halfPx = pixel(125, 25), parentPx = pixel(225, 25);
+    EXPECT_TRUE(red.r > 240 && red.g < 10 && red.b < 10);
+    EXPECT_NEAR(halfPx.r, 128, 4);
+    EXPECT_NEAR(parentPx.r, 128, 4);
+    EXPECT_GT(pixel(325, 25).b, 240);
+    EXPECT_GT(pixel(425, 25).g, 240);
+}
+
+// A particle file's emitter shows its coloured particles near the emitter and nothing far off.
+TEST_F(Screenshot, ParticlesShowAroundTheirEmitter) {
+    ParticleConfig config;
+    config.emissionRate = 60;
+    config.life = 2;
+    config.speed = 20;
+    config.angleVar = 360;
+    config.startColor = {255, 0, 0, 255};
+    config.endColor = {255, 0, 0, 255};
+    config.startSize = config.endSize = 12;
+    Layer* layer = Layer::create();
+    runScene(layer);
+    ParticleSystem* system = ParticleSystem::createWithConfig(config);
+    system->setPosition(480, 320);
+    layer->addChild(system);
+    advanceTo(engine->director().totalTime() + 0.5);
+    int red = 0;
+    for (int y = 280; y < 360; y += 2)
+        for (int x = 440; x < 520; x += 2)
+            red += isRed(pixel(static_cast<float>(x), static_cast<float>(y)));
+    EXPECT_GT(red, 10);
+    EXPECT_EQ(pixel(100, 600).brightness(), 0);
+}
+
+// The web view is a framed panel; a press inside it opens its address instead of reaching
+// the game.
+TEST_F(Screenshot, WebViewIsAPanelThatOpensItsAddress) {
+    Layer* layer = Layer::create();
+    runScene(layer);
+    WebView* web = WebView::create();
+    web->setContentSize({600, 400});
+    web->setPosition(480, 320);
+    web->loadURL("market://details?id=some.game");
+    layer->addChild(web);
+    frames(1);
+    EXPECT_TRUE(isWhite(pixel(480, 200)));
+    EXPECT_LT(pixel(182, 320).brightness(), 400) << "the frame around the panel";
+    backend->queueTouch(TouchPhase::Began, {480, 320});
+    frames(1);
+    EXPECT_EQ(traced("open-url", "url"), std::vector<std::string>{"market://details?id=some.game"});
+    EXPECT_NE(backend->notice().find("app store"), std::string::npos) << backend->notice();
+}
+
+// F12's screenshot and the game's captures: the next drawn frame, as PNG, in the writable
+// directory, completed on the main thread.
+TEST_F(Screenshot, CaptureSavesTheNextDrawnFrame) {
+    const std::string red = solidPicture(tempDir(), "r.png", 960, 640, {200, 0, 0, 255});
+    Layer* layer = Layer::create();
+    Sprite* s = Sprite::create(red);
+    s->setAnchorPoint({0, 0});
+    layer->addChild(s);
+    runScene(layer);
+    bool done = false, ok = false;
+    std::string where;
+    engine->captureScreen(
+        [&](bool success, const std::string& path) {
+            done = true;
+            ok = success;
+            where = path;
+        },
+        "shot.png");
+    frames(1);
+    EXPECT_FALSE(done) << "the completion comes with the next frame";
+    frames(1);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(where, engine->files().writablePath() + "shot.png");
+    const auto image = decodePngFile(where);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 960);
+    EXPECT_EQ(image->rgba[0], 200);
+}
+
+} // namespace
+} // namespace desktop_tests

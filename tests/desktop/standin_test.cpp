@@ -1,0 +1,141 @@
+// The desktop's stand-in for the Java part, in the game's real flow: the loading screen asks
+// for an interstitial, the stand-in shows it, its close goes back through the native entry.
+
+#include "JavaPartStandIn.h"
+#include "TestEngine.h"
+#include "app/MenuStandIn.h"
+#include "app/SettingsKeys.h"
+#include "engine/Settings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using desktop::JavaPartStandIn;
+using testing_support::TestEngine;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Remembers what the stand-in draws as text, so tests see what the player would read.
+class TextRecorder final : public engine::sdl::Painter {
+public:
+    void fillRect(const engine::Rect&, engine::Color4B) override { ++fills; }
+    void frameRect(const engine::Rect&, engine::Color4B, float) override {}
+    void text(const std::string& line, engine::Vec2, float, engine::Color4B) override {
+        lines.push_back(line);
+    }
+    bool has(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::vector<std::string> lines;
+    int fills = 0;
+};
+
+std::string message(const std::string& name) {
+    return bridge::NativeBridge::serialise(name, nullptr);
+}
+
+TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
+    TestEngine env;
+    JavaPartStandIn standIn;
+    struct Step {
+        const char* message;
+        bool banner;
+    };
+    const Step steps[] = {{"loadAdMobBanner", true}, {"hideAd", false}, {"hideAd", false},
+                          {"showAd", true},          {"returnFromAD", true}, {"hideAd", false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.message);
+        standIn.deliver(message(s.message));
+        EXPECT_EQ(standIn.bannerShown(), s.banner);
+        TextRecorder painter;
+        standIn.draw(painter);
+        EXPECT_EQ(painter.has("ADVERTISEMENT"), s.banner) << "the banner is marked as an ad";
+        // A press on the banner is the banner's, not the game's.
+        EXPECT_EQ(standIn.press(JavaPartStandIn::kBanner.center()), s.banner);
+    }
+    EXPECT_FALSE(standIn.press({480, 400}));
+}
+
+TEST(JavaPartStandIn, InterstitialCloseReachesOnCloseReturnThroughTheNativeEntry) {
+    TestEngine env(1.0 / 30, PT_CONTENT_DIR);
+    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
+        env.engine().files().addSearchPath(path);
+    JavaPartStandIn standIn;
+    auto& bridge = bridge::NativeBridge::instance();
+    bridge.clear();
+    bridge.setPort(&standIn);
+    engine::settings().setBool(keys::soundState, true);
+    MenuStandIn* screen = MenuStandIn::create();
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(screen);
+    env.runScene(scene);
+    screen->loadInterAd(screen, nullptr);
+    EXPECT_TRUE(standIn.interstitialPrepared()) << "requestAdMobInterstitial prepares it";
+    EXPECT_FALSE(standIn.interstitialShown());
+
+    // The loading screen asks for the ad to be shown after its own delay (1 + 5 s).
+    env.advance(6.2);
+    ASSERT_TRUE(standIn.interstitialShown());
+    // The close button comes after a delay; until then presses go nowhere.
+    EXPECT_FALSE(standIn.closeButtonShown());
+    EXPECT_TRUE(standIn.press(JavaPartStandIn::kCloseButton.center()));
+    EXPECT_TRUE(standIn.interstitialShown());
+    standIn.update(JavaPartStandIn::kCloseDelay);
+    TextRecorder painter;
+    standIn.draw(painter);
+    EXPECT_TRUE(painter.has("X"));
+    EXPECT_TRUE(painter.has("ADVERTISEMENT"));
+    EXPECT_TRUE(standIn.press(JavaPartStandIn::kCloseButton.center()));
+    EXPECT_FALSE(standIn.interstitialShown());
+
+    env.frames(2);
+    const auto in = env.eventsNamed("bridge-in");
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].field("json"), R"({"calling_method_name":"onCloseReturn"})");
+    const auto lines = env.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "i am called onCloseReturn"), lines.end());
+    EXPECT_FALSE(engine::settings().getBool(keys::isOnLoading, true));
+    bridge.setPort(nullptr);
+    bridge.clear();
+}
+
+TEST(JavaPartStandIn, SavePhotoCopiesIntoThePicturesFolderUnderADatedName) {
+    TestEngine env;
+    const std::string pictures = env.writableDir() + "Pictures";
+    std::vector<std::string> told;
+    JavaPartStandIn standIn(pictures, [&](const std::string& m) { told.push_back(m); });
+    const std::string photo = env.writableDir() + "capture.png";
+    std::ofstream(photo) << "picture bytes";
+    const auto save = [&](const std::string& params) {
+        standIn.deliver(R"({"calling_method_name":"savePhoto","calling_method_params":)" +
+                        params + "}");
+    };
+
+    save("{\"path\":\"" + photo + "\"}");
+    save("\"" + photo + "\""); // the file as plain text, a second photo in the same second
+    ASSERT_EQ(told.size(), 2u);
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(pictures))
+        saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 2u) << "the second photo does not overwrite the first";
+    for (const fs::path& p : saved) {
+        EXPECT_EQ(p.filename().string().rfind("Plumtwiggle-20", 0), 0u) << p;
+        EXPECT_EQ(p.extension(), ".png");
+        std::ifstream in(p);
+        std::string bytes;
+        std::getline(in, bytes);
+        EXPECT_EQ(bytes, "picture bytes");
+    }
+    EXPECT_EQ(told.back(), "Photo saved to " + standIn.lastPhoto());
+
+    // Nothing to copy: the player is told, nothing is written.
+    save("{\"path\":\"" + env.writableDir() + "missing.png\"}");
+    EXPECT_EQ(told.back(), "The photo could not be saved: there was no picture.");
+    EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator{}), 2);
+}
+
+} // namespace
