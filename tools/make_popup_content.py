@@ -198,9 +198,10 @@ def exit_menu():
     tick_button("exitMenu/no.png", RED, cross)
 
     dim = Canvas(16, 16, (0, 0, 0, 150))
-    dim.save(out("Armatures/black.png"))
+    # Not "black.png": that name belongs to the rooms' full-width overlay in misc/.
+    dim.save(out("Armatures/dim.png"))
     write_json("Armatures/black.csb", {"root": {"name": "black", "children": [
-        {"name": "dim", "kind": "sprite", "picture": "Armatures/black.png", "position": [480, 320],
+        {"name": "dim", "kind": "sprite", "picture": "Armatures/dim.png", "position": [480, 320],
          "scale": [60, 40]}]}})
 
     shown, away = [480, 320], [480, 1300]  # away: far above the screen, out of reach of touches
