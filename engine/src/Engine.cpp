@@ -33,6 +33,12 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+    while (!shutdownHooks_.empty()) {
+        auto hook = std::move(shutdownHooks_.back());
+        shutdownHooks_.pop_back();
+        if (hook)
+            hook();
+    }
     // Scenes first: their nodes still talk to the dispatcher and the action manager.
     director_->purge();
     director_.reset();

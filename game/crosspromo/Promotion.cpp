@@ -295,6 +295,8 @@ Downloader& Promotion::downloader() {
     if (!downloader_ || downloaderEngine_ != &current) {
         downloader_ = current.createDownloader();
         downloaderEngine_ = &current;
+        // Its workers post to this engine's queue: they must stop before the engine goes.
+        current.atShutdown([] { instance()->reset(); });
         downloader_->onSuccess = [](const std::string& url, const std::string& path,
                                     const std::string& id) {
             instance()->successCallback(url, path, id);

@@ -96,7 +96,7 @@ public:
     // Picture batches started and not yet finished.
     std::size_t batchesInFlight() const { return runs_.size(); }
 
-    // Drops the downloader and every batch in flight, so that the engine can end; the next
+    // Drops the downloader and every batch in flight (the engine's end does it too); the next
     // batch makes a new downloader on the engine of that time.
     void reset();
 

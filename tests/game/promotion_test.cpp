@@ -534,4 +534,43 @@ TEST_F(PromotionAddress, AFileFeedFetchesPicturesOfItsOwnFolderOnly) {
     EXPECT_EQ(engine::settings().getString("moregameName6", ""), "App 6");
 }
 
+// The downloader's workers must not outlive the engine whose queue they post to.
+TEST(PromotionShutdown, EndingTheEngineMidBatchStopsTheBatch) {
+    LoopbackServer server;
+    server.server().Get(R"(/feed/mobileGameAd2\.xml)", [&server](const httplib::Request&,
+                                                                 httplib::Response& res) {
+        res.set_content(
+            moreAppsWithImages({"http://127.0.0.1:" + std::to_string(server.port()) + "/slow.png"}),
+            "text/xml");
+    });
+    server.server().Get("/slow.png", [&server](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("image/png",
+                                         [&server](std::size_t, httplib::DataSink& sink) {
+                                             return sink.write("x", 1) && server.pause(100ms);
+                                         });
+    });
+    server.start();
+    Promotion* promotion = Promotion::instance();
+    promotion->reset();
+    {
+        TestEngine env;
+        promotion->setFeedBase(server.url("/feed/"));
+        promotion->callforMoreApps();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (promotion->batchesInFlight() == 0 && std::chrono::steady_clock::now() < deadline) {
+            env.frames(1);
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_EQ(promotion->batchesInFlight(), 1u);
+    }
+    EXPECT_EQ(promotion->batchesInFlight(), 0u) << "the engine's end dropped the batch";
+    TestEngine next; // a new engine gets a new downloader
+    promotion->setFeedBase("");
+    promotion->callforMoreApps();
+    next.frames(1);
+    EXPECT_EQ(promotion->batchesInFlight(), 0u);
+    promotion->setFeedBase(Promotion::defaultFeedBase());
+    server.stop();
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -62,6 +63,10 @@ public:
     void setAccelerometerEnabled(bool enabled) { accelerometer_ = enabled; }
     bool accelerometerEnabled() const { return accelerometer_; }
 
+    // Runs `fn` when the engine ends, before any service goes, latest first: users of services
+    // that outlive screens (a downloader held by a singleton) let go of them there.
+    void atShutdown(std::function<void()> fn) { shutdownHooks_.push_back(std::move(fn)); }
+
     // Asks the system to open an address.
     void openURL(const std::string& url);
     // Captures the next drawn frame into `file` (relative names go to the writable
@@ -84,6 +89,7 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<Director> director_;
     bool accelerometer_ = false;
+    std::vector<std::function<void()>> shutdownHooks_;
 };
 
 // Shorthands for the current engine's services.
