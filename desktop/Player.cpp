@@ -5,6 +5,7 @@
 #include "SdlBackend.h"
 #include "app/AppDelegate.h"
 #include "bridge/NativeBridge.h"
+#include "crosspromo/Promotion.h"
 #include "engine/Engine.h"
 
 #include <SDL.h>
@@ -97,7 +98,8 @@ int playScript(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
     run.contentDir = options.contentDir;
     run.writableDir = options.writableDir;
     run.feedUrl = options.feedUrl;
-    sim::Runner runner(run, [](const sim::RunnerOptions&) { return std::make_unique<AppDelegate>(); });
+    run.room = options.room;
+    sim::Runner runner(run, [](const sim::RunnerOptions& o) { return std::make_unique<AppDelegate>(o.room); });
     runner.setBackend(&backend);
     auto pacer = std::make_shared<Pacer>(watched());
     runner.setFrameStep(
@@ -110,7 +112,7 @@ int playScript(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
 
 int playByHand(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
     engine::Engine engine(engine::EngineConfig{options.contentDir, options.writableDir, &backend});
-    auto app = std::make_unique<AppDelegate>();
+    auto app = std::make_unique<AppDelegate>(options.room);
     app->initGLContextAttrs();
     if (!app->applicationDidFinishLaunching()) {
         std::cerr << "plumtwiggle: the game's launch failed\n";
@@ -146,7 +148,7 @@ int playByHand(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
 
 const char* playerUsageText() {
     return "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--fullscreen]\n"
-           "                   [--window WxH] [--mute] [--script FILE]\n"
+           "                   [--window WxH] [--mute] [--room N] [--script FILE]\n"
            "                   [--screenshot-after S FILE]\n"
            "Plays the game in a window.\n"
            "  --content DIR    the game's content (default: the repository's content/)\n"
@@ -156,6 +158,7 @@ const char* playerUsageText() {
            "  --fullscreen     start in fullscreen (F11 toggles it)\n"
            "  --window WxH     the window's size in pixels (default 960x640)\n"
            "  --mute           no sound\n"
+           "  --room N         start in room N (1 to 4) instead of the start scenes\n"
            "  --script FILE    play a runner script in the window (see docs/runner.md)\n"
            "  --screenshot-after S FILE\n"
            "                   save the frame after S seconds of game time into FILE and quit\n"
@@ -211,6 +214,14 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
             if (!(v = value(i, "a file")))
                 return std::nullopt;
             o.script = *v;
+        } else if (arg == "--room") {
+            if (!(v = value(i, "a room number from 1 to 4")))
+                return std::nullopt;
+            if (v->size() != 1 || (*v)[0] < '1' || (*v)[0] > '4') {
+                error = "--room: expected a room number from 1 to 4, got " + inQuotes(*v);
+                return std::nullopt;
+            }
+            o.room = (*v)[0] - '0';
         } else if (arg == "--window") {
             if (!(v = value(i, "a size like 960x640")))
                 return std::nullopt;
@@ -290,6 +301,12 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
                      "runner plays the game: plumtwiggle-sim --script sim/scripts/demo.txt\n";
         return kExitNoDisplay;
     }
+
+    // The given feed, else the demo feed in the content folder, so a window never waits on a
+    // network it may not have.
+    const std::string content = fs::absolute(options.contentDir, ec).string();
+    Promotion::instance()->setFeedBase(options.feedUrl.empty() ? Promotion::offlineFeedBase(content)
+                                                               : options.feedUrl);
 
     auto* shown = backend.get();
     JavaPartStandIn standIn(userPicturesDir(),

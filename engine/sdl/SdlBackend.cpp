@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <numbers>
@@ -49,6 +50,15 @@ std::string datedName(const char* prefix) {
 std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // SDL falls back to drawing offscreen when there is no display; only a run that asks for
+    // that may have it, a player would otherwise run with nothing to see.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (!asked || driver != asked)) {
+        SDL_Quit();
+        error = "no display found (set SDL_VIDEODRIVER=offscreen to run without one)";
         return nullptr;
     }
     std::unique_ptr<SdlBackend> b(new SdlBackend());

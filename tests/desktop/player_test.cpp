@@ -14,13 +14,14 @@ TEST(PlayerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
     std::string error;
     const auto all = desktop::parsePlayerCommandLine(
         {"--content", kContent, "--writable", "/w", "--feed", "http://f/", "--fullscreen",
-         "--window", "1280x720", "--mute", "--screenshot-after", "2.5", "shot.png"},
+         "--window", "1280x720", "--mute", "--room", "1", "--screenshot-after", "2.5", "shot.png"},
         kContent, error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->writableDir, "/w");
     EXPECT_EQ(all->feedUrl, "http://f/");
     EXPECT_TRUE(all->fullscreen);
     EXPECT_TRUE(all->mute);
+    EXPECT_EQ(all->room, 1);
     EXPECT_EQ(all->width, 1280);
     EXPECT_EQ(all->height, 720);
     EXPECT_DOUBLE_EQ(all->screenshotAfter, 2.5);
@@ -45,6 +46,7 @@ TEST(PlayerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
         {{"--screenshot-after", "2"}, "--screenshot-after: expected seconds and a file"},
         {{"--script", "a", "--screenshot-after", "1", "b"}, "--script and --screenshot-after cannot be used together"},
         {{"--mute", "--mute"}, "--mute is given twice"},
+        {{"--room", "5"}, "--room: expected a room number from 1 to 4, got \"5\""},
         {{"--volume"}, "unknown option \"--volume\""},
         {{"extra"}, "unexpected argument \"extra\""},
         {{"--content", "/nowhere/at/all"}, "--content: no such directory \"/nowhere/at/all\""},

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Saves a screenshot of each built screen into docs/screenshots/, with the player's own
+# --screenshot-after under the offscreen video driver (no display needed). Add a line to the
+# table for each new screen. Run from the repository root after a build:
+#   sh tools/screenshots.sh [PLAYER]
+set -eu
+
+player=${1:-build/desktop/plumtwiggle}
+out=docs/screenshots
+if [ ! -x "$player" ]; then
+    echo "screenshots: no player at $player (build first: cmake --build --preset default)" >&2
+    exit 1
+fi
+mkdir -p "$out"
+writable=$(mktemp -d)
+trap 'rm -rf "$writable"' EXIT
+
+# file | seconds of game time | player options | what the screen is
+while IFS='|' read -r file seconds options what; do
+    [ -z "$file" ] && continue
+    # A fresh writable folder each time: every screenshot starts from a first launch.
+    rm -rf "$writable"/*
+    # shellcheck disable=SC2086
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$player" --mute --writable "$writable" $options \
+        --screenshot-after "$seconds" "$PWD/$out/$file" >/dev/null
+    echo "screenshots: $out/$file ($what)"
+done <<'TABLE'
+splash.png|2||the splash screen with its loading animation
+menu.png|5||the main menu's stand-in with the sound button, after the hand-over
+kitchen-loading.png|4|--room 1|the kitchen's loading screen
+interstitial.png|7|--room 1|the interstitial ad's placeholder after the kitchen's loading screen
+TABLE
