@@ -10,6 +10,7 @@
 #include "engine/Settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -35,8 +36,11 @@ constexpr const char* kLink = "market://details?id=com.plumtwiggle.bubblebath";
 constexpr int kOldPicture = 3; // width of the pictures on disk before a case runs
 
 std::string pngBytes(int width) {
-    const fs::path path = fs::temp_directory_path() / ("pt-png-" + std::to_string(width) + "-" +
-                                                       std::to_string(::getpid()) + ".png");
+    // The server answers on several threads at once: each call gets a file of its own.
+    static std::atomic<int> calls{0};
+    const fs::path path = fs::temp_directory_path() /
+                          ("pt-png-" + std::to_string(width) + "-" + std::to_string(::getpid()) +
+                           "-" + std::to_string(calls++) + ".png");
     engine::Image image{width, 5, std::vector<std::uint8_t>(std::size_t(width) * 5 * 4, 128)};
     engine::writePngFile(path.string(), image);
     std::ifstream in(path, std::ios::binary);
@@ -349,7 +353,9 @@ TEST_P(PromotionFeed, StoresWhatTheFeedSays) {
 
     promotion->setFeedBase(c.feed == "refused" ? refusing.url("http", "/feed/") : base + c.feed);
     Promotion::Limits limits;
-    limits.totalTimeout = 2; // the slow server sends a byte every half second
+    // The slow server sends a byte every half second; everything else gets room to finish on a
+    // loaded machine.
+    limits.totalTimeout = c.feed == "/slow/" ? 2 : 30;
     promotion->setLimits(limits);
     if (c.moreApps)
         promotion->callforMoreApps();
