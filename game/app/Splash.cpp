@@ -1,11 +1,11 @@
 #include "app/Splash.h"
 
-#include "app/MenuStandIn.h"
 #include "app/SettingsKeys.h"
 #include "engine/Action.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
 #include "engine/Timeline.h"
+#include "menus/MainMenu.h"
 
 using namespace engine;
 
@@ -55,6 +55,6 @@ void Splash::makeLoad() {
          CallFunc::create([this] {
              enableSceneTouch();
              events().removeAllEventListeners();
-             runScene(MenuStandIn::createScene());
+             runScene(MainMenu::createScene());
          })}));
 }

@@ -1,12 +1,12 @@
 #include "menus/LevelUp.h"
 
-#include "app/MenuStandIn.h"
 #include "engine/Action.h"
 #include "engine/Content.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
+#include "menus/MainMenu.h"
 #include "rooms/Rooms.h"
 
 using namespace engine;
@@ -135,8 +135,7 @@ bool LevelUp::onTouchBegan(const Touch& touch) {
     int room = 0;
     if (hit(home_, point)) {
         events().removeAllEventListeners();
-        // The main menu replaces the stand-in once it exists.
-        runScene(MenuStandIn::createScene());
+        runScene(MainMenu::createScene());
         return false;
     }
     if (hit(replay_, point))

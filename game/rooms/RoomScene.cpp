@@ -1,6 +1,5 @@
 #include "rooms/RoomScene.h"
 
-#include "app/MenuStandIn.h"
 #include "app/SettingsKeys.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"
@@ -10,6 +9,7 @@
 #include "engine/Settings.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
+#include "menus/GamePlayScenceSelection.h"
 #include "menus/LevelUp.h"
 
 #include <cstdlib>
@@ -407,8 +407,7 @@ bool RoomScene::cornerButtons(Vec2 point) {
         playEffect(kSelection, false);
         settings().setInt(keys::HandPointerPosition, 1);
         events().removeAllEventListeners();
-        // The room selection replaces the stand-in once it is built.
-        runWithInterScene(MenuStandIn::createScene());
+        runWithInterScene(GamePlayScenceSelection::createScene());
     }
     if (next_->boundingBox().containsPoint(point)) {
         events().removeAllEventListeners();

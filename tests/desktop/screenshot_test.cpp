@@ -2,13 +2,13 @@
 // content on the offscreen driver.
 
 #include "SdlFixture.h"
-#include "app/MenuStandIn.h"
 #include "app/SettingsKeys.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "engine/Widgets.h"
+#include "menus/MainMenu.h"
 
 #include <cmath>
 
@@ -54,7 +54,8 @@ protected:
 TEST_F(Screenshot, LoadingBarFillsFromTheLeftAsTimePasses) {
     useGameSearchPaths();
     settings().setBool(keys::soundState, true);
-    MenuStandIn* screen = MenuStandIn::create();
+    settings().setBool(keys::cookiesShow, true); // the first run's notice would cover the button
+    MainMenu* screen = MainMenu::create();
     runScene(screen);
     screen->loadInterAd(screen, nullptr);
     // The bar is 520 points wide, centred at x 480, at y 640/2 - 640*34/100.
@@ -78,7 +79,8 @@ TEST_F(Screenshot, LoadingBarFillsFromTheLeftAsTimePasses) {
 TEST_F(Screenshot, SoundButtonShowsItsPictureAfterEachToggle) {
     useGameSearchPaths();
     settings().setBool(keys::soundState, true);
-    runScene(MenuStandIn::create());
+    settings().setBool(keys::cookiesShow, true); // the first run's notice would cover the button
+    runScene(MainMenu::create());
     // The cross's centre: picture point (52, 36) from the top left of the 72-point button.
     const float x = 50 - 36 + 52, y = 40 + 36 - 36;
     EXPECT_FALSE(isRed(pixel(x, y)));

@@ -3,9 +3,9 @@
 
 #include "JavaPartStandIn.h"
 #include "TestEngine.h"
-#include "app/MenuStandIn.h"
 #include "app/SettingsKeys.h"
 #include "engine/Settings.h"
+#include "menus/MainMenu.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -69,7 +69,7 @@ TEST(JavaPartStandIn, InterstitialCloseReachesOnCloseReturnThroughTheNativeEntry
     bridge.clear();
     bridge.setPort(&standIn);
     engine::settings().setBool(keys::soundState, true);
-    MenuStandIn* screen = MenuStandIn::create();
+    MainMenu* screen = MainMenu::create();
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(screen);
     env.runScene(scene);

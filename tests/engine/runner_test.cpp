@@ -940,7 +940,7 @@ TEST_F(RunnerBinary, TheBundledScriptLaunchesTheGameToTheHandOver) {
     for (const auto& e : named(events, "scene"))
         scenes.push_back(e.text("layer") + " " + e.text("phase"));
     ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(scenes.back(), "MenuStandIn entered");
+    EXPECT_EQ(scenes.back(), "MainMenu entered");
     const auto bridgeIn = named(events, "bridge-in");
     ASSERT_EQ(bridgeIn.size(), 1u);
     EXPECT_EQ(bridgeIn[0].text("json"), R"({"calling_method_name":"returnFromAD"})");

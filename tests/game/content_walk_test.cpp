@@ -3,11 +3,11 @@
 
 #include "TestEngine.h"
 #include "app/AppDelegate.h"
-#include "app/MenuStandIn.h"
 #include "app/SettingsKeys.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
+#include "menus/MainMenu.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,9 +16,10 @@ using testing_support::TestEngine;
 
 namespace {
 
-// Each sprite in the shown tree shows a picture: an empty one means its file was not found.
+// Each sprite in the shown tree that names a picture shows it: an empty one means its file was
+// not found. Sprites made without a picture are left alone.
 void expectPicturesShown(engine::Node* node, const std::string& where) {
-    if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) {
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(node); sprite && !sprite->fileName().empty()) {
         EXPECT_TRUE(sprite->texture()) << where << ": sprite \"" << sprite->name() << "\" ("
                                        << sprite->fileName() << ") shows nothing";
     }
@@ -61,12 +62,12 @@ const Walk kWalks[] = {
          EXPECT_TRUE(app.applicationDidFinishLaunching());
          return 9.0;
      }},
-    // The interstitial loading screen over the menu stand-in, with the sound button switched.
+    // The interstitial loading screen over the main menu, with the sound button switched.
     {"loading_screen", [](TestEngine& env) {
          for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
              env.engine().files().addSearchPath(path);
          engine::settings().setBool(keys::soundState, false);
-         MenuStandIn* screen = MenuStandIn::create();
+         MainMenu* screen = MainMenu::create();
          engine::Scene* scene = engine::Scene::create();
          scene->addChild(screen);
          env.runScene(scene);

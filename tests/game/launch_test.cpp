@@ -126,8 +126,8 @@ TEST_F(Launch, RunsPolicyThenSplashThenHandsOverAt3point9Seconds) {
     env.advanceTo(5);
     const std::vector<std::string> expected = {"0.033 Policy enter",   "0.033 Policy entered",
                                                "0.433 Splash enter",   "0.933 Policy exit",
-                                               "0.933 Splash entered", "3.933 MenuStandIn enter",
-                                               "4.433 Splash exit",    "4.433 MenuStandIn entered"};
+                                               "0.933 Splash entered", "3.933 MainMenu enter",
+                                               "4.433 Splash exit",    "4.433 MainMenu entered"};
     EXPECT_EQ(sceneEvents(), expected);
 }
 
@@ -175,7 +175,7 @@ TEST_F(Launch, BackgroundStopsTheFrameLoopAndForegroundResumesIt) {
     EXPECT_DOUBLE_EQ(env.now(), frozen);
     app.applicationWillEnterForeground();
     env.advanceTo(5);
-    EXPECT_EQ(sceneEvents().back(), "4.433 MenuStandIn entered")
+    EXPECT_EQ(sceneEvents().back(), "4.433 MainMenu entered")
         << "game time stood still, so the schedule picks up where it stopped";
 }
 

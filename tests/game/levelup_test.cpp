@@ -197,7 +197,7 @@ TEST_P(LevelUpButtons, LeaveForTheirScenesOrStayWhenTheRoomIsNotThere) {
     if (press.room == 0 || LevelUp::hasRoom(press.room)) {
         EXPECT_FALSE(host->listener->isRegistered())
             << "every listener of every screen goes before the fade";
-        EXPECT_EQ(shownAfterAFrame(), press.room == 0 ? "MenuStandIn" : kRooms[press.room]);
+        EXPECT_EQ(shownAfterAFrame(), press.room == 0 ? "MainMenu" : kRooms[press.room]);
         EXPECT_NE(env.director().shownScene(), scene) << "a fresh scene, also for replay";
     } else {
         EXPECT_EQ(env.engine().events().listenerCount(), listeners) << "the popup stays usable";

@@ -1,0 +1,223 @@
+#include "TestEngine.h"
+#include "app/SettingsKeys.h"
+#include "bridge/NativeBridge.h"
+#include "crosspromo/bmAppsPolicy.h"
+#include "crosspromo/mainAd.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
+#include "engine/Widgets.h"
+#include "menus/MainMenu.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+constexpr Vec2 kPlay{480, 180}, kTitle{480, 555}, kPrivacy{70, 585}, kRateUs{890, 585},
+    kYes{390, 320}, kNo{570, 320}, kOk{892, 74}, kNoticeOffOk{300, 40}, kCross{926, 46};
+
+// The menu as the splash leaves it: a fresh scene with the game's search paths.
+class MainMenuScreen : public ::testing::Test {
+protected:
+    MainMenuScreen() : env(1.0 / 30, PT_CONTENT_DIR) {}
+    void SetUp() override {
+        bridge::NativeBridge::instance().clear();
+        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
+            env.engine().files().addSearchPath(path);
+    }
+    void TearDown() override { bridge::NativeBridge::instance().clear(); }
+
+    MainMenu* start(bool cookiesAccepted) {
+        settings().setBool(keys::cookiesShow, cookiesAccepted);
+        Scene* scene = Scene::create();
+        menu = MainMenu::create();
+        scene->addChild(menu);
+        if (env.director().shownScene()) {
+            env.director().replaceScene(scene);
+            env.frames(1);
+        } else {
+            env.runScene(scene);
+        }
+        entered = env.now();
+        return menu;
+    }
+    void tap(Vec2 point) {
+        env.touch(TouchPhase::Began, point);
+        env.touch(TouchPhase::Ended, point);
+    }
+    bmAppsPolicy* privacyPopup() const {
+        bmAppsPolicy* found = nullptr;
+        for (const auto& n : menu->children())
+            if (auto* p = dynamic_cast<bmAppsPolicy*>(n.get()))
+                found = p; // the newest
+        return found;
+    }
+    int opened(const std::string& url) const {
+        int n = 0;
+        for (const auto& e : env.eventsNamed("open-url"))
+            n += e.field("url") == url;
+        return n;
+    }
+    void expectNoMissingContent() const {
+        for (const auto& e : env.eventsNamed("missing"))
+            ADD_FAILURE() << "missing " << e.field("what") << ": " << e.field("name");
+    }
+    std::string shownLayer() { return env.director().shownScene()->layerClassName(); }
+
+    TestEngine env;
+    MainMenu* menu = nullptr;
+    double entered = 0;
+};
+
+TEST_F(MainMenuScreen, BuildsEveryNodeFromItsContent) {
+    start(true);
+    env.advance(3.5);
+    ASSERT_NE(menu->rootNode(), nullptr);
+    for (const char* name : {"playBtn", "moreFun", "privacybtn", "title", "rateusbtn", "girl1",
+                             "girl2", "clock", "playParticle"})
+        EXPECT_NE(menu->rootNode()->getChildByName(name), nullptr) << name;
+    EXPECT_NE(menu->rootNode()->findDescendant("needle1"), nullptr);
+    EXPECT_NE(menu->rateUsNode()->getChildByName("yes"), nullptr);
+    ASSERT_NE(menu->houseAd(), nullptr);
+    EXPECT_EQ(menu->houseAd()->localZOrder(), 30);
+    EXPECT_TRUE(settings().getBool(keys::isOnMain, false));
+    expectNoMissingContent();
+}
+
+// The notice on the first run only; OK and the notice itself both dismiss it for good.
+TEST_F(MainMenuScreen, CookieNoticeShowsOnTheFirstRunOnly) {
+    struct Case {
+        const char* name;
+        Vec2 touch;
+        bool opensPrivacy;
+    };
+    for (const Case c : {Case{"ok", kOk, false}, Case{"notice", kNoticeOffOk, true}}) {
+        SCOPED_TRACE(c.name);
+        start(false);
+        ASSERT_TRUE(menu->cookieNoticeShown());
+        EXPECT_FALSE(menu->moreFunEnabled());
+        EXPECT_FALSE(menu->privacyEnabled());
+        tap(c.touch);
+        EXPECT_FALSE(menu->cookieNotice()->isVisible());
+        EXPECT_TRUE(settings().getBool(keys::cookiesShow, false));
+        EXPECT_EQ(privacyPopup() != nullptr, c.opensPrivacy);
+        env.advance(1.1);
+        EXPECT_EQ(menu->privacyEnabled(), !c.opensPrivacy) << "the popup holds it until closed";
+        // The next run has no notice at all.
+        start(settings().getBool(keys::cookiesShow, false));
+        EXPECT_FALSE(menu->cookieNoticeShown());
+        EXPECT_EQ(menu->cookieNotice(), nullptr);
+        EXPECT_TRUE(menu->privacyEnabled());
+    }
+}
+
+TEST_F(MainMenuScreen, PrivacyOpenedAgainAfterClosingHasNoWebViewAndNoWait) {
+    start(false);
+    tap(kPrivacy); // not enabled before the notice is accepted
+    EXPECT_EQ(privacyPopup(), nullptr);
+    tap(kOk);
+    env.advance(1.1);
+    tap(kPrivacy);
+    bmAppsPolicy* first = privacyPopup();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->webView(), nullptr);
+    EXPECT_EQ(first->webView()->url(), bmAppsPolicy::privacyUrl());
+    EXPECT_FALSE(menu->playEnabled());
+    tap(kCross);
+    EXPECT_FALSE(first->cross()->isVisible());
+    EXPECT_EQ(first->webView(), nullptr);
+    EXPECT_TRUE(settings().getBool(keys::privacyload, false));
+    EXPECT_FALSE(menu->playEnabled()) << "until the next poll";
+    env.advance(2.1);
+    EXPECT_TRUE(menu->playEnabled());
+
+    // The cookie notice's way in does not clear "privacyload": no page, no waiting.
+    start(false);
+    tap(kNoticeOffOk);
+    bmAppsPolicy* second = privacyPopup();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->webView(), nullptr);
+    EXPECT_TRUE(second->cross()->isVisible());
+    EXPECT_TRUE(menu->playEnabled());
+    EXPECT_TRUE(Animations::isSceneTouchEnable());
+    tap(kCross);
+    EXPECT_FALSE(second->cross()->isVisible());
+}
+
+TEST_F(MainMenuScreen, TitleAnswersOnlyFrom2point9SecondsAfterEntry) {
+    start(true);
+    env.advanceTo(entered + 2.8);
+    tap(kTitle);
+    EXPECT_TRUE(env.eventsNamed("effect").empty() ||
+                env.eventsNamed("effect").back().field("file") != "welcome.mp3");
+    env.advanceTo(entered + 3.0);
+    ASSERT_TRUE(menu->titleEnabled());
+    tap(kTitle);
+    EXPECT_EQ(env.eventsNamed("effect").back().field("file"), "welcome.mp3");
+    EXPECT_FALSE(menu->titleEnabled());
+    env.advance(2.1);
+    EXPECT_TRUE(menu->titleEnabled());
+}
+
+TEST_F(MainMenuScreen, RateUsYesOpensTheStorePageAndLeavesNoActive) {
+    start(true);
+    tap(kRateUs);
+    EXPECT_FALSE(menu->playEnabled());
+    EXPECT_FALSE(menu->yesEnabled());
+    env.advance(0.6);
+    tap(kYes);
+    EXPECT_EQ(opened("market://details?id=com.quorrelfen.plumtwiggle"), 1);
+    EXPECT_FALSE(menu->yesEnabled());
+    EXPECT_TRUE(menu->noEnabled());
+    env.advance(0.6);
+    EXPECT_TRUE(menu->playEnabled());
+    tap(kYes);
+    EXPECT_EQ(opened("market://details?id=com.quorrelfen.plumtwiggle"), 1) << "yes is spent";
+    tap(kNo);
+    EXPECT_FALSE(menu->noEnabled());
+}
+
+TEST_F(MainMenuScreen, PlayLeavesAfterOneAndAHalfSecondsAndNothingElseReacts) {
+    start(true);
+    tap(kPlay);
+    tap(kRateUs); // every listener is gone
+    EXPECT_TRUE(menu->yesEnabled() == false && menu->noEnabled() == false);
+    env.advance(1.4);
+    EXPECT_EQ(shownLayer(), "MainMenu");
+    env.advance(0.8);
+    EXPECT_NE(shownLayer(), "MainMenu");
+    EXPECT_FALSE(settings().getBool(keys::firstLoad, true));
+}
+
+// The back key opens the confirmation at once; the 4 s gate reopens under it.
+TEST_F(MainMenuScreen, HouseAdGateReopensAtFourSecondsWhileTheConfirmationIsUp) {
+    start(true);
+    mainAd* popup = menu->houseAd();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->touchBlocked());
+    EXPECT_TRUE(Animations::isSceneTouchEnable());
+    EXPECT_FALSE(popup->adNode()->isVisible());
+    EXPECT_FALSE(popup->thumbnail()->isVisible());
+    env.advanceTo(entered + 1);
+    env.director().dispatchKeyReleased(KeyCode::Back);
+    EXPECT_TRUE(popup->isExitShown());
+    EXPECT_FALSE(popup->privacyButton()->isVisible());
+    EXPECT_TRUE(popup->dimNode()->isVisible());
+    EXPECT_FALSE(Animations::isSceneTouchEnable());
+    env.advanceTo(entered + 4.1);
+    EXPECT_TRUE(Animations::isSceneTouchEnable());
+    EXPECT_TRUE(popup->isExitShown());
+    // "no" closes it; the privacy button stays hidden.
+    env.advance(1);
+    const Vec2 no = popup->noButton()->parent()->convertToWorldSpace(popup->noButton()->position());
+    tap(no);
+    EXPECT_FALSE(popup->isExitShown());
+    EXPECT_FALSE(popup->privacyButton()->isVisible());
+    expectNoMissingContent();
+}
+
+} // namespace

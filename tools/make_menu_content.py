@@ -1,0 +1,327 @@
+"""Draws the main menu's pictures (background, title, girls, clock, buttons, rate-us panel,
+cookie notice), the privacy popup's panels and cross, the house-ad overlay's pictures, and
+writes their scene files.
+
+Run from the repository root: python3 tools/make_menu_content.py
+"""
+
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from draw import Canvas  # noqa: E402
+
+OUT = "content"
+WHITE = (255, 255, 255, 255)
+DARK = (90, 60, 120, 255)
+CREAM = (255, 248, 225, 255)
+PINK = (255, 120, 170, 255)
+GOLD = (255, 205, 50, 255)
+ORANGE = (255, 150, 60, 255)
+GREEN = (90, 190, 80, 255)
+RED = (230, 70, 70, 255)
+BLUE = (80, 160, 240, 255)
+PURPLE = (170, 110, 220, 255)
+SKIN = (250, 214, 180, 255)
+BROWN = (150, 95, 55, 255)
+
+
+def out(name):
+    path = os.path.join(OUT, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    return path
+
+
+def write_json(name, document):
+    with open(out(name), "w") as f:
+        json.dump(document, f, indent=1)
+        f.write("\n")
+
+
+def star_points(cx, cy, outer, inner):
+    return [(cx + (outer if i % 2 == 0 else inner) * math.cos(-math.pi / 2 + i * math.pi / 5),
+             cy + (outer if i % 2 == 0 else inner) * math.sin(-math.pi / 2 + i * math.pi / 5)) for i in range(10)]
+
+
+def round_button(name, size, color, icon):
+    c = Canvas(size, size)
+    r = size / 2 - 3
+    c.circle(size / 2, size / 2 + 3, r, (0, 0, 0, 60))
+    c.circle(size / 2, size / 2, r, DARK)
+    c.circle(size / 2, size / 2, r - 6, color)
+    c.circle(size * 0.38, size * 0.34, r * 0.25, (255, 255, 255, 90))
+    icon(c, size)
+    c.save(out(name))
+
+
+# ---- Pictures
+
+def background():
+    # Drawn at half size and scaled up by the scene file: the python canvas is slow.
+    c = Canvas(480, 320)
+    c.gradient((190, 230, 255, 255), (255, 236, 210, 255))
+    c.rect(0, 230, 480, 320, (236, 196, 150, 255))  # floor
+    for x in range(0, 480, 40):
+        c.rect(x, 230, x + 2, 320, (210, 170, 125, 255))
+    c.rect(0, 226, 480, 232, (200, 150, 110, 255))
+    c.rounded(40, 40, 130, 140, 8, WHITE)  # window
+    c.rect(46, 46, 124, 134, (160, 215, 255, 255))
+    c.rect(83, 46, 87, 134, WHITE)
+    c.rect(46, 88, 124, 92, WHITE)
+    c.save(out("mainMenu/bg.png"))
+    cloud = Canvas(120, 60)
+    for cx, cy, r in ((35, 38, 20), (60, 28, 26), (88, 38, 20)):
+        cloud.circle(cx, cy, r, (255, 255, 255, 230))
+    cloud.save(out("mainMenu/cloud.png"))
+
+
+def title():
+    c = Canvas(520, 130)
+    c.rounded(0, 0, 520, 130, 50, DARK)
+    c.rounded(8, 8, 512, 122, 44, PINK)
+    c.rounded(24, 16, 496, 50, 16, (255, 255, 255, 90))
+    # A row of bubbles and a broom in place of letters.
+    for i, color in enumerate((GOLD, WHITE, BLUE, WHITE, GREEN, WHITE, ORANGE)):
+        c.circle(90 + i * 57, 70, 22 if i % 2 == 0 else 12, color)
+    c.save(out("mainMenu/title.png"))
+
+
+def girl(name, dress, hair):
+    body = Canvas(120, 170)
+    body.polygon([(60, 0), (118, 170), (2, 170)], dress)
+    body.rect(40, 0, 80, 40, dress)
+    body.save(out(f"mainMenu/{name}_body.png"))
+    head = Canvas(110, 110)
+    head.circle(55, 50, 50, hair)
+    head.circle(55, 60, 40, SKIN)
+    head.circle(40, 58, 6, DARK)
+    head.circle(70, 58, 6, DARK)
+    head.shape(lambda x, y: (x - 55) ** 2 + (y - 72) ** 2 <= 144 and y > 72, (43, 72, 67, 84), RED)
+    head.circle(30, 72, 7, (255, 160, 170, 160))
+    head.circle(80, 72, 7, (255, 160, 170, 160))
+    head.save(out(f"mainMenu/{name}_head.png"))
+    arm = Canvas(28, 90)
+    arm.rounded(4, 0, 24, 80, 10, SKIN)
+    arm.circle(14, 78, 11, SKIN)
+    arm.save(out(f"mainMenu/{name}_arm.png"))
+
+
+def clock():
+    c = Canvas(124, 124)
+    c.circle(62, 62, 60, BROWN)
+    c.circle(62, 62, 52, CREAM)
+    for i in range(12):
+        a = i * math.pi / 6
+        c.circle(62 + 44 * math.sin(a), 62 - 44 * math.cos(a), 4 if i % 3 else 6, DARK)
+    c.circle(62, 62, 5, DARK)
+    c.save(out("mainMenu/clock.png"))
+    for name, length, width in (("needle1", 40, 6), ("needle2", 30, 8)):
+        n = Canvas(width + 4, length)
+        n.rounded(2, 0, width + 2, length, width / 2, DARK)
+        n.save(out(f"mainMenu/{name}.png"))
+
+
+def buttons():
+    def play_icon(c, s):
+        c.polygon([(s * 0.38, s * 0.28), (s * 0.74, s * 0.5), (s * 0.38, s * 0.72)], WHITE)
+    round_button("mainMenu/play.png", 180, GREEN, play_icon)
+
+    def apps_icon(c, s):
+        for i in range(2):
+            for j in range(2):
+                c.rounded(s * (0.3 + 0.22 * i), s * (0.3 + 0.22 * j), s * (0.48 + 0.22 * i), s * (0.48 + 0.22 * j),
+                          5, (WHITE, GOLD, BLUE, PINK)[i * 2 + j])
+    round_button("mainMenu/moreFun.png", 100, PURPLE, apps_icon)
+
+    def shield_icon(c, s):
+        c.polygon([(s * 0.5, s * 0.25), (s * 0.72, s * 0.33), (s * 0.68, s * 0.6), (s * 0.5, s * 0.76),
+                   (s * 0.32, s * 0.6), (s * 0.28, s * 0.33)], WHITE)
+        c.polygon([(s * 0.5, s * 0.33), (s * 0.64, s * 0.38), (s * 0.61, s * 0.57), (s * 0.5, s * 0.68),
+                   (s * 0.5, s * 0.33)], BLUE)
+    round_button("mainMenu/privacy.png", 84, BLUE, shield_icon)
+
+    def star_icon(c, s):
+        c.polygon(star_points(s / 2, s / 2 + 2, s * 0.3, s * 0.13), GOLD)
+    round_button("mainMenu/rateus.png", 96, ORANGE, star_icon)
+
+    def info_icon(c, s):
+        c.circle(s / 2, s * 0.32, s * 0.07, WHITE)
+        c.rounded(s * 0.43, s * 0.44, s * 0.57, s * 0.74, 4, WHITE)
+    round_button("mainAd/privacyBtn.png", 64, GREEN, info_icon)
+
+    def cross_icon(c, s):
+        c.line(s * 0.32, s * 0.32, s * 0.68, s * 0.68, s * 0.12, WHITE)
+        c.line(s * 0.68, s * 0.32, s * 0.32, s * 0.68, s * 0.12, WHITE)
+    round_button("privecypolicy/cross.png", 96, RED, cross_icon)
+    round_button("mainAd/cross.png", 56, RED, cross_icon)
+
+    def check_icon(c, s):
+        c.line(s * 0.3, s * 0.52, s * 0.45, s * 0.68, s * 0.12, WHITE)
+        c.line(s * 0.43, s * 0.68, s * 0.72, s * 0.34, s * 0.12, WHITE)
+    round_button("rateus/yes.png", 96, GREEN, check_icon)
+    round_button("rateus/no.png", 96, RED, cross_icon)
+
+    ok = Canvas(120, 56)
+    ok.rounded(0, 0, 120, 56, 24, DARK)
+    ok.rounded(5, 5, 115, 51, 20, GREEN)
+    ok.line(42, 29, 54, 40, 7, WHITE)
+    ok.line(52, 40, 78, 16, 7, WHITE)
+    ok.save(out("privecypolicy/okbtn.png"))
+
+
+def panels():
+    p = Canvas(480, 300)
+    p.rounded(0, 0, 480, 300, 40, ORANGE)
+    p.rounded(10, 10, 470, 290, 32, CREAM)
+    for i in range(5):
+        p.polygon(star_points(100 + i * 70, 110, 28, 12), GOLD)
+    p.save(out("rateus/panel.png"))
+
+    cookies = Canvas(960, 83)
+    cookies.rect(0, 0, 960, 83, (255, 244, 220, 245))
+    cookies.rect(0, 0, 960, 5, BROWN)
+    cookies.circle(60, 44, 28, (215, 160, 95, 255))  # a cookie
+    for cx, cy in ((50, 36), (68, 50), (58, 58), (72, 34)):
+        cookies.circle(cx, cy, 4, BROWN)
+    for i in range(9):  # dots in place of words
+        cookies.rounded(120 + i * 75, 36, 180 + i * 75, 50, 7, (180, 150, 120, 255))
+    cookies.save(out("privecypolicy/cookiesBg.png"))
+
+    # The frame has a window where the page shows through.
+    frame = Canvas(860, 480)
+    frame.rounded(0, 0, 860, 480, 40, PURPLE)
+    frame.pixels = [p if not (30 <= i % 860 < 830 and 40 <= i // 860 < 440) else [0, 0, 0, 0]
+                    for i, p in enumerate(frame.pixels)]
+    frame.save(out("privecypolicy/backPenal.png"))
+    Canvas(820, 420, WHITE).save(out("privecypolicy/white.png"))
+
+    ad = Canvas(400, 260)
+    ad.rounded(0, 0, 400, 260, 30, BLUE)
+    ad.rounded(10, 10, 390, 250, 24, CREAM)
+    ad.save(out("mainAd/ad.png"))
+    thumb = Canvas(100, 100)
+    thumb.rounded(0, 0, 100, 100, 20, GOLD)
+    thumb.save(out("mainAd/newImg.png"))
+    link = Canvas(180, 40)
+    link.rounded(0, 0, 180, 40, 16, BLUE)
+    link.save(out("mainAd/link.png"))
+
+
+# ---- Scene files
+
+def sprite(name, picture, position, **more):
+    return dict({"name": name, "kind": "sprite", "picture": picture, "position": position}, **more)
+
+
+def track(node, prop, keys):
+    return {"node": node, "property": prop, "keys": [{"frame": f, "value": v} for f, v in keys]}
+
+
+def scenes():
+    def girl_node(i, x):
+        g = f"girl{i}"
+        return {"name": g, "position": [x, 110], "size": [200, 300], "anchor": [0.5, 0], "z": 3, "children": [
+            sprite("armL", f"mainMenu/{g}_arm.png", [62, 190], anchor=[0.5, 0.9]),
+            sprite("armR", f"mainMenu/{g}_arm.png", [138, 190], anchor=[0.5, 0.9]),
+            sprite("body", f"mainMenu/{g}_body.png", [100, 0], anchor=[0.5, 0]),
+            sprite("head", f"mainMenu/{g}_head.png", [100, 220], anchor=[0.5, 0.1]),
+        ]}
+
+    write_json("scenes/mainMenu.csb", {
+        "root": {"name": "mainMenu", "children": [
+            sprite("bg", "mainMenu/bg.png", [0, 0], anchor=[0, 0], scale=2),
+            sprite("cloud1", "mainMenu/cloud.png", [300, 600], z=1),
+            sprite("cloud2", "mainMenu/cloud.png", [760, 560], z=1, scale=0.8),
+            sprite("clock", "mainMenu/clock.png", [480, 395], z=2, children=[
+                sprite("needle1", "mainMenu/needle1.png", [62, 62], anchor=[0.5, 0.05]),
+                sprite("needle2", "mainMenu/needle2.png", [62, 62], anchor=[0.5, 0.05], rotation=90),
+            ]),
+            girl_node(1, 175), girl_node(2, 785),
+            sprite("title", "mainMenu/title.png", [480, 555], z=4),
+            sprite("playBtn", "mainMenu/play.png", [480, 180], z=4),
+            {"name": "playParticle", "kind": "particle", "file": "particles/playSparkle.plist",
+             "position": [480, 180], "z": 5},
+            sprite("moreFun", "mainMenu/moreFun.png", [890, 470], z=4),
+            sprite("privacybtn", "mainMenu/privacy.png", [70, 585], z=4),
+            sprite("rateusbtn", "mainMenu/rateus.png", [890, 585], z=4),
+        ]},
+        "timeline": {"duration": 600, "animations": [{"name": "mainAni", "start": 0, "end": 600}], "tracks": [
+            track("cloud1", "position", [(0, [300, 600]), (300, [380, 604]), (600, [300, 600])]),
+            track("cloud2", "position", [(0, [760, 560]), (300, [690, 556]), (600, [760, 560])]),
+        ]},
+    })
+    write_json("particles/playSparkle.plist", {
+        "duration": 0.6, "emissionRate": 80, "life": 0.8, "lifeVar": 0.2, "speed": 160, "speedVar": 50,
+        "angle": 90, "angleVar": 180, "gravity": [0, -100], "positionVar": [40, 40],
+        "startColor": [255, 240, 140, 255], "endColor": [255, 180, 60, 0], "startSize": 20, "endSize": 6,
+        "maxParticles": 60, "picture": "particles/sparkle.png"})
+
+    def button_timeline(name, node, extra):
+        anims = [{"name": "inComing", "start": 0, "end": 30}, {"name": "ani", "start": 40, "end": 100}]
+        keys = [(0, 0.5), (20, 1.15), (30, 1), (40, 1), (70, 1.08), (100, 1)]
+        if extra:
+            anims.append({"name": "outGoing", "start": 110, "end": 130})
+            keys += [(110, 1), (120, 1.25), (130, 0.7)]
+        write_json(f"scenes/{name}", {"root": {"name": node},
+                                      "timeline": {"duration": 130 if extra else 100, "animations": anims,
+                                                   "tracks": [track(node, "scale", keys)]}})
+    button_timeline("MainplayBtn.csb", "playBtn", True)
+    button_timeline("MainmoreFun.csb", "moreFun", False)
+    write_json("scenes/Maintitle.csb", {"root": {"name": "title"}, "timeline": {
+        "duration": 200,
+        "animations": [{"name": "inComing", "start": 0, "end": 30}, {"name": "ani", "start": 40, "end": 160},
+                       {"name": "touchani", "start": 170, "end": 200}],
+        "tracks": [track("title", "scale", [(0, 0.4), (20, 1.1), (30, 1), (40, 1), (100, 1.04), (160, 1)]),
+                   track("title", "rotation", [(170, 0), (178, -6), (186, 6), (194, -3), (200, 0)])]}})
+    for i in (1, 2):
+        write_json(f"scenes/main_girl{i}.csb", {"root": {"name": f"girl{i}"}, "timeline": {
+            "duration": 260,
+            "animations": [{"name": "breathing", "start": 0, "end": 120}, {"name": "ani1", "start": 130, "end": 190},
+                           {"name": "ani2", "start": 200, "end": 260}],
+            "tracks": [track("body", "scale", [(0, [1, 1]), (60, [1.02, 1.04]), (120, [1, 1])]),
+                       track("head", "rotation", [(130, 0), (145, -10), (160, 8), (175, -5), (190, 0)]),
+                       track("armR" if i == 1 else "armL", "rotation",
+                             [(200, 0), (215, 150 if i == 2 else -150), (230, 120 if i == 2 else -120),
+                              (245, 150 if i == 2 else -150), (260, 0)])]}})
+
+    def fade(node, show):
+        return track(node, "opacity", [(0, 0), (20, 255), (30, 255), (45, 0)] if show else [])
+    write_json("scenes/rateusland.csb", {
+        "root": {"name": "rateusland", "children": [
+            sprite("panel", "rateus/panel.png", [480, 330], opacity=0),
+            sprite("yes", "rateus/yes.png", [390, 320], opacity=0, z=1),
+            sprite("no", "rateus/no.png", [570, 320], opacity=0, z=1),
+        ]},
+        "timeline": {"duration": 45, "animations": [{"name": "rateusShow", "start": 0, "end": 20},
+                                                    {"name": "rateusout", "start": 30, "end": 45}],
+                     "tracks": [fade("panel", True), fade("yes", True), fade("no", True),
+                                track("panel", "scale", [(0, 0.6), (20, 1), (30, 1), (45, 0.6)])]},
+    })
+    write_json("scenes/mainAd.csb", {
+        "root": {"name": "mainAd", "children": [
+            sprite("ad", "mainAd/ad.png", [480, 330], children=[sprite("cross", "mainAd/cross.png", [390, 250])]),
+            sprite("newImg", "mainAd/newImg.png", [820, 330], children=[
+                sprite("newAppImages", "mainAd/newImg.png", [50, 50], scale=0.8)]),
+            sprite("privacyBtn", "mainAd/privacyBtn.png", [70, 480]),
+            # The house-ad panel is never opened: nothing downloads an ad for it.
+            {"name": "modal", "position": [480, 320], "size": [400, 260], "anchor": [0.5, 0.5], "visible": False,
+             "children": [sprite("cross", "mainAd/cross.png", [390, 250]),
+                          sprite("link", "mainAd/link.png", [200, 60]),
+                          sprite("btnOk", "privecypolicy/okbtn.png", [200, 130])]},
+        ]},
+        "timeline": {"duration": 20, "animations": [{"name": "policyOutGoing", "start": 0, "end": 20}],
+                     "tracks": [track("privacyBtn", "scale", [(0, 1), (20, 0)])]},
+    })
+
+
+if __name__ == "__main__":
+    background()
+    title()
+    girl("girl1", PINK, BROWN)
+    girl("girl2", BLUE, (240, 190, 90, 255))
+    clock()
+    buttons()
+    panels()
+    scenes()
