@@ -29,6 +29,7 @@ done <<'TABLE'
 sounds/selection.mp3|pop|-v en-us+f3 -p 90 -s 260
 sounds/when-sparkles-drop.mp3|ooh, wow!|-v en-us+f4 -p 85 -s 170
 sounds/congratulation.mp3|yay! well done!|-v en-us+f3 -p 75 -s 160
+sounds/start.mp3|choose a room!|-v en-us+f3 -p 75 -s 150
 welcome.mp3|plum twiggle!|-v en-us+f4 -p 85 -s 150
 sounds/welcome.mp3|welcome! let's clean up!|-v en-us+f3 -p 80 -s 160
 TABLE

@@ -9,8 +9,8 @@
 #include "engine/Settings.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
+#include "menus/GamePlayScenceSelection.h"
 #include "menus/LevelUp.h"
-#include "menus/MainMenu.h"
 
 #include <cstdlib>
 
@@ -407,8 +407,7 @@ bool RoomScene::cornerButtons(Vec2 point) {
         playEffect(kSelection, false);
         settings().setInt(keys::HandPointerPosition, 1);
         events().removeAllEventListeners();
-        // The room selection replaces the main menu here once it is built.
-        runWithInterScene(MainMenu::createScene());
+        runWithInterScene(GamePlayScenceSelection::createScene());
     }
     if (next_->boundingBox().containsPoint(point)) {
         events().removeAllEventListeners();

@@ -1,0 +1,257 @@
+#include "menus/GamePlayScenceSelection.h"
+
+#include "app/SettingsKeys.h"
+#include "bridge/NativeBridge.h"
+#include "crosspromo/BigBannerPromotion.h"
+#include "crosspromo/MoreAppPromotion.h"
+#include "crosspromo/exitMenu.h"
+#include "engine/Action.h"
+#include "engine/Engine.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
+#include "engine/Timeline.h"
+#include "engine/Widgets.h"
+#include "menus/MainMenu.h"
+#include "rooms/Rooms.h"
+
+#include <string>
+
+using namespace engine;
+
+namespace {
+constexpr const char* kSelection = "sounds/selection.mp3";
+} // namespace
+
+Scene* GamePlayScenceSelection::createScene() {
+    Scene* scene = Scene::createWithPhysics();
+    scene->addChild(create(scene->physicsWorld()));
+    return scene;
+}
+
+GamePlayScenceSelection* GamePlayScenceSelection::create(PhysicsWorld* world) {
+    return createAutoreleased<GamePlayScenceSelection>(world);
+}
+
+bool GamePlayScenceSelection::init(PhysicsWorld* world) {
+    if (!loadAd::init())
+        return false;
+    textures().removeAllTextures();
+    busy_ = false;
+    setPhyWorld(world);
+
+    auto* contacts = PhysicsContactListener::create();
+    contacts->onContactBegin = [](PhysicsContact&) {
+        return false;
+    };
+    contacts->onContactPreSolve = [](PhysicsContact&) {
+        return false;
+    };
+    contacts->onContactPostSolve = [](PhysicsContact&) {
+    };
+    events().addListenerWithSceneGraphPriority(contacts, this);
+    Engine::current().setAccelerometerEnabled(true);
+    events().addListenerWithSceneGraphPriority(
+        AccelerationListener::create([this](const Acceleration& a) { onAcceleration(a); }), this);
+
+    auto* touches = TouchListener::create();
+    touches->swallowTouches = true;
+    touches->onTouchBegan = [this](const Touch& t) {
+        return onTouchBegan(t);
+    };
+    touches->onTouchMoved = [this](const Touch& t) {
+        onTouchMoved(t);
+    };
+    touches->onTouchEnded = [this](const Touch& t) {
+        onTouchEnded(t);
+    };
+    touches->onTouchCancelled = [this](const Touch& t) {
+        onTouchEnded(t);
+    };
+    events().addListenerWithSceneGraphPriority(touches, this);
+    busy_ = true;
+
+    // Lies just above the design area.
+    Sprite* black = Sprite::create("black.png");
+    black->setAnchorPoint({0, 0});
+    black->setScale(9.8f, 10.0f);
+    black->setPosition(0, 640);
+    addChild(black, 20);
+
+    root_ = content().createNode("Selection.csb");
+    root_->setPosition(480, 320);
+    root_->setAnchorPoint({0.5f, 0.5f});
+    addChild(root_, 0);
+    rootTimeline_ = content().createTimeline("Selection.csb");
+    root_->runAction(rootTimeline_);
+    rootTimeline_->gotoFrameAndPause(0);
+
+    btns_ = root_->getChildByName("btns");
+    btnsTimeline_ = content().createTimeline("selectionBtns.csb");
+    if (btns_) {
+        btns_->runAction(btnsTimeline_);
+        btnsTimeline_->gotoFrameAndPause(0);
+    }
+    clouds_ = root_->getChildByName("clouds");
+    cloudsTimeline_ = content().createTimeline("selection_clouds.csb");
+    if (clouds_) {
+        clouds_->runAction(cloudsTimeline_);
+        cloudsTimeline_->gotoFrameAndPause(0);
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        const std::string file = "selec_char" + std::to_string(i + 1) + ".csb";
+        char_[i] = root_->getChildByName("char" + std::to_string(i + 1));
+        action_[i] = content().createTimeline(file);
+        breathing_[i] = content().createTimeline(file);
+        if (!char_[i])
+            continue;
+        char_[i]->runAction(action_[i]);
+        char_[i]->runAction(breathing_[i]);
+        breathing_[i]->play("breathing", true);
+    }
+
+    for (int n = 0; n < 4; ++n)
+        btn_[n] = btns_ ? btns_->getChildByName("btn" + std::to_string(n + 1)) : nullptr;
+
+    LoadButton();
+    return true;
+}
+
+void GamePlayScenceSelection::setPhyWorld(PhysicsWorld* world) {
+    world_ = world;
+    const Size visible = director().visibleSize();
+    Node* edge = Node::create();
+    edge->setPhysicsBody(PhysicsBody::createEdgeBox(visible, PhysicsMaterial{}, 3));
+    edge->setPosition(visible.width / 2, visible.height / 2);
+    addChild(edge);
+}
+
+void GamePlayScenceSelection::LoadButton() {
+    moreGames_ = Sprite::create("moreGames.png");
+    moreGames_->setPosition(340, 40);
+    addChild(moreGames_, 1);
+    home_ = Sprite::create("home.png");
+    home_->setPosition(410, 40);
+    addChild(home_, 1);
+    addSoundButton(480, 40, this);
+    trail_ = ParticleSystem::create("particles/tinyExp.plist");
+    trail_->setPosition(480, 320);
+    trail_->stopSystem();
+    addChild(trail_, 6);
+}
+
+Node* GamePlayScenceSelection::roomButton(int n) const {
+    return n >= 1 && n <= 4 ? btn_[n - 1] : nullptr;
+}
+
+// ---- Entering
+
+void GamePlayScenceSelection::onEnter() {
+    loadAd::onEnter();
+    loadInterAd(this, nullptr);
+    if (auto* banner = BigBannerPromotion::createBigBannerPromotion(nullptr, this))
+        addChild(banner, 4);
+    loadBigBanner();
+    exit_ = exitMenu::createExitMenu(nullptr, this);
+    if (exit_) {
+        exit_->setGlobalZOrder(10);
+        addChild(exit_, 30);
+    }
+}
+
+void GamePlayScenceSelection::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    playEffect("sounds/start.mp3", false);
+    runAction(Sequence::create({Delay::create(1), CallFunc::create([this] {
+                                    btnsTimeline_->play("incoming", false);
+                                    cloudsTimeline_->play("cloudAni", true);
+                                    rootTimeline_->play("selectionAni", true);
+                                }),
+                                Delay::create(2.5), CallFunc::create([this] {
+                                    btnsTimeline_->play("btnsAni", true);
+                                    busy_ = false;
+                                })}));
+    auto gestures = [this](const char* first, const char* second) {
+        return CallFunc::create([this, first, second] {
+            action_[0]->play(first, false);
+            action_[1]->play(second, false);
+        });
+    };
+    runAction(RepeatForever::create(Sequence::create({Delay::create(1), gestures("ani1", "ani2"),
+                                                      Delay::create(3.333), gestures("ani2", "ani1"),
+                                                      Delay::create(2.333)})));
+}
+
+// ---- Polls
+
+void GamePlayScenceSelection::moreappCheck() {
+    if (settings().getBool(keys::MoreAppClick, false)) {
+        busy_ = false;
+        return;
+    }
+    runAction(Sequence::create({Delay::create(2), CallFunc::create([this] { moreappCheck(); })}));
+}
+
+void GamePlayScenceSelection::loadBigBanner() {
+    busy_ = true;
+    if (settings().getBool(keys::BigBannerCross, false)) {
+        busy_ = false;
+        return;
+    }
+    runAction(Sequence::create({Delay::create(2), CallFunc::create([this] { loadBigBanner(); })}));
+}
+
+// ---- Touches
+
+bool GamePlayScenceSelection::onTouchBegan(const Touch& touch) {
+    if (!isSceneTouchEnable() || busy_)
+        return false;
+    const Vec2 point = convertToNodeSpace(touch.location);
+
+    // Every button is tested on the same point, without stopping at a hit.
+    if (moreGames_->boundingBox().containsPoint(point)) {
+        busy_ = true;
+        stopAllEffect();
+        playEffect(kSelection, false);
+        settings().setBool(keys::MoreAppClick, false);
+        bridge::SendMessageWithParams("hideAd");
+        moreappCheck();
+        if (auto* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, this))
+            addChild(popup, 5);
+    }
+    if (home_->boundingBox().containsPoint(point)) {
+        disableSceneTouch();
+        stopAllActions();
+        stopAllEffect();
+        playEffect(kSelection, false);
+        events().removeAllEventListeners();
+        runWithInterScene(MainMenu::createScene());
+    }
+    for (int n = 1; n <= 4; ++n) {
+        Node* button = btn_[n - 1];
+        if (!button || !button->worldBoundingBox().containsPoint(touch.location))
+            continue;
+        if (!isRoomBuilt(n))
+            continue; // a room that is not built yet: the button does nothing
+        stopAllEffect();
+        disableSceneTouch();
+        playEffect(kSelection, false);
+        events().removeAllEventListeners();
+        // Made after the reset: the room adds its own listeners and reopens the gate.
+        runWithInterScene(createRoomScene(n));
+    }
+    trail_->setPosition(point);
+    trail_->resetSystem();
+    return true;
+}
+
+void GamePlayScenceSelection::onTouchMoved(const Touch& touch) {
+    trail_->setPosition(convertToNodeSpace(touch.location));
+}
+
+void GamePlayScenceSelection::onTouchEnded(const Touch&) {
+    trail_->stopSystem();
+}
+
+void GamePlayScenceSelection::onAcceleration(const Acceleration&) {
+}

@@ -1,0 +1,197 @@
+#include "TestEngine.h"
+#include "app/SettingsKeys.h"
+#include "bridge/NativeBridge.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
+#include "engine/Timeline.h"
+#include "engine/Widgets.h"
+#include "menus/GamePlayScenceSelection.h"
+#include "rooms/Rooms.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+// The room selection on the demo content, just entered, with its big banner still open.
+class Selection : public ::testing::Test {
+protected:
+    Selection() : env(1.0 / 30, PT_CONTENT_DIR) {}
+    void SetUp() override {
+        bridge::NativeBridge::instance().clear();
+        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
+            env.engine().files().addSearchPath(path);
+        scene = GamePlayScenceSelection::createScene();
+        screen = static_cast<GamePlayScenceSelection*>(scene->children().front().get());
+        env.runScene(scene);
+        entered = env.now();
+    }
+    void TearDown() override {
+        if (!left)
+            expectNoMissingContent();
+        bridge::NativeBridge::instance().clear();
+    }
+    void expectNoMissingContent() {
+        for (const auto& e : env.eventsNamed("missing"))
+            ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
+    }
+    // Before a button leaves: the next screen's content is that screen's business.
+    void leaving() {
+        expectNoMissingContent();
+        left = true;
+    }
+
+    void tap(Vec2 p) {
+        env.touch(TouchPhase::Began, p);
+        env.frames(1);
+        env.touch(TouchPhase::Ended, p);
+    }
+    Vec2 room(int n) {
+        Node* button = screen->roomButton(n);
+        EXPECT_NE(button, nullptr) << n;
+        return button ? button->worldBoundingBox().center() : Vec2{};
+    }
+    int clicks() {
+        int n = 0;
+        for (const auto& e : env.eventsNamed("effect"))
+            n += e.field("op") == "play" && e.field("file") == "sounds/selection.mp3";
+        return n;
+    }
+    std::string shownAfterTheFade() {
+        env.advance(1.1);
+        return env.director().shownScene()->layerClassName();
+    }
+    // Past the entry animation with the banner closed: the screen takes touches.
+    void ready() {
+        settings().setBool(keys::BigBannerCross, true);
+        env.advanceTo(entered + 4.1);
+        ASSERT_FALSE(screen->busy());
+    }
+
+    TestEngine env;
+    Scene* scene = nullptr;
+    GamePlayScenceSelection* screen = nullptr;
+    double entered = 0;
+    bool left = false;
+};
+
+TEST_F(Selection, BuildsItsButtonsCharactersAndBarFromTheSceneFiles) {
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_NE(screen->roomButton(n), nullptr) << n;
+    for (const char* name : {"btns", "clouds", "char1", "char2"})
+        EXPECT_NE(screen->root()->getChildByName(name), nullptr) << name;
+    EXPECT_TRUE(screen->busy()) << "busy from construction";
+    EXPECT_FALSE(screen->touchTrail()->isActive());
+    EXPECT_EQ(screen->moreGamesButton()->position(), Vec2(340, 40));
+    EXPECT_EQ(screen->homeButton()->position(), Vec2(410, 40));
+    env.advanceTo(entered + 3.6);
+    const auto played = env.eventsNamed("effect");
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.front().field("file"), "sounds/start.mp3");
+}
+
+// When the big banner's cross is pressed (never: -1), when the touch comes, and whether the
+// screen takes it.
+struct EntryTouch {
+    double bannerClosedAt;
+    double touchAt;
+    bool taken;
+};
+
+class SelectionEntry : public Selection, public ::testing::WithParamInterface<EntryTouch> {};
+
+TEST_P(SelectionEntry, TouchesWaitForTheEntryAnimationOrTheClosedBanner) {
+    const EntryTouch& t = GetParam();
+    if (t.bannerClosedAt >= 0) {
+        env.advanceTo(entered + t.bannerClosedAt);
+        settings().setBool(keys::BigBannerCross, true);
+    }
+    env.advanceTo(entered + t.touchAt);
+    env.touch(TouchPhase::Began, {480, 600});
+    EXPECT_EQ(screen->touchTrail()->isActive(), t.taken);
+    env.touch(TouchPhase::Ended, {480, 600});
+    if (!t.taken) {
+        tap(room(1));
+        EXPECT_EQ(clicks(), 0) << "no button either";
+        EXPECT_EQ(shownAfterTheFade(), "GamePlayScenceSelection");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entry, SelectionEntry,
+    ::testing::Values(EntryTouch{-1, 0.5, false}, EntryTouch{-1, 3.4, false},
+                      EntryTouch{-1, 3.6, true},
+                      // each poll while the banner is open makes the screen busy again
+                      EntryTouch{-1, 4.2, false}, EntryTouch{1.0, 1.9, false},
+                      EntryTouch{1.0, 2.1, true}, EntryTouch{2.5, 3.4, false},
+                      EntryTouch{2.5, 4.1, true}));
+
+TEST_F(Selection, TheMoreAppsPopupHoldsTouchesUntilAPollSeesItClosed) {
+    ready();
+    tap(screen->moreGamesButton()->position());
+    EXPECT_TRUE(screen->busy());
+    EXPECT_FALSE(settings().getBool(keys::MoreAppClick, true));
+    bool hidden = false;
+    for (const auto& e : env.eventsNamed("bridge-out"))
+        hidden = hidden || e.field("json").find("hideAd") != std::string::npos;
+    EXPECT_TRUE(hidden);
+    const double opened = env.now();
+    env.advanceTo(opened + 3);
+    env.touch(TouchPhase::Began, room(1));
+    EXPECT_FALSE(screen->touchTrail()->isActive()) << "the touch is not taken";
+    env.touch(TouchPhase::Ended, room(1));
+    settings().setBool(keys::MoreAppClick, true); // as the popup's cross does
+    env.advanceTo(opened + 3.9);
+    EXPECT_TRUE(screen->busy()) << "until the next poll";
+    env.advanceTo(opened + 4.1);
+    EXPECT_FALSE(screen->busy());
+    leaving();
+    tap(room(1));
+    EXPECT_EQ(shownAfterTheFade(), "GamePlaySceneCleaning");
+}
+
+TEST_F(Selection, RoomButtonsStartTheirRoomWhenItIsBuilt) {
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        ready();
+        const std::size_t listeners = env.engine().events().listenerCount();
+        if (isRoomBuilt(n)) {
+            leaving();
+            tap(room(n));
+            EXPECT_EQ(clicks(), 1);
+            EXPECT_EQ(shownAfterTheFade(), "GamePlaySceneCleaning");
+            return;
+        }
+        tap(room(n));
+        EXPECT_EQ(clicks(), 0);
+        EXPECT_EQ(env.engine().events().listenerCount(), listeners) << "the screen stays usable";
+        EXPECT_EQ(shownAfterTheFade(), "GamePlayScenceSelection");
+    }
+    ADD_FAILURE() << "no room is built";
+}
+
+TEST_F(Selection, TheTrailFollowsADragEvenWhileBusy) {
+    ready();
+    env.touch(TouchPhase::Began, screen->moreGamesButton()->position());
+    ASSERT_TRUE(screen->busy()) << "the more-games button makes the screen busy";
+    EXPECT_TRUE(screen->touchTrail()->isActive());
+    for (Vec2 p : {Vec2{200, 300}, Vec2{640, 120}}) {
+        env.touch(TouchPhase::Moved, p);
+        EXPECT_EQ(screen->touchTrail()->position(), p);
+    }
+    env.touch(TouchPhase::Ended, {640, 120});
+    EXPECT_FALSE(screen->touchTrail()->isActive());
+}
+
+TEST_F(Selection, HomeGoesToTheMainMenu) {
+    ready();
+    leaving();
+    tap(screen->homeButton()->position());
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(shownAfterTheFade(), "MainMenu");
+}
+
+} // namespace
