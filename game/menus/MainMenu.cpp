@@ -12,7 +12,7 @@
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
-#include "rooms/Rooms.h"
+#include "menus/GamePlayScenceSelection.h"
 
 #include <string>
 
@@ -309,9 +309,7 @@ bool MainMenu::onTouchBegan(const Touch& touch) {
         stopAllEffect();
         runAction(after(1.5, [this] {
             playEffect(kSelection, false);
-            // The room selection replaces the kitchen here once it is built.
-            if (Scene* next = createRoomScene(1))
-                runScene(next);
+            runScene(GamePlayScenceSelection::createScene());
         }));
         return false;
     }
