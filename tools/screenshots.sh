@@ -26,7 +26,7 @@ while IFS='|' read -r file seconds options what; do
     echo "screenshots: $out/$file ($what)"
 done <<'TABLE'
 splash.png|2||the splash screen with its loading animation
-menu.png|5||the main menu's stand-in with the sound button, after the hand-over
+menu.png|8||the main menu on a first run, with its cookie notice
 kitchen-loading.png|4|--room 1|the kitchen's loading screen
 interstitial.png|7|--room 1|the interstitial ad's placeholder after the kitchen's loading screen
 TABLE
