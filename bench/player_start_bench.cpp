@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     std::vector<double> first, splash, decode;
     for (int run = 0; run < starts; ++run) {
-        std::string dir = "/tmp/pt-start-XXXXXX";
+        std::string dir = (std::filesystem::temp_directory_path() / "pt-start-XXXXXX").string();
         if (!mkdtemp(dir.data()))
             return 1;
         const auto t0 = Clock::now();

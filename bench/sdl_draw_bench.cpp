@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,20 @@ std::vector<DirectDraw> directDraws(Bench& b) {
             const Rect box = s->worldBoundingBox();
             out.push_back({b.backend->textureFor(s->texture()),
                            {box.minX(), 640 - box.maxY(), box.size.width, box.size.height},
-                           255, 255, 255, s->opacity()});
+                           255,
+                           255,
+                           255,
+                           s->opacity()});
         } else if (auto* p = dynamic_cast<ParticleSystem*>(n)) {
-            auto picture = b.engine->textures().load(
-                b.engine->files().fullPathFor(p->config().picture));
+            auto picture =
+                b.engine->textures().load(b.engine->files().fullPathFor(p->config().picture));
             const ParticleConfig& c = p->config();
             for (const auto& particle : p->particles()) {
                 // The same size and colour the backend gives the particle at its age.
                 const double t = std::clamp(particle.age / particle.life, 0.0, 1.0);
-                const auto mix = [t](double from, double to) { return from + (to - from) * t; };
+                const auto mix = [t](double from, double to) {
+                    return from + (to - from) * t;
+                };
                 const auto side = static_cast<float>(mix(c.startSize, c.endSize));
                 const Vec2 at = p->nodeToWorldTransform().apply(particle.position);
                 out.push_back({b.backend->textureFor(picture),
@@ -112,13 +118,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sdl_draw_bench: %s\n", error.c_str());
         return 1;
     }
-    b.engine = std::make_unique<Engine>(EngineConfig{PT_CONTENT_DIR, "/tmp/pt-bench/", b.backend.get()});
+    b.engine = std::make_unique<Engine>(EngineConfig{
+        PT_CONTENT_DIR, (std::filesystem::temp_directory_path() / "pt-bench/").string(),
+        b.backend.get()});
     b.scene = Scene::create();
     Sprite* background = Sprite::create("promotion/Adloading/bg.png");
     background->setAnchorPoint({0, 0});
     b.scene->addChild(background);
-    const char* pictures[] = {"particles/star.png", "particles/heart.png", "misc/soundOn.png",
-                              "misc/home.png", "particles/bubble.png", "misc/next.png"};
+    const char* pictures[] = {"particles/star.png", "particles/heart.png",  "misc/soundOn.png",
+                              "misc/home.png",      "particles/bubble.png", "misc/next.png"};
     std::uint32_t seed = 12345;
     auto next = [&seed](int range) {
         seed = seed * 1664525u + 1013904223u;
