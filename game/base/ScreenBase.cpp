@@ -183,3 +183,47 @@ void loadAd::onCloseReturn(Node*, const bridge::BridgeValue&) {
     settings().setBool(keys::isOnLoading, false);
     setHostMenuEnabled(true);
 }
+
+// ---- loadAd: the parts full screens share
+
+void loadAd::addScreenEdgeBox() {
+    const Size visible = director().visibleSize();
+    Node* edge = Node::create();
+    edge->setPhysicsBody(PhysicsBody::createEdgeBox(visible, PhysicsMaterial{}, 3));
+    edge->setPosition(visible.width / 2, visible.height / 2);
+    addChild(edge);
+}
+
+void loadAd::addTopCover() {
+    Sprite* black = Sprite::create("black.png");
+    black->setAnchorPoint({0, 0});
+    black->setScale(9.8f, 10.0f);
+    black->setPosition(0, 640);
+    addChild(black, 20);
+}
+
+void loadAd::listenToScreenEvents(std::function<bool(const Touch&)> began,
+                                  std::function<void(const Touch&)> moved,
+                                  std::function<void(const Touch&)> ended,
+                                  std::function<void(const Acceleration&)> acceleration) {
+    auto* contacts = PhysicsContactListener::create();
+    contacts->onContactBegin = [](PhysicsContact&) {
+        return false;
+    };
+    contacts->onContactPreSolve = [](PhysicsContact&) {
+        return false;
+    };
+    contacts->onContactPostSolve = [](PhysicsContact&) {
+    };
+    events().addListenerWithSceneGraphPriority(contacts, this);
+    Engine::current().setAccelerometerEnabled(true);
+    events().addListenerWithSceneGraphPriority(
+        AccelerationListener::create(std::move(acceleration)), this);
+    auto* touches = TouchListener::create();
+    touches->swallowTouches = true;
+    touches->onTouchBegan = std::move(began);
+    touches->onTouchMoved = std::move(moved);
+    touches->onTouchCancelled = ended;
+    touches->onTouchEnded = std::move(ended);
+    events().addListenerWithSceneGraphPriority(touches, this);
+}

@@ -6,7 +6,10 @@
 
 #include "base/Music.h"
 #include "bridge/NativeBridge.h"
+#include "engine/Events.h"
 #include "engine/Scene.h"
+
+#include <functional>
 
 namespace engine {
 class Menu;
@@ -55,6 +58,19 @@ public:
     // The loading picture while it is up (for tests and tools), else nullptr.
     engine::Sprite* loadingPicture() const { return loadingBg_.get(); }
     engine::ProgressBar* loadingBar() const { return bar_; }
+
+protected:
+    // What the room selection and the rooms set up alike.
+    // A static edge box the size of the visible area, on a node at its centre.
+    void addScreenEdgeBox();
+    // "black.png" stretched over everything above the 640-point design height.
+    void addTopCover();
+    // Physics contacts rejected, the accelerometer on with `acceleration`, and one swallowing
+    // touch listener; a cancelled touch ends like a lifted one.
+    void listenToScreenEvents(std::function<bool(const engine::Touch&)> began,
+                              std::function<void(const engine::Touch&)> moved,
+                              std::function<void(const engine::Touch&)> ended,
+                              std::function<void(const engine::Acceleration&)> acceleration);
 
 private:
     void requestStep();

@@ -39,43 +39,13 @@ bool GamePlayScenceSelection::init(PhysicsWorld* world) {
     busy_ = false;
     setPhyWorld(world);
 
-    auto* contacts = PhysicsContactListener::create();
-    contacts->onContactBegin = [](PhysicsContact&) {
-        return false;
-    };
-    contacts->onContactPreSolve = [](PhysicsContact&) {
-        return false;
-    };
-    contacts->onContactPostSolve = [](PhysicsContact&) {
-    };
-    events().addListenerWithSceneGraphPriority(contacts, this);
-    Engine::current().setAccelerometerEnabled(true);
-    events().addListenerWithSceneGraphPriority(
-        AccelerationListener::create([this](const Acceleration& a) { onAcceleration(a); }), this);
-
-    auto* touches = TouchListener::create();
-    touches->swallowTouches = true;
-    touches->onTouchBegan = [this](const Touch& t) {
-        return onTouchBegan(t);
-    };
-    touches->onTouchMoved = [this](const Touch& t) {
-        onTouchMoved(t);
-    };
-    touches->onTouchEnded = [this](const Touch& t) {
-        onTouchEnded(t);
-    };
-    touches->onTouchCancelled = [this](const Touch& t) {
-        onTouchEnded(t);
-    };
-    events().addListenerWithSceneGraphPriority(touches, this);
+    listenToScreenEvents([this](const Touch& t) { return onTouchBegan(t); },
+                         [this](const Touch& t) { onTouchMoved(t); },
+                         [this](const Touch& t) { onTouchEnded(t); },
+                         [this](const Acceleration& a) { onAcceleration(a); });
     busy_ = true;
 
-    // Lies just above the design area.
-    Sprite* black = Sprite::create("black.png");
-    black->setAnchorPoint({0, 0});
-    black->setScale(9.8f, 10.0f);
-    black->setPosition(0, 640);
-    addChild(black, 20);
+    addTopCover();
 
     root_ = content().createNode("Selection.csb");
     root_->setPosition(480, 320);
@@ -119,11 +89,7 @@ bool GamePlayScenceSelection::init(PhysicsWorld* world) {
 
 void GamePlayScenceSelection::setPhyWorld(PhysicsWorld* world) {
     world_ = world;
-    const Size visible = director().visibleSize();
-    Node* edge = Node::create();
-    edge->setPhysicsBody(PhysicsBody::createEdgeBox(visible, PhysicsMaterial{}, 3));
-    edge->setPosition(visible.width / 2, visible.height / 2);
-    addChild(edge);
+    addScreenEdgeBox();
 }
 
 void GamePlayScenceSelection::LoadButton() {
@@ -177,9 +143,9 @@ void GamePlayScenceSelection::onEnterTransitionDidFinish() {
             action_[1]->play(second, false);
         });
     };
-    runAction(RepeatForever::create(Sequence::create({Delay::create(1), gestures("ani1", "ani2"),
-                                                      Delay::create(3.333), gestures("ani2", "ani1"),
-                                                      Delay::create(2.333)})));
+    runAction(RepeatForever::create(
+        Sequence::create({Delay::create(1), gestures("ani1", "ani2"), Delay::create(3.333),
+                          gestures("ani2", "ani1"), Delay::create(2.333)})));
 }
 
 // ---- Polls
@@ -253,5 +219,4 @@ void GamePlayScenceSelection::onTouchEnded(const Touch&) {
     trail_->stopSystem();
 }
 
-void GamePlayScenceSelection::onAcceleration(const Acceleration&) {
-}
+void GamePlayScenceSelection::onAcceleration(const Acceleration&) {}

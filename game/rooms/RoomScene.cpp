@@ -42,42 +42,11 @@ bool RoomScene::initRoom(PhysicsWorld* world, Layout layout) {
         groupState_[g].homes.assign(n, {});
     }
 
-    Sprite* black = Sprite::create("black.png");
-    black->setAnchorPoint({0, 0});
-    black->setScale(9.8f, 10.0f);
-    black->setPosition(0, 640);
-    addChild(black, 20);
-
+    addTopCover();
     setPhyWorld(world);
-
-    auto* contacts = PhysicsContactListener::create();
-    contacts->onContactBegin = [](PhysicsContact&) {
-        return false;
-    };
-    contacts->onContactPreSolve = [](PhysicsContact&) {
-        return false;
-    };
-    contacts->onContactPostSolve = [](PhysicsContact&) {
-    };
-    events().addListenerWithSceneGraphPriority(contacts, this);
-    Engine::current().setAccelerometerEnabled(true);
-    events().addListenerWithSceneGraphPriority(
-        AccelerationListener::create([](const Acceleration&) {}), this);
-    auto* touches = TouchListener::create();
-    touches->swallowTouches = true;
-    touches->onTouchBegan = [this](const Touch& t) {
-        return touchBegan(t);
-    };
-    touches->onTouchMoved = [this](const Touch& t) {
-        touchMoved(t);
-    };
-    touches->onTouchEnded = [this](const Touch& t) {
-        touchEnded(t);
-    };
-    touches->onTouchCancelled = [this](const Touch& t) {
-        touchEnded(t);
-    };
-    events().addListenerWithSceneGraphPriority(touches, this);
+    listenToScreenEvents([this](const Touch& t) { return touchBegan(t); },
+                         [this](const Touch& t) { touchMoved(t); },
+                         [this](const Touch& t) { touchEnded(t); }, [](const Acceleration&) {});
 
     root_ = content().createNode(layout_.sceneFile);
     addChild(root_, 0);
@@ -176,11 +145,7 @@ bool RoomScene::initRoom(PhysicsWorld* world, Layout layout) {
 
 void RoomScene::setPhyWorld(PhysicsWorld* world) {
     world_ = world;
-    const Size visible = director().visibleSize();
-    Node* edge = Node::create();
-    edge->setPhysicsBody(PhysicsBody::createEdgeBox(visible, PhysicsMaterial{}, 3));
-    edge->setPosition(visible.width / 2, visible.height / 2);
-    addChild(edge);
+    addScreenEdgeBox();
 }
 
 Node* RoomScene::node(const std::string& name) {
