@@ -88,6 +88,31 @@ void sendJava(const std::string& name, const std::string& jsonText) {
     std::free(text);
 }
 
+// `--screenshot-after`: once the game clock reaches the time, the next drawn frame is saved and
+// the game ends. Shared by the hand-played and the scripted run.
+struct ScreenshotWatch {
+    double after = -1;
+    std::string file;
+    bool asked = false, saved = false;
+
+    void check(engine::Director& director) {
+        if (after < 0 || asked || director.totalTime() + 1e-9 < after)
+            return;
+        asked = true;
+        engine::Engine::current().captureScreen(
+            [this, &director](bool ok, const std::string& path) {
+                saved = ok;
+                if (ok)
+                    std::cout << "plumtwiggle: saved " << path << "\n";
+                director.end(0);
+            },
+            file);
+    }
+    int status(int gameStatus) const {
+        return asked && !saved ? kExitScreenshotFailed : gameStatus;
+    }
+};
+
 int playScript(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
     std::ifstream file(options.script);
     if (!file) {
@@ -99,15 +124,19 @@ int playScript(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
     run.writableDir = options.writableDir;
     run.feedUrl = options.feedUrl;
     run.room = options.room;
-    sim::Runner runner(run, [](const sim::RunnerOptions& o) { return std::make_unique<AppDelegate>(o.room); });
+    sim::Runner runner(
+        run, [](const sim::RunnerOptions& o) { return std::make_unique<AppDelegate>(o.room); });
     runner.setBackend(&backend);
-    auto pacer = std::make_shared<Pacer>(watched());
-    runner.setFrameStep(
-        [&backend, pacer](engine::Director& director) { windowFrame(backend, director, *pacer); });
+    auto pacer = std::make_shared<Pacer>(watched() && options.screenshotAfter < 0);
+    ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile};
+    runner.setFrameStep([&backend, pacer, &shot](engine::Director& director) {
+        shot.check(director);
+        windowFrame(backend, director, *pacer);
+    });
     runner.setJavaHandler(sendJava);
     std::ofstream discard; // the log of a windowed run goes nowhere; errors to stderr
     discard.setstate(std::ios::badbit);
-    return runner.run(file, options.script, discard, std::cerr);
+    return shot.status(runner.run(file, options.script, discard, std::cerr));
 }
 
 int playByHand(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
@@ -121,25 +150,12 @@ int playByHand(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
     engine::Director& director = engine.director();
     // A screenshot run only needs its frame: no waiting.
     Pacer pacer(watched() && options.screenshotAfter < 0);
-    bool asked = false, saved = false, done = false;
-    while (!director.hasEnded() && !done) {
-        if (options.screenshotAfter >= 0 && !asked &&
-            director.totalTime() + 1e-9 >= options.screenshotAfter) {
-            asked = true;
-            engine.captureScreen(
-                [&](bool ok, const std::string& path) {
-                    saved = ok;
-                    done = true;
-                    if (ok)
-                        std::cout << "plumtwiggle: saved " << path << "\n";
-                },
-                options.screenshotFile);
-        }
+    ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile};
+    while (!director.hasEnded()) {
+        shot.check(director);
         windowFrame(backend, director, pacer);
     }
-    int status = director.hasEnded() ? director.exitStatus() : 0;
-    if (asked && !saved)
-        status = kExitScreenshotFailed;
+    const int status = shot.status(director.exitStatus());
     app.reset();
     return status;
 }
@@ -253,10 +269,6 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
     }
     if (o.help)
         return o;
-    if (!o.script.empty() && o.screenshotAfter >= 0) {
-        error = "--script and --screenshot-after cannot be used together";
-        return std::nullopt;
-    }
     std::error_code ec;
     if (!fs::is_directory(o.contentDir, ec)) {
         error = "--content: no such directory " + inQuotes(o.contentDir);
@@ -278,8 +290,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
     if (options.writableDir.empty())
         options.writableDir = defaultWritableDir();
     std::error_code ec;
-    if (options.writableDir.empty() ||
-        (!fs::create_directories(options.writableDir, ec) && ec)) {
+    if (options.writableDir.empty() || (!fs::create_directories(options.writableDir, ec) && ec)) {
         std::cerr << "plumtwiggle: cannot use the writable directory "
                   << inQuotes(options.writableDir) << (ec ? ": " + ec.message() : "")
                   << " (set it with --writable DIR)\n";

@@ -32,19 +32,30 @@ TEST(PlayerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
     EXPECT_EQ(defaults->height, 640);
     EXPECT_LT(defaults->screenshotAfter, 0);
     EXPECT_TRUE(defaults->script.empty());
+    // A script can lead to the screen a screenshot shows.
+    const auto scripted = desktop::parsePlayerCommandLine(
+        {"--script", "a", "--screenshot-after", "1", "b"}, kContent, error);
+    ASSERT_TRUE(scripted) << error;
+    EXPECT_EQ(scripted->script, "a");
+    EXPECT_DOUBLE_EQ(scripted->screenshotAfter, 1);
+    EXPECT_EQ(scripted->screenshotFile, "b");
 
     struct Case {
         std::vector<std::string> args;
         std::string error;
     };
     const Case cases[] = {
-        {{"--window", "960"}, "--window: expected a size like 960x640 (64 to 16384 a side), got \"960\""},
-        {{"--window", "10x10"}, "--window: expected a size like 960x640 (64 to 16384 a side), got \"10x10\""},
-        {{"--window", "960x640x"}, "--window: expected a size like 960x640 (64 to 16384 a side), got \"960x640x\""},
-        {{"--screenshot-after", "soon", "a.png"}, "--screenshot-after: expected seconds of game time, got \"soon\""},
-        {{"--screenshot-after", "-1", "a.png"}, "--screenshot-after: expected seconds of game time, got \"-1\""},
+        {{"--window", "960"},
+         "--window: expected a size like 960x640 (64 to 16384 a side), got \"960\""},
+        {{"--window", "10x10"},
+         "--window: expected a size like 960x640 (64 to 16384 a side), got \"10x10\""},
+        {{"--window", "960x640x"},
+         "--window: expected a size like 960x640 (64 to 16384 a side), got \"960x640x\""},
+        {{"--screenshot-after", "soon", "a.png"},
+         "--screenshot-after: expected seconds of game time, got \"soon\""},
+        {{"--screenshot-after", "-1", "a.png"},
+         "--screenshot-after: expected seconds of game time, got \"-1\""},
         {{"--screenshot-after", "2"}, "--screenshot-after: expected seconds and a file"},
-        {{"--script", "a", "--screenshot-after", "1", "b"}, "--script and --screenshot-after cannot be used together"},
         {{"--mute", "--mute"}, "--mute is given twice"},
         {{"--room", "5"}, "--room: expected a room number from 1 to 4, got \"5\""},
         {{"--volume"}, "unknown option \"--volume\""},
