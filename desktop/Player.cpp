@@ -133,6 +133,9 @@ int playScript(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
         shot.check(director);
         windowFrame(backend, director, *pacer);
     });
+    runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
+        backend.queueTouch(phase, point);
+    });
     runner.setJavaHandler(sendJava);
     std::ofstream discard; // the log of a windowed run goes nowhere; errors to stderr
     discard.setstate(std::ios::badbit);

@@ -105,6 +105,7 @@ struct Runner::Session {
     engine::TraceSink* previousSink = nullptr;
     engine::HeadlessBackend backend;
     FrameStep step;
+    TouchRoute touchRoute;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<engine::Application> app;
 
@@ -136,7 +137,10 @@ struct Runner::Session {
     }
 
     void touch(engine::TouchPhase phase, engine::Vec2 point) {
-        director().dispatchTouch(phase, point);
+        if (touchRoute)
+            touchRoute(phase, point);
+        else
+            director().dispatchTouch(phase, point);
     }
 
     void tap(engine::Vec2 point) {
@@ -256,6 +260,7 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
     Session& s = *session_;
     s.scriptName = scriptName;
     s.step = step_;
+    s.touchRoute = touchRoute_;
     s.backend.setEcho(false); // every log line is in the log already
     s.previousSink = engine::traceSink();
     engine::setTraceSink(this);

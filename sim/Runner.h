@@ -58,6 +58,11 @@ public:
     void setBackend(engine::Backend* backend) { backend_ = backend; }
     // How a frame is run; by default Director::mainLoop().
     void setFrameStep(FrameStep step) { step_ = std::move(step); }
+    // Where the script's touches go; by default straight to the director. The desktop player
+    // queues them as the window would, so what the window draws on top (the stand-in's ads)
+    // gets them too.
+    using TouchRoute = std::function<void(engine::TouchPhase, engine::Vec2)>;
+    void setTouchRoute(TouchRoute route) { touchRoute_ = std::move(route); }
 
     // Launches the app and runs `script` line by line as it arrives (`scriptName` is used in
     // messages), writing the log to `log` (flushed after each command) and messages to
@@ -78,6 +83,7 @@ private:
     JavaHandler java_;
     engine::Backend* backend_ = nullptr;
     FrameStep step_;
+    TouchRoute touchRoute_;
     std::unique_ptr<Session> session_;
 };
 
