@@ -22,11 +22,12 @@ HAMMER_STRIKE = (718, 300)    # the head meets the door's hinge edge
 GRID_IN, GRID_OUT = (480, 575), (480, 720)
 PANEL_IN, PANEL_OUT = (52, 330), (-70, 330)
 
-ITEMS = {  # loose things on the floor
-    "item1": ("level1/item1.png", (560, 115)),
-    "item2": ("level1/item2.png", (690, 60)),
-    "item3": ("level1/item3.png", (470, 40)),
-    "item4": ("level1/item4.png", (600, 28)),
+# Loose things on the floor, all above the bottom 80 points, where the app's banner ad lies.
+ITEMS = {
+    "item1": ("level1/item1.png", (560, 125)),
+    "item2": ("level1/item2.png", (690, 112)),
+    "item3": ("level1/item3.png", (470, 185)),
+    "item4": ("level1/item4.png", (640, 180)),
 }
 FRIDGE_ITEMS = {  # food on the fridge shelves
     "fItem1": ("level1/fItem1.png", (795, 462)),
