@@ -29,7 +29,7 @@ splash.png|2||the splash screen with its loading animation
 menu.png|8||the main menu on a first run, with its cookie notice
 kitchen-loading.png|4|--room 1|the kitchen's loading screen
 selection.png|20.5|--script tools/shots/selection.txt|the room selection after Play
-kitchen.png|24|--room 1 --script sim/scripts/kitchen.txt|the kitchen with its tool panel, the basket in
+kitchen.png|24|--room 1 --script sim/scripts/kitchen.txt|the kitchen: the wiper over the puddle, the bar filling
 levelup.png|109.5|--room 1 --script sim/scripts/kitchen.txt|the level-up popup at the end of the kitchen
 interstitial.png|7|--room 1|the interstitial ad's placeholder after the kitchen's loading screen
 TABLE
