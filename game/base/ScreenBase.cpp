@@ -61,6 +61,14 @@ void Animations::reSetNode(Node* node) {
     node->setScale(1);
 }
 
+bool Animations::hit(const Node* node, Vec2 point) {
+    return node && node->boundingBox().containsPoint(point);
+}
+
+bool Animations::shownAndHit(const Node* node, Vec2 point) {
+    return node && node->isVisible() && hit(node, point);
+}
+
 // ---- loadAd: the interstitial loading screen
 
 void loadAd::loadInterAd(Node* host, Menu* menu) {

@@ -43,6 +43,11 @@ public:
     void shakeNodeEase(engine::Node* node, float dx, float dy, float d);
     // Stops the node's actions, tints it back to white and sets its scale to 1.
     void reSetNode(engine::Node* node);
+
+    // Whether `point` (in the node's parent's space) lies in the node's box; false for none.
+    static bool hit(const engine::Node* node, engine::Vec2 point);
+    // The same, for a node that is also visible.
+    static bool shownAndHit(const engine::Node* node, engine::Vec2 point);
 };
 
 class loadAd : public Animations, public Music {

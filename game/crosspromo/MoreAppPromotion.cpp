@@ -14,12 +14,6 @@
 
 using namespace engine;
 
-namespace {
-bool shownAndHit(const Node* node, Vec2 point) {
-    return node && node->isVisible() && node->boundingBox().containsPoint(point);
-}
-} // namespace
-
 MoreAppPromotion* MoreAppPromotion::createMoreAppPromotion(Menu* menu, Node* host) {
     return create(menu, host);
 }

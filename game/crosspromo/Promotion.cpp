@@ -189,26 +189,35 @@ std::vector<std::string> Promotion::getData(std::string_view text, std::string_v
     return values;
 }
 
-void Promotion::onHttpRequestCompletedBigBanner(HttpClient*, const HttpResponse& response) {
+std::optional<std::string> Promotion::storeDocument(const HttpResponse& response,
+                                                    const char* document, const char* key) {
     if (!response.succeeded)
-        return;
+        return std::nullopt;
     if (response.body.size() > limits_.maxDocumentBytes) {
-        log("promotion feed " + std::string(kBigBannerDocument) + " refused: larger than " +
+        log("promotion feed " + std::string(document) + " refused: larger than " +
             std::to_string(limits_.maxDocumentBytes) + " bytes");
-        return;
+        return std::nullopt;
     }
     const std::string text = bodyText(response);
     if (text.empty())
+        return std::nullopt;
+    // Parsed from the stored copy, as the popups see it.
+    settings().setString(key, text);
+    return settings().getString(key, "");
+}
+
+void Promotion::onHttpRequestCompletedBigBanner(HttpClient*, const HttpResponse& response) {
+    const auto stored =
+        storeDocument(response, kBigBannerDocument, keys::rulesloadBiggerBannerResponce);
+    if (!stored)
         return;
     Settings& store = settings();
-    store.setString(keys::rulesloadBiggerBannerResponce, text);
-    const std::string stored = store.getString(keys::rulesloadBiggerBannerResponce, "");
 
-    bigNames_ = getData(stored, "name");
-    bigPortraits_ = getData(stored, "portrait");
-    bigLandscapes_ = getData(stored, "landscape");
-    bigLinks_ = getData(stored, "link");
-    bigShowAd_ = getData(stored, "showAd");
+    bigNames_ = getData(*stored, "name");
+    bigPortraits_ = getData(*stored, "portrait");
+    bigLandscapes_ = getData(*stored, "landscape");
+    bigLinks_ = getData(*stored, "link");
+    bigShowAd_ = getData(*stored, "showAd");
     if (bigNames_.empty() || bigPortraits_.empty() || bigLandscapes_.empty() || bigLinks_.empty())
         return;
 
@@ -224,24 +233,15 @@ void Promotion::onHttpRequestCompletedBigBanner(HttpClient*, const HttpResponse&
 }
 
 void Promotion::onHttpRequestCompletedMoreApps(HttpClient*, const HttpResponse& response) {
-    if (!response.succeeded)
-        return;
-    if (response.body.size() > limits_.maxDocumentBytes) {
-        log("promotion feed " + std::string(kMoreAppsDocument) + " refused: larger than " +
-            std::to_string(limits_.maxDocumentBytes) + " bytes");
-        return;
-    }
-    const std::string text = bodyText(response);
-    if (text.empty())
+    const auto stored = storeDocument(response, kMoreAppsDocument, keys::rulesloadMoreAppResponce);
+    if (!stored)
         return;
     Settings& store = settings();
-    store.setString(keys::rulesloadMoreAppResponce, text);
-    const std::string stored = store.getString(keys::rulesloadMoreAppResponce, "");
 
-    moreNames_ = getData(stored, "name");
-    moreImages_ = getData(stored, "image");
-    moreLinks_ = getData(stored, "link");
-    moreShowAd_ = getData(stored, "showAd");
+    moreNames_ = getData(*stored, "name");
+    moreImages_ = getData(*stored, "image");
+    moreLinks_ = getData(*stored, "link");
+    moreShowAd_ = getData(*stored, "showAd");
     if (moreNames_.empty() || moreImages_.empty() || moreLinks_.empty())
         return;
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,10 @@ public:
     void reset();
 
 private:
+    // The checked text of a feed response, stored under `key` and read back; nothing for a
+    // failed, oversized or empty response.
+    std::optional<std::string> storeDocument(const engine::HttpResponse& response,
+                                             const char* document, const char* key);
     enum class Batch { BigBanner, MoreApps };
     struct Run {
         int id = 0;

@@ -17,10 +17,6 @@ constexpr const char* kClickSound = "sounds/selection.mp3";
 constexpr const char* kSparkleSound = "sounds/when-sparkles-drop.mp3";
 constexpr const char* kCongratulationSound = "sounds/congratulation.mp3";
 
-bool hit(const Node* button, Vec2 point) {
-    return button && button->boundingBox().containsPoint(point);
-}
-
 ParticleSystem* burst(Node* root, const char* name) {
     auto* system = dynamic_cast<ParticleSystem*>(root->getChildByName(name));
     if (system)

@@ -28,10 +28,6 @@ constexpr const char* kRateUsFile = "rateusland.csb";
 constexpr const char* kSelection = "sounds/selection.mp3";
 constexpr double kPoll = 2.0;
 
-bool hit(const Node* node, Vec2 point) {
-    return node && node->boundingBox().containsPoint(point);
-}
-
 FiniteTimeAction* after(double seconds, std::function<void()> fn) {
     return Sequence::create({Delay::create(seconds), CallFunc::create(std::move(fn))});
 }
@@ -71,8 +67,8 @@ bool MainMenu::init() {
         return false;
     textures().removeAllTextures();
     Engine::current().setAccelerometerEnabled(true);
-    events().addListenerWithSceneGraphPriority(AccelerationListener::create([](const Acceleration&) {}),
-                                               this);
+    events().addListenerWithSceneGraphPriority(
+        AccelerationListener::create([](const Acceleration&) {}), this);
     listener_ = TouchListener::create();
     listener_->swallowTouches = true;
     listener_->onTouchBegan = [this](const Touch& t) {
@@ -173,11 +169,11 @@ void MainMenu::onEnter() {
 void MainMenu::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     if (needle1_)
-        needle1_->runAction(
-            RepeatForever::create(Sequence::create({RotateBy::create(20, 360), Delay::create(0.1)})));
+        needle1_->runAction(RepeatForever::create(
+            Sequence::create({RotateBy::create(20, 360), Delay::create(0.1)})));
     if (needle2_)
-        needle2_->runAction(
-            RepeatForever::create(Sequence::create({RotateBy::create(30, 360), Delay::create(0.1)})));
+        needle2_->runAction(RepeatForever::create(
+            Sequence::create({RotateBy::create(30, 360), Delay::create(0.1)})));
 
     runAction(RepeatForever::create(Sequence::create({
         Delay::create(1),
