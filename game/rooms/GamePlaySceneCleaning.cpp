@@ -1,16 +1,40 @@
 #include "rooms/GamePlaySceneCleaning.h"
 
-#include "engine/Action.h"
-#include "engine/Engine.h"
+#include "engine/Node.h"
 #include "engine/Scene.h"
-#include "engine/Timeline.h"
+#include "rooms/DecorationGrid.h"
+#include "rooms/ItemGroup.h"
+#include "rooms/LevelEnd.h"
+#include "rooms/TapStep.h"
+#include "rooms/ToolStep.h"
 
 using namespace engine;
+using namespace beats;
 
 namespace {
 // Colour-rubbing and dust-cleaning: the two scrub sounds of the kitchen.
 constexpr const char* kRub = "sounds/level1/colour-rubing.mp3";
 constexpr const char* kDust = "sounds/level1/dust-clean.mp3";
+
+// Blow b of three on the door; after the last, the painting brush comes in.
+Beats blow(int b) {
+    Beats sequence{mainPlays("hammerMove" + std::to_string(b)),
+                   sound("sounds/level1/hammer.mp3", true),
+                   wait(2.5),
+                   stopEffects(),
+                   sound("sounds/completion.mp3"),
+                   burst(),
+                   expression(),
+                   wait(1)};
+    if (b < 3)
+        sequence += {mainPlays("hammerAni" + std::to_string(b + 1)),
+                     available("blow" + std::to_string(b + 1))};
+    else
+        sequence.push_back(
+            on("brush1", {mainPlays("hammerDone"), wait(1.5), moveTo("brush1", {663, 85}, 0.5),
+                          wait(1), pulse("brush1", 0.3, 1.1f, 1.0f), available("brush1")}));
+    return sequence;
+}
 } // namespace
 
 Scene* GamePlaySceneCleaning::createScene() {
@@ -36,105 +60,145 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
                     .sound = {910, 170},
                     .next = {910, 230},
                     .camera = {910, 290}};
-    room.nextRoom = nullptr; // room 2 connects here once it is built
     room.particles = {"bubblesWater", "dustParticle", "bubblesFridge", "paintStar",
                       "bubblesCabnet"};
-    room.closingAnimation = "btnsGo1";
 
-    // Tasks 1 and 4: the loose items into "basket", the fridge items into "basket_0".
-    room.groups = {
-        {.prefix = "item",
-         .pauseFrames = {70, 170, 270, 370},
-         .pickUp = ItemGroup::PickUp::Show,
-         .hint = {253, 172},
-         .container = "basket",
-         .drop = "itemMove",
-         .dropSound = "sounds/level1/put-in-basket.mp3",
-         .invitation = "itemAni",
-         .closing = {wait(1), mainPlays("basketGo"), wait(1), panelPlays("btnAni2", true),
-                     available("wiper")}},
-        {.prefix = "fItem",
-         .pauseFrames = {620, 720, 820, 920},
-         .pickUp = ItemGroup::PickUp::RaiseZ,
-         .hint = {253, 172},
-         .container = "basket_0",
-         .drop = "fitemMove",
-         .dropSound = "sounds/level1/pieces-move.mp3",
-         .invitation = "fitemAni",
-         .closing = {wait(0.7), mainPlays("basketGo2"), wait(1), panelPlays("btnAni4", true),
-                     available("towel"), wait(1)}},
-    };
+    // In the order a touch tests them.
+    auto& tasks = room.tasks;
+    tasks.push_back(std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "btnsGo1"}));
 
-    // Tasks 2, 3, 5, 7 and 8: step, button, hint, target, scrub sound, particle, layer, change,
-    // rest; then what follows the move to rest, and what a release does.
-    auto step = [](const char* tool, const char* button, Vec2 hint, const char* target,
-                   const char* scrub, const char* particle, const char* layer, Vec2 rest) {
-        ToolStep t;
-        t.step = tool, t.button = button, t.hint = hint, t.target = target, t.scrubSound = scrub;
-        t.particle = particle, t.layer = layer, t.rest = rest;
-        return t;
-    };
-    ToolStep wiper =
-        step("wiper", "btn2", {362, 82}, "water", kRub, "bubblesWater", "water", {48, 310});
-    wiper.completion = {wait(0.2),
-                        showIcon("btn2"),
-                        hide("wiper"),
-                        wait(0.2),
-                        expression(),
-                        wait(1),
-                        panelPlays("btnAni3", true),
-                        available("brushDust")};
-    wiper.release = {showIcon("btn2"), hide("wiper"), panelPlays("btnAni2", true)};
+    // Task 9: the wall, the fridge, the hood and the plant, from two pages of three pictures;
+    // a fridge decoration covers the door.
+    tasks.push_back(std::make_unique<DecorationGrid>(
+        DecorationGrid::Rules{.categories = 4,
+                              .pages = 2,
+                              .perPage = 3,
+                              .places = {{45, 347}, {45, 220}, {45, 93}},
+                              .folderPrefix = "level1/item_",
+                              .targets = {"wall", "fridge", "hood", "plant"},
+                              .parking = {150, 300},
+                              .releasePoint = {150, 300},
+                              .onPlaced = {{}, {hide("door")}, {}, {}}}));
 
-    ToolStep brushDust =
-        step("brushDust", "btn3", {480, 124}, "dust", kDust, "dustParticle", "dust", {56, 376});
-    brushDust.hiddenAbove08 = true;
-    brushDust.hiddenWhenDone = true;
-    brushDust.completion = {wait(0.2),         showIcon("btn3"),
-                            hide("brushDust"), expression(),
-                            wait(1),           mainPlays("fridgeOpen"),
-                            wait(1),           mainPlays("baksetCome2"),
-                            wait(1),           startGroup(1)};
-    brushDust.release = {showIcon("btn3"), hide("brushDust"), panelPlays("btnAni3", true)};
+    // Task 1: the four loose items into "basket".
+    tasks.push_back(std::make_unique<TapStep>(TapStep::Rules{
+        .id = "btn1",
+        .node = "btns/btn1",
+        .pausesPanel = true,
+        .sequence = {mainPlays("basketCome"), wait(1), available("items"), wait(1.3)}}));
+    tasks.push_back(std::make_unique<ItemGroup>(
+        ItemGroup::Rules{.id = "items",
+                         .prefix = "item",
+                         .pauseFrames = {70, 170, 270, 370},
+                         .pickUp = ItemGroup::PickUp::Show,
+                         .hint = {253, 172},
+                         .container = "basket",
+                         .drop = "itemMove",
+                         .dropSound = "sounds/level1/put-in-basket.mp3",
+                         .invitation = "itemAni",
+                         .closing = {wait(1), mainPlays("basketGo"), wait(1),
+                                     panelPlays("btnAni2", true), available("wiper")}}));
 
-    ToolStep towel = step("towel", "btn4", {838, 365}, "dustFridge", kRub, "bubblesFridge",
-                          "dustFridge", {50, 223});
-    towel.completion = {wait(0.2),        showIcon("btn4"), hide("towel"),
-                        expression(),     wait(1),          panelPlays("btnAni5", true),
-                        available("btn5")};
-    towel.release = {showIcon("btn4"), hide("towel"), panelPlays("btnAni4", true)};
+    // Tasks 2 and 3: the puddle and the dust.
+    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
+        .id = "wiper",
+        .tool = "wiper",
+        .button = "btn2",
+        .hint = {362, 82},
+        .target = "water",
+        .scrubSound = kRub,
+        .particles = {"bubblesWater"},
+        .changes = {{.layer = "water"}},
+        .rest = {48, 310},
+        .completion = {wait(0.2), showIcon("btn2"), hide("wiper"), wait(0.2), expression(), wait(1),
+                       panelPlays("btnAni3", true), available("brushDust")},
+        .release = {showIcon("btn2"), hide("wiper"), panelPlays("btnAni2", true)}}));
+    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
+        .id = "brushDust",
+        .tool = "brushDust",
+        .button = "btn3",
+        .hint = {480, 124},
+        .target = "dust",
+        .scrubSound = kDust,
+        .particles = {"dustParticle"},
+        .changes = {{.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}},
+        .rest = {56, 376},
+        .completion = {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
+                       mainPlays("fridgeOpen"), wait(1), mainPlays("baksetCome2"), wait(1),
+                       available("fridgeItems")},
+        .release = {showIcon("btn3"), hide("brushDust"), panelPlays("btnAni3", true)}}));
 
-    ToolStep brush1 =
-        step("brush1", "", {874, 340}, "dummyCrack", kRub, "paintStar", "door/crack", {663, -285});
-    brush1.releaseRest = Vec2{663, 85};
-    brush1.pick = [this] {
-        reSetNode(node("brush1"));
-    };
-    brush1.completion = {wait(0.2), expression(), wait(1), panelPlays("btnAni4", true),
-                         available("sponge")};
-    brush1.release = {pulse("brush1", 0.3, 1.1f, 1.0f)};
+    // Task 4: the fridge items into "basket_0".
+    tasks.push_back(std::make_unique<ItemGroup>(
+        ItemGroup::Rules{.id = "fridgeItems",
+                         .prefix = "fItem",
+                         .pauseFrames = {620, 720, 820, 920},
+                         .pickUp = ItemGroup::PickUp::RaiseZ,
+                         .hint = {253, 172},
+                         .container = "basket_0",
+                         .drop = "fitemMove",
+                         .dropSound = "sounds/level1/pieces-move.mp3",
+                         .invitation = "fitemAni",
+                         .closing = {wait(0.7), mainPlays("basketGo2"), wait(1),
+                                     panelPlays("btnAni4", true), available("towel"), wait(1)}}));
 
-    ToolStep sponge = step("sponge", "btn4", {635, 475}, "dustCabnet", kRub, "bubblesCabnet",
-                           "dustCabnet", {50, 223});
-    sponge.completion = {wait(0.2),        showIcon("btn4"), hide("sponge"), wait(0.2),
-                         panelPausedAt(0), expression(),     wait(1),        mainPlays("btnsCome")};
-    sponge.release = {showIcon("btn4"), hide("sponge"), panelPlays("btnAni4", true)};
-    room.tools = {wiper, brushDust, towel, brush1, sponge};
+    // Task 5: the fridge.
+    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
+        .id = "towel",
+        .tool = "towel",
+        .button = "btn4",
+        .hint = {838, 365},
+        .target = "dustFridge",
+        .scrubSound = kRub,
+        .particles = {"bubblesFridge"},
+        .changes = {{.layer = "dustFridge"}},
+        .rest = {50, 223},
+        .completion = {wait(0.2), showIcon("btn4"), hide("towel"), expression(), wait(1),
+                       panelPlays("btnAni5", true), available("btn5")},
+        .release = {showIcon("btn4"), hide("towel"), panelPlays("btnAni4", true)}}));
 
-    // Task 9: the wall, the fridge, the hood and the plant, from two pages of three pictures.
-    room.decoration = Decoration{.categories = 4,
-                                 .pages = 2,
-                                 .perPage = 3,
-                                 .places = {{45, 347}, {45, 220}, {45, 93}},
-                                 .folderPrefix = "level1/item_",
-                                 .targets = {"wall", "fridge", "hood", "plant"},
-                                 .parking = {150, 300},
-                                 .releasePoint = {150, 300},
-                                 .placed = [this](int category) {
-                                     if (category == 1) // a fridge decoration covers the door
-                                         if (Node* door = node("door"))
-                                             door->setVisible(false);
-                                 }};
+    // Task 6: "btn5" brings the hammer; three blows on the door.
+    tasks.push_back(std::make_unique<TapStep>(
+        TapStep::Rules{.id = "btn5",
+                       .node = "btns/btn5",
+                       .pausesPanel = true,
+                       .sequence = {mainPlays("doorClose"), wait(2), mainPlays("hammerAni1", true),
+                                    available("blow1")}}));
+    for (int b = 1; b <= 3; ++b)
+        tasks.push_back(
+            std::make_unique<TapStep>(TapStep::Rules{.id = "blow" + std::to_string(b),
+                                                     .node = "hammer",
+                                                     .sound = "sounds/level1/press-button.mp3",
+                                                     .sequence = blow(b)}));
+
+    // Tasks 7 and 8: the crack, the cabinet.
+    tasks.push_back(std::make_unique<ToolStep>(
+        ToolStep::Rules{.id = "brush1",
+                        .tool = "brush1",
+                        .hint = {874, 340},
+                        .target = "dummyCrack",
+                        .scrubSound = kRub,
+                        .particles = {"paintStar"},
+                        .changes = {{.layer = "door/crack"}},
+                        .pick = {reset("brush1")},
+                        .rest = {663, -285},
+                        .releaseRest = Vec2{663, 85},
+                        .completion = {wait(0.2), expression(), wait(1),
+                                       panelPlays("btnAni4", true), available("sponge")},
+                        .release = {pulse("brush1", 0.3, 1.1f, 1.0f)}}));
+    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
+        .id = "sponge",
+        .tool = "sponge",
+        .button = "btn4",
+        .hint = {635, 475},
+        .target = "dustCabnet",
+        .scrubSound = kRub,
+        .particles = {"bubblesCabnet"},
+        .changes = {{.layer = "dustCabnet"}},
+        .rest = {50, 223},
+        .completion = {wait(0.2), showIcon("btn4"), hide("sponge"), wait(0.2), panelPausedAt(0),
+                       expression(), wait(1), mainPlays("btnsCome")},
+        .release = {showIcon("btn4"), hide("sponge"), panelPlays("btnAni4", true)}}));
 
     if (!initRoom(world, std::move(room)))
         return false;
@@ -145,58 +209,5 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
     for (const char* target : {"fridge", "hood", "plant"})
         if (Node* n = node(target))
             n->setScale(1);
-
-    setTouchOrder({
-        startButtonTest("btn1", {mainPlays("basketCome"), wait(1), startGroup(0), wait(1.3)}),
-        groupTest(0),
-        toolTest("wiper"),
-        toolTest("brushDust"),
-        groupTest(1),
-        toolTest("towel"),
-        [this](Vec2 at) { return hammerTouch(at); },
-        toolTest("brush1"),
-        toolTest("sponge"),
-    });
     return true;
-}
-
-RoomScene::TouchResult GamePlaySceneCleaning::hammerTouch(Vec2 world) {
-    if (isAvailable("btn5") && hits(child("btns", "btn5"), world)) {
-        playEffect("sounds/selection.mp3", false);
-        panelTimeline()->gotoFrameAndPause(50);
-        hintHand()->setVisible(false);
-        setAvailable("btn5", false);
-        run({mainPlays("doorClose"), wait(2), mainPlays("hammerAni1", true), available("blow1")});
-    }
-    for (int b = 1; b <= 3; ++b)
-        if (isAvailable("blow" + std::to_string(b)) && hits(node("hammer"), world))
-            blow(b);
-    return TouchResult::Next;
-}
-
-void GamePlaySceneCleaning::blow(int b) {
-    playEffect("sounds/level1/press-button.mp3", false);
-    setAvailable("blow" + std::to_string(b), false);
-    hintHand()->setVisible(false);
-    lastBlow_ = b - 1;
-    Beats sequence{mainPlays("hammerMove" + std::to_string(b)),
-                   sound("sounds/level1/hammer.mp3", true),
-                   wait(2.5),
-                   stopEffects(),
-                   sound("sounds/completion.mp3"),
-                   burst(),
-                   expression(),
-                   wait(1)};
-    if (b < 3) {
-        sequence.push_back(mainPlays("hammerAni" + std::to_string(b + 1)));
-        sequence.push_back(available("blow" + std::to_string(b + 1)));
-    } else {
-        // After the last blow, on "brush1": the door settles and the painting brush comes in.
-        sequence.push_back(call([this] {
-            run({mainPlays("hammerDone"), wait(1.5), moveTo("brush1", {663, 85}, 0.5), wait(1),
-                 pulse("brush1", 0.3, 1.1f, 1.0f), available("brush1")},
-                node("brush1"));
-        }));
-    }
-    run(sequence);
 }

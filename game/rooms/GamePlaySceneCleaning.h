@@ -11,10 +11,4 @@ public:
     static GamePlaySceneCleaning* create(engine::PhysicsWorld* world);
     using RoomScene::init;
     bool init(engine::PhysicsWorld* world);
-
-private:
-    // The kitchen's own step: "btn5" brings the hammer, three blows on the door.
-    RoomScene::TouchResult hammerTouch(engine::Vec2 point);
-    void blow(int number);
-    int lastBlow_ = 0; // 0 to 2
 };

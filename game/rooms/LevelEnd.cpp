@@ -1,0 +1,61 @@
+#include "rooms/LevelEnd.h"
+
+#include "engine/Timeline.h"
+#include "menus/LevelUp.h"
+#include "rooms/DecorationGrid.h"
+#include "rooms/RoomScene.h"
+
+using namespace engine;
+
+void LevelEnd::bindNodes() {
+    RoomScene& r = room();
+    r.setLevelEnd(this);
+    if (rules_.doneButton) {
+        done_ = r.require(id(), "doneBtn");
+        if (done_)
+            done_->setVisible(false);
+    }
+    if (!rules_.closingAnimation.empty())
+        r.checkMainAnimation(id(), rules_.closingAnimation);
+}
+
+RoomTask::Touch LevelEnd::touchBegan(Vec2 world) {
+    if (doneActive_ && RoomScene::hits(done_, world)) {
+        room().playEffect("sounds/selection.mp3", false);
+        doneActive_ = false;
+        finish();
+    }
+    return Touch::Next;
+}
+
+void LevelEnd::showDoneButton() {
+    doneActive_ = true;
+    if (done_)
+        done_->setVisible(true);
+}
+
+void LevelEnd::finish() {
+    RoomScene& r = room();
+    if (auto* grid = dynamic_cast<DecorationGrid*>(r.task("decoration")))
+        grid->gridFunOut();
+    if (done_) {
+        done_->stopAllActions();
+        done_->setVisible(false);
+        done_->setScale(0);
+    }
+    if (!rules_.closingAnimation.empty())
+        r.mainTimeline()->play(rules_.closingAnimation, false);
+    using namespace beats;
+    r.run({wait(0.5), sound("sounds/completion.mp3"), burst(), wait(1.5),
+           sound("sounds/star-particles-2.mp3"), call([this] {
+               RoomScene& room = this->room();
+               if (auto* popup = LevelUp::createLevelUp(nullptr, &room, room.level())) {
+                   room.addChild(popup, 20);
+                   popup->showLevel();
+                   if (rules_.lastRoom)
+                       popup->returncapture();
+               }
+               room.restartBurst();
+               room.hideCornersForLevelUp();
+           })});
+}
