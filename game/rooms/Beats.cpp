@@ -90,6 +90,9 @@ Beat on(std::string node, std::vector<Beat> sequence) {
     b.nested = std::move(sequence);
     return b;
 }
+Beat endLevel() {
+    return make(K::EndLevel);
+}
 Beat call(std::function<void()> fn) {
     Beat b = make(K::Call);
     b.call = std::move(fn);

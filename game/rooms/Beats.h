@@ -34,6 +34,7 @@ struct Beat {
         Burst,
         CharacterPlay,
         On,
+        EndLevel,
         Call
     };
     Kind kind = Kind::Wait;
@@ -78,6 +79,8 @@ Beat burst();
 Beat characterPlays(int index, std::string animation);
 // Runs `sequence` on `node` (its own sequence, which the node's actions carry), and goes on.
 Beat on(std::string node, std::vector<Beat> sequence);
+// The level ends: the closing animation, the cheers and the level-up popup.
+Beat endLevel();
 // The room's own code, for the few steps a table cannot say.
 Beat call(std::function<void()> fn);
 } // namespace beats

@@ -9,7 +9,6 @@ using namespace engine;
 
 void LevelEnd::bindNodes() {
     RoomScene& r = room();
-    r.setLevelEnd(this);
     if (rules_.doneButton) {
         done_ = r.require(id(), "doneBtn");
         if (done_)

@@ -11,6 +11,7 @@
 #include "engine/Trace.h"
 #include "engine/Widgets.h"
 #include "menus/GamePlayScenceSelection.h"
+#include "rooms/LevelEnd.h"
 #include "rooms/Rooms.h"
 
 #include <cstdlib>
@@ -118,6 +119,9 @@ bool RoomScene::initRoom(PhysicsWorld* world, Layout layout) {
 
     tasks_ = std::move(layout.tasks);
     for (auto& t : tasks_)
+        if (auto* end = dynamic_cast<LevelEnd*>(t.get()))
+            levelEnd_ = end;
+    for (auto& t : tasks_)
         t->bind(*this);
     check("entry",
           {beats::panelPlays("btnsCome"), beats::panelPlays("btnAni1"), beats::available("btn1")});
@@ -151,13 +155,20 @@ Node* RoomScene::require(const std::string& row, const std::string& name) {
         return nullptr;
     Node* n = node(name);
     if (!n)
-        reportMissing("node", roomName() + ", " + row + ": " + name);
+        reportOnce("node", row, name);
     return n;
+}
+
+void RoomScene::reportOnce(const std::string& what, const std::string& row,
+                           const std::string& name) {
+    std::string text = roomName() + ", " + row + ": " + name;
+    if (reported_.insert(what + " " + text).second)
+        reportMissing(what, text);
 }
 
 void RoomScene::checkMainAnimation(const std::string& row, const std::string& animation) {
     if (!main_->hasAnimation(animation))
-        reportMissing("animation", roomName() + ", " + row + ": " + animation);
+        reportOnce("animation", row, animation);
 }
 
 void RoomScene::check(const std::string& row, const Beats& sequence) {
@@ -182,16 +193,20 @@ void RoomScene::check(const std::string& row, const Beats& sequence) {
         case K::ShowIcon:
             require(row, "btns/" + b.name + "/item");
             break;
+        case K::EndLevel:
+            if (!levelEnd_)
+                reportOnce("step", row, "done");
+            break;
         case K::Available:
             if (!task(b.name))
-                reportMissing("step", roomName() + ", " + row + ": " + b.name);
+                reportOnce("step", row, b.name);
             break;
         case K::MainPlay:
             checkMainAnimation(row, b.name);
             break;
         case K::PanelPlay:
             if (panel_ && !panel_->hasAnimation(b.name))
-                reportMissing("animation", roomName() + ", " + row + ": btns " + b.name);
+                reportOnce("animation", row, "btns " + b.name);
             break;
         default:
             break;
@@ -362,6 +377,10 @@ void RoomScene::perform(const Beat& b) {
     case K::On:
         if (n)
             run(b.nested, n);
+        break;
+    case K::EndLevel:
+        if (levelEnd_)
+            levelEnd_->finish();
         break;
     case K::Call:
         if (b.call)

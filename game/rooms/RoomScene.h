@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,10 +113,9 @@ public:
     // The world point in the space of the node's parent.
     static engine::Vec2 inParentOf(engine::Node* node, engine::Vec2 world);
 
-    // The level's end, once the table has one; the decoration grid and the pillow choice show
-    // its done button.
+    // The table's level end, if it has one; the decoration grid and the pillow choice show its
+    // done button.
     LevelEnd* levelEnd() const { return levelEnd_; }
-    void setLevelEnd(LevelEnd* end) { levelEnd_ = end; }
     // The corner buttons go at the end of the level, when the level-up popup comes.
     void hideCornersForLevelUp();
 
@@ -132,11 +132,14 @@ private:
     void takePhoto();
     void perform(const Beat& beat);
     std::string roomName() const;
+    // Reports missing content of the table once for each row and name.
+    void reportOnce(const std::string& what, const std::string& row, const std::string& name);
 
     int level_ = 1;
     std::string sceneFile_;
     std::vector<std::unique_ptr<RoomTask>> tasks_;
     std::map<std::string, engine::Node*> nodes_; // looked up once
+    std::set<std::string> reported_;
     bool popupOpen_ = false;
 
     engine::Node* root_ = nullptr;

@@ -1,4 +1,4 @@
-#include "TestEngine.h"
+#include "RoomPlay.h"
 #include "app/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Settings.h"
@@ -13,123 +13,19 @@
 #include <vector>
 
 using namespace engine;
-using testing_support::TestEngine;
+using testing_support::RoomTest;
 
 namespace {
 
 // The kitchen on the demo content, entered, with its loading screen over and its big banner
 // closed, so that play can start.
-class Kitchen : public ::testing::Test {
+class Kitchen : public RoomTest {
 protected:
-    Kitchen() : env(1.0 / 30, PT_CONTENT_DIR) {}
-    void SetUp() override {
-        bridge::NativeBridge::instance().clear();
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-            env.engine().files().addSearchPath(path);
-        Scene* scene = GamePlaySceneCleaning::createScene();
-        room = static_cast<GamePlaySceneCleaning*>(scene->children().front().get());
-        env.runScene(scene);
-        env.advance(6.5);
-        settings().setBool(keys::BigBannerCross, true); // as the banner's cross does
-        env.advance(2.1);
-        ASSERT_FALSE(room->popupOpen());
-        ASSERT_TRUE(room->isAvailable("btn1"));
-    }
-    void TearDown() override {
-        for (const auto& e : env.eventsNamed("missing"))
-            ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
-        bridge::NativeBridge::instance().clear();
-    }
+    void SetUp() override { enterRoom(1); }
 
-    Node* find(const std::string& path) {
-        Node* n = room->root();
-        std::size_t start = 0;
-        while (n && start <= path.size()) {
-            const std::size_t slash = path.find('/', start);
-            const std::string name = path.substr(start, slash - start);
-            Node* next = nullptr;
-            for (const auto& c : n->children())
-                if (c->name() == name)
-                    next = c.get();
-            n = next;
-            if (slash == std::string::npos)
-                break;
-            start = slash + 1;
-        }
-        return n;
-    }
-    Vec2 centre(const std::string& path) {
-        Node* n = find(path);
-        EXPECT_NE(n, nullptr) << path;
-        return n ? n->worldBoundingBox().center() : Vec2{};
-    }
-    void tap(Vec2 p) {
-        env.touch(TouchPhase::Began, p);
-        env.frames(1);
-        env.touch(TouchPhase::Ended, p);
-    }
-    void tap(const std::string& path) { tap(centre(path)); }
-    // Down on `from`, `moves` moves around `to` (3 points either side), one frame each.
-    void drag(const std::string& from, const std::string& to, int moves, bool release = true) {
-        env.touch(TouchPhase::Began, centre(from));
-        const Vec2 target = centre(to);
-        for (int i = 0; i < moves; ++i) {
-            env.touch(TouchPhase::Moved, {target.x + (i % 2 ? 3.0f : -3.0f), target.y});
-            env.frames(1);
-        }
-        if (release)
-            env.touch(TouchPhase::Ended, target);
-    }
-    int effects(const std::string& file) {
-        int n = 0;
-        for (const auto& e : env.eventsNamed("effect"))
-            n += e.field("op") == "play" && e.field("file") == file;
-        return n;
-    }
-    // Plays the first basket group through.
-    void fillBasket() {
-        tap("btns/btn1");
-        env.advance(2.5);
-        for (int k = 1; k <= 4; ++k) {
-            drag("item" + std::to_string(k), "basket", 3);
-            env.advance(1.2);
-        }
-        env.advance(2.5);
-    }
-
-    // One whole scrub: 251 moves from an empty fill, let go, and the completion sequence.
-    void scrub(const std::string& from, const std::string& target, double after) {
-        drag(from, target, 251);
-        env.advance(after);
-    }
-    void fillFridgeBasket() {
-        for (int k = 1; k <= 4; ++k) {
-            drag("fItem" + std::to_string(k), "basket_0", 3);
-            env.advance(1.2);
-        }
-        env.advance(3);
-    }
-    // Plays every task before the hammer.
-    void playToTheHammer() {
-        fillBasket();
-        scrub("btns/btn2", "water", 2);
-        scrub("btns/btn3", "dust", 4);
-        fillFridgeBasket();
-        scrub("btns/btn4", "dustFridge", 2);
-        ASSERT_TRUE(room->isAvailable("btn5"));
-    }
-    void playToTheDecoration() {
-        playToTheHammer();
-        tap("btns/btn5");
-        env.advance(2.5);
-        for (int b = 1; b <= 3; ++b) {
-            tap("hammer");
-            env.advance(3.6);
-        }
-        env.advance(3.5);
-        scrub("brush1", "dummyCrack", 2);
-        scrub("btns/btn4", "dustCabnet", 3);
-    }
+    void fillBasket() { playUntilAvailable("wiper"); }
+    void playToTheHammer() { playUntilAvailable("btn5"); }
+    void playToTheDecoration() { playAll(); }
     // The centre of the picture at `place` on the grid's current page.
     Vec2 picture(int place) {
         Node* grid = find("grid");
@@ -141,32 +37,7 @@ protected:
         ADD_FAILURE() << "no visible picture " << place;
         return {};
     }
-
-    TestEngine env;
-    GamePlaySceneCleaning* room = nullptr;
 };
-
-TEST_F(Kitchen, TheWiperCompletesOnThe251stMoveOverThePuddle) {
-    fillBasket();
-    ASSERT_TRUE(room->isAvailable("wiper"));
-    Node* water = find("water");
-    ASSERT_NE(water, nullptr);
-    const int before = water->opacity();
-    drag("btns/btn2", "water", 250, false);
-    EXPECT_TRUE(room->isAvailable("wiper")) << "250 moves fill the bar but do not complete";
-    EXPECT_GE(room->fill(), 1.0f);
-    EXPECT_EQ(water->opacity(), before - 250);
-    EXPECT_EQ(effects("sounds/completion.mp3"), 1) << "only the basket's";
-    env.touch(TouchPhase::Moved, centre("water"));
-    EXPECT_FALSE(room->isAvailable("wiper"));
-    EXPECT_EQ(water->opacity(), 0);
-    EXPECT_FLOAT_EQ(room->fill(), 0);
-    EXPECT_FALSE(find("bar")->isVisible());
-    EXPECT_EQ(effects("sounds/completion.mp3"), 2);
-    env.touch(TouchPhase::Ended, centre("water"));
-    env.advance(2);
-    EXPECT_TRUE(room->isAvailable("brushDust"));
-}
 
 TEST_F(Kitchen, MovesAwayFromTheTargetChangeNothing) {
     fillBasket();
@@ -302,10 +173,7 @@ TEST_F(Kitchen, DecoratingAllFourShowsTheDoneButtonAndTheFridgeHidesTheDoor) {
     EXPECT_TRUE(find("doneBtn")->isVisible());
     tap("doneBtn");
     env.advance(2.5);
-    bool popup = false;
-    for (const auto& c : room->children())
-        popup = popup || std::string(className(*c)) == "LevelUp";
-    EXPECT_TRUE(popup) << "the done button opens the level-up popup";
+    EXPECT_TRUE(levelUpShown()) << "the done button opens the level-up popup";
 }
 
 } // namespace

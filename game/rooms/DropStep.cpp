@@ -1,0 +1,59 @@
+#include "rooms/DropStep.h"
+
+#include "engine/Node.h"
+#include "engine/Widgets.h"
+#include "rooms/RoomScene.h"
+
+using namespace engine;
+
+namespace {
+constexpr double kHome = 0.2;
+} // namespace
+
+void DropStep::bindNodes() {
+    RoomScene& r = room();
+    piece_ = r.require(id(), rules_.piece);
+    place_ = r.require(id(), rules_.place);
+    for (const Beats* b : {&rules_.pick, &rules_.dropped, &rules_.release})
+        r.check(id(), *b);
+}
+
+RoomTask::Touch DropStep::touchBegan(Vec2 world) {
+    if (!available_ || !RoomScene::hits(piece_, world))
+        return Touch::Next;
+    RoomScene& r = room();
+    r.playEffect("sounds/selection.mp3", false);
+    r.apply(rules_.pick);
+    held_ = true;
+    r.showHint(rules_.hint);
+    return Touch::Next;
+}
+
+void DropStep::touchMoved(Vec2 world) {
+    if (!held_ || !piece_ || !place_)
+        return;
+    RoomScene& r = room();
+    piece_->setPosition(RoomScene::inParentOf(piece_, world));
+    r.touchTrail()->stopSystem();
+    if (!piece_->worldBoundingBox().intersectsRect(place_->worldBoundingBox()))
+        return;
+    held_ = false;
+    available_ = false;
+    r.hideHint();
+    r.run(rules_.dropped);
+}
+
+void DropStep::touchEnded() {
+    if (!held_)
+        return;
+    RoomScene& r = room();
+    Animations::disableSceneTouch();
+    held_ = false;
+    r.stopAllEffect();
+    r.scrubSound = false;
+    r.hideHint();
+    Beats sequence{beats::moveTo(rules_.piece, rules_.home, kHome)};
+    sequence += rules_.release;
+    sequence.push_back(beats::call([] { Animations::enableSceneTouch(); }));
+    r.run(sequence);
+}

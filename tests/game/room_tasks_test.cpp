@@ -1,0 +1,215 @@
+#include "TestEngine.h"
+#include "bridge/NativeBridge.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
+#include "engine/Widgets.h"
+#include "rooms/DropStep.h"
+#include "rooms/LevelEnd.h"
+#include "rooms/RoomScene.h"
+#include "rooms/TapStep.h"
+#include "rooms/ToolStep.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace engine;
+using namespace beats;
+using testing_support::TestEngine;
+
+namespace {
+
+// A room made for these tests, from a small scene file: what the built rooms do not use yet
+// (one tool in two steps, several layers a move, a computed hint, a piece dropped on its
+// place, an ending without a done button) played on the same frame.
+class FixtureRoom : public RoomScene {
+public:
+    using RoomScene::init;
+    bool init(PhysicsWorld* world, Layout* layout) { return initRoom(world, std::move(*layout)); }
+};
+
+constexpr const char* kScene = R"({"root": {"name": "fixture", "children": [
+  {"name": "dust1", "kind": "sprite", "picture": "box.png", "position": [300, 300]},
+  {"name": "dust2", "kind": "sprite", "picture": "box.png", "position": [600, 300]},
+  {"name": "foam", "kind": "sprite", "picture": "box.png", "position": [300, 300], "opacity": 0},
+  {"name": "piece", "kind": "sprite", "picture": "box.png", "position": [200, 100]},
+  {"name": "place", "position": [700, 100], "size": [60, 60]},
+  {"name": "sponge", "kind": "sprite", "picture": "box.png", "position": [900, 300],
+   "visible": false},
+  {"name": "bar", "kind": "sprite", "picture": "box.png", "position": [480, 600],
+   "children": [{"name": "bar1", "kind": "sprite", "picture": "box.png", "anchor": [0, 0.5],
+                 "scale": [0, 1]}]},
+  {"name": "btns", "children": [
+    {"name": "btn1", "kind": "sprite", "picture": "box.png", "position": [900, 550]},
+    {"name": "btn2", "kind": "sprite", "picture": "box.png", "position": [900, 450],
+     "children": [{"name": "item", "kind": "sprite", "picture": "box.png"}]}]}]},
+ "timeline": {"duration": 100, "animations": [
+   {"name": "btnsCome", "start": 0, "end": 10}, {"name": "btnAni1", "start": 10, "end": 20},
+   {"name": "btnAni2", "start": 20, "end": 30}, {"name": "pieceMove", "start": 30, "end": 40}],
+  "tracks": []}})";
+
+class RoomTasks : public ::testing::Test {
+protected:
+    RoomTasks() : env(1.0 / 30, PT_CONTENT_DIR) {}
+    void SetUp() override {
+        bridge::NativeBridge::instance().clear();
+        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
+            env.engine().files().addSearchPath(path);
+        env.writeFile("fixture_room.csb", kScene);
+        env.writePicture("box.png", 40, 40);
+    }
+    void TearDown() override {
+        for (const auto& e : env.eventsNamed("missing"))
+            if (e.field("name").rfind("room 4", 0) == 0)
+                ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
+        bridge::NativeBridge::instance().clear();
+    }
+
+    // Builds the fixture room with `tasks`, enters it and closes its big banner.
+    void build(std::vector<std::unique_ptr<RoomTask>> tasks) {
+        RoomScene::Layout layout;
+        layout.level = 4;
+        layout.sceneFile = layout.panelFile = "fixture_room.csb";
+        layout.corners = {.moreGames = {40, 600},
+                          .home = {110, 600},
+                          .sound = {180, 600},
+                          .next = {250, 600},
+                          .camera = {320, 600},
+                          .nextShown = false};
+        layout.tasks = std::move(tasks);
+        // The frame's entry invites "btn1"; here it starts nothing.
+        layout.tasks.push_back(
+            std::make_unique<TapStep>(TapStep::Rules{.id = "btn1", .node = "btns/btn1"}));
+        Scene* scene = Scene::createWithPhysics();
+        room = createAutoreleased<FixtureRoom>(scene->physicsWorld(), &layout);
+        ASSERT_NE(room, nullptr);
+        scene->addChild(room);
+        env.runScene(scene);
+        env.advance(6.5);
+        settings().setBool("BigBannerCross", true);
+        env.advance(2.1);
+        ASSERT_FALSE(room->popupOpen());
+    }
+    Node* node(const std::string& name) { return room->node(name); }
+    void moves(Vec2 at, int count) {
+        for (int i = 0; i < count; ++i) {
+            env.touch(TouchPhase::Moved, {at.x + (i % 2 ? 2.0f : -2.0f), at.y});
+            env.frames(1);
+        }
+    }
+
+    TestEngine env;
+    FixtureRoom* room = nullptr;
+};
+
+// Two steps share the sponge and its button; only the available one scrubs, each move of the
+// first changes three layers, the second changes only the bar, and the first contact of every
+// drag turns the sponge.
+TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
+    std::vector<std::unique_ptr<RoomTask>> tasks;
+    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
+        .id = "tub",
+        .tool = "sponge",
+        .button = "btn2",
+        .hint = {0, 20},
+        .hintFrom = "dust1",
+        .target = "dust1",
+        .changes = {{.layer = "dust1"}, {.layer = "dust2"}, {.layer = "foam", .perMove = +1}},
+        .firstContact = {rotate("sponge", 65)},
+        .rest = {900, 300},
+        .completion = {available("mirror")},
+        .release = {rotate("sponge", 0)}}));
+    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{.id = "mirror",
+                                                               .tool = "sponge",
+                                                               .button = "btn2",
+                                                               .target = "dust2",
+                                                               .rest = {900, 300}}));
+    build(std::move(tasks));
+    room->task("tub")->makeAvailable();
+    node("dust1")->setPosition(320, 310); // the hint follows the node, wherever it is now
+
+    const Vec2 button = node("btns/btn2")->worldBoundingBox().center();
+    env.touch(TouchPhase::Began, button);
+    EXPECT_TRUE(room->isHeld("tub"));
+    EXPECT_FALSE(room->isHeld("mirror"));
+    EXPECT_NEAR(room->hintHand()->position().x, 320, 0.01);
+    EXPECT_NEAR(room->hintHand()->position().y, 330, 0.01);
+    moves({320, 310}, 50);
+    EXPECT_NEAR(room->fill(), 0.2f, 1e-4) << "one step counts each move";
+    EXPECT_EQ(node("dust1")->opacity(), 205);
+    EXPECT_EQ(node("dust2")->opacity(), 205);
+    EXPECT_EQ(node("foam")->opacity(), 50);
+    EXPECT_FLOAT_EQ(node("sponge")->rotation(), 65);
+    env.touch(TouchPhase::Ended, {320, 310});
+    env.advance(0.5);
+    EXPECT_FLOAT_EQ(node("sponge")->rotation(), 0);
+
+    env.touch(TouchPhase::Began, button);
+    moves({320, 310}, 201);
+    EXPECT_FLOAT_EQ(node("sponge")->rotation(), 65) << "every drag's first contact";
+    EXPECT_FALSE(room->isAvailable("tub"));
+    EXPECT_EQ(node("dust1")->opacity(), 0);
+    EXPECT_EQ(node("foam")->opacity(), 255);
+    env.touch(TouchPhase::Ended, {320, 310});
+    env.advance(0.5);
+    ASSERT_TRUE(room->isAvailable("mirror"));
+
+    const int dust2 = node("dust2")->opacity();
+    env.touch(TouchPhase::Began, button);
+    EXPECT_TRUE(room->isHeld("mirror"));
+    moves({600, 300}, 10);
+    EXPECT_NEAR(room->fill(), 0.04f, 1e-4);
+    EXPECT_EQ(node("dust2")->opacity(), dust2) << "a step without layers changes only the bar";
+    env.touch(TouchPhase::Ended, {600, 300});
+}
+
+class DropSteps : public RoomTasks {
+protected:
+    void SetUp() override {
+        RoomTasks::SetUp();
+        std::vector<std::unique_ptr<RoomTask>> tasks;
+        tasks.push_back(
+            std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true}));
+        tasks.push_back(std::make_unique<DropStep>(
+            DropStep::Rules{.id = "piece",
+                            .piece = "piece",
+                            .hint = {454, 185},
+                            .place = "place",
+                            .dropped = {mainPlays("pieceMove"), wait(1), endLevel()},
+                            .home = {200, 100}}));
+        build(std::move(tasks));
+        room->task("piece")->makeAvailable();
+    }
+};
+
+TEST_F(DropSteps, TheFirstOverlapEndsTheLevelWithoutScrubbing) {
+    env.touch(TouchPhase::Began, {200, 100});
+    EXPECT_TRUE(room->isHeld("piece"));
+    env.touch(TouchPhase::Moved, {450, 100});
+    EXPECT_TRUE(room->isHeld("piece")) << "not there yet";
+    env.touch(TouchPhase::Moved, {690, 100});
+    EXPECT_FALSE(room->isHeld("piece"));
+    EXPECT_FALSE(room->isAvailable("piece"));
+    EXPECT_FLOAT_EQ(room->fill(), 0);
+    env.touch(TouchPhase::Ended, {690, 100});
+    env.advance(3.2);
+    bool popup = false;
+    for (const auto& c : room->children())
+        popup = popup || className(*c) == "LevelUp";
+    EXPECT_TRUE(popup) << "the ending needs no done button";
+}
+
+TEST_F(DropSteps, AReleasedPieceFliesHomeAndCanBeTakenAgain) {
+    env.touch(TouchPhase::Began, {200, 100});
+    env.touch(TouchPhase::Moved, {450, 200});
+    env.touch(TouchPhase::Ended, {450, 200});
+    EXPECT_FALSE(Animations::isSceneTouchEnable());
+    env.advance(0.3);
+    EXPECT_EQ(node("piece")->position(), (Vec2{200, 100}));
+    EXPECT_TRUE(Animations::isSceneTouchEnable());
+    env.touch(TouchPhase::Began, {200, 100});
+    EXPECT_TRUE(room->isHeld("piece"));
+    env.touch(TouchPhase::Ended, {200, 100});
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "RoomPlay.h"
+
+#include "app/SettingsKeys.h"
+#include "bridge/NativeBridge.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "rooms/RoomScene.h"
+#include "rooms/Rooms.h"
+
+using namespace engine;
+
+namespace testing_support {
+
+namespace {
+using K = PlayMove::Kind;
+PlayMove tapOn(std::string node, double after) {
+    return {K::Tap, std::move(node), {}, 0, after};
+}
+PlayMove dragTo(std::string from, std::string to, double after) {
+    return {K::Drag, std::move(from), std::move(to), 3, after};
+}
+// A whole scrub: 251 counted moves from an empty bar, then the completion sequence.
+PlayMove scrub(std::string from, std::string to, double after) {
+    return {K::Drag, std::move(from), std::move(to), 251, after};
+}
+void group(std::vector<PlayMove>& moves, const std::string& prefix, const std::string& into,
+           double afterLast) {
+    for (int k = 1; k <= 4; ++k)
+        moves.push_back(dragTo(prefix + std::to_string(k), into, k < 4 ? 1.2 : afterLast));
+}
+
+std::vector<PlayMove> kitchen() {
+    std::vector<PlayMove> m{tapOn("btns/btn1", 2.5)};
+    group(m, "item", "basket", 3.7);
+    m.push_back(scrub("btns/btn2", "water", 2));
+    m.push_back(scrub("btns/btn3", "dust", 4));
+    group(m, "fItem", "basket_0", 4.2);
+    m.push_back(scrub("btns/btn4", "dustFridge", 2));
+    m.push_back(tapOn("btns/btn5", 2.5));
+    m.push_back(tapOn("hammer", 3.6));
+    m.push_back(tapOn("hammer", 3.6));
+    m.push_back(tapOn("hammer", 7));
+    m.push_back(scrub("brush1", "dummyCrack", 2));
+    m.push_back(scrub("btns/btn4", "dustCabnet", 3));
+    return m;
+}
+
+std::vector<PlayMove> bedroom() {
+    std::vector<PlayMove> m{tapOn("btns/btn1", 1.5)};
+    group(m, "item", "basket", 5.2);
+    group(m, "cloth", "basket_0", 4.9);
+    group(m, "toy", "box", 3);
+    m.push_back(scrub("btns/btn2", "water", 2));
+    m.push_back(scrub("btns/btn3", "dust", 2));
+    m.push_back(scrub("btns/btn4", "dustCabnet", 2));
+    m.push_back(scrub("btns/btn5", "spider", 3.5));
+    m.push_back(scrub("brush1", "dummyCrack", 2.7));
+    m.push_back(scrub("pencil1", "dummyColor1", 1.7));
+    m.push_back(scrub("pencil2", "dummyColor2", 1.7));
+    m.push_back(scrub("pencil3", "dummyColor3", 3.7));
+    m.push_back(tapOn("needle", 6.2));
+    m.push_back(dragTo("grid_Pillow/pillow3", "pillow", 1));
+    return m;
+}
+} // namespace
+
+const std::vector<PlayMove>& playthrough(int level) {
+    static const std::vector<PlayMove> none;
+    static const std::vector<PlayMove> rooms[] = {kitchen(), bedroom()};
+    return level >= 1 && level <= 2 ? rooms[level - 1] : none;
+}
+
+RoomTest::RoomTest() : env(1.0 / 30, PT_CONTENT_DIR) {
+    bridge::NativeBridge::instance().clear();
+    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
+        env.engine().files().addSearchPath(path);
+}
+
+RoomTest::~RoomTest() {
+    bridge::NativeBridge::instance().clear();
+}
+
+void RoomTest::enterRoom(int n) {
+    level = n;
+    played = 0;
+    Scene* scene = createRoomScene(n);
+    ASSERT_NE(scene, nullptr) << "room " << n;
+    room = static_cast<RoomScene*>(scene->children().front().get());
+    env.runScene(scene);
+    env.advance(6.5);
+    settings().setBool(keys::BigBannerCross, true);
+    env.advance(2.1);
+    ASSERT_FALSE(room->popupOpen());
+    ASSERT_TRUE(room->isAvailable("btn1"));
+}
+
+void RoomTest::TearDown() {
+    for (const auto& e : env.eventsNamed("missing"))
+        ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
+}
+
+Node* RoomTest::find(const std::string& path) {
+    return room ? room->node(path) : nullptr;
+}
+
+Vec2 RoomTest::centre(const std::string& path) {
+    Node* n = find(path);
+    EXPECT_NE(n, nullptr) << path;
+    return n ? n->worldBoundingBox().center() : Vec2{};
+}
+
+void RoomTest::tap(Vec2 p) {
+    env.touch(TouchPhase::Began, p);
+    env.frames(1);
+    env.touch(TouchPhase::Ended, p);
+}
+
+void RoomTest::drag(const std::string& from, const std::string& to, int moves, bool release) {
+    env.touch(TouchPhase::Began, centre(from));
+    const Vec2 target = centre(to);
+    for (int i = 0; i < moves; ++i) {
+        env.touch(TouchPhase::Moved, {target.x + (i % 2 ? 3.0f : -3.0f), target.y});
+        env.frames(1);
+    }
+    if (release)
+        env.touch(TouchPhase::Ended, target);
+}
+
+void RoomTest::play(const PlayMove& move) {
+    if (move.kind == PlayMove::Kind::Tap)
+        tap(move.from);
+    else
+        drag(move.from, move.to, move.moves);
+    env.advance(move.after);
+}
+
+void RoomTest::playUntil(const std::function<bool()>& reached, const std::string& what) {
+    const auto& moves = playthrough(level);
+    while (!reached()) {
+        ASSERT_LT(played, moves.size()) << "room " << level << " never reached " << what;
+        play(moves[played++]);
+    }
+}
+
+void RoomTest::playAll() {
+    const auto& moves = playthrough(level);
+    while (played < moves.size())
+        play(moves[played++]);
+}
+
+void RoomTest::playUntilAvailable(const std::string& id) {
+    playUntil([this, id] { return room->isAvailable(id); }, id + " available");
+}
+
+int RoomTest::effects(const std::string& file) const {
+    int n = 0;
+    for (const auto& e : env.eventsNamed("effect"))
+        n += e.field("op") == "play" && e.field("file") == file;
+    return n;
+}
+
+bool RoomTest::levelUpShown() const {
+    for (const auto& c : room->children())
+        if (className(*c) == "LevelUp")
+            return true;
+    return false;
+}
+
+} // namespace testing_support

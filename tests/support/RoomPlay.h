@@ -1,0 +1,64 @@
+#pragma once
+// Plays a room on the demo content the way a child does: by node name, with taps, drags and
+// scrubs, and the room's whole chain written as a list of moves that tests can play up to any
+// step.
+
+#include "TestEngine.h"
+#include "engine/Node.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+class RoomScene;
+
+namespace testing_support {
+
+// One move of a playthrough: a tap on a node, a drag from a node onto another (`moves` move
+// events around its centre, then a release), and the game time to let pass afterwards.
+struct PlayMove {
+    enum class Kind { Tap, Drag } kind = Kind::Tap;
+    std::string from, to;
+    int moves = 0;
+    double after = 0;
+};
+
+// The moves that play room `level` from its first task to its done button.
+const std::vector<PlayMove>& playthrough(int level);
+
+class RoomTest : public ::testing::Test {
+protected:
+    RoomTest();
+    ~RoomTest() override;
+
+    // Creates room `level` and plays its entry: the loading screen, then the big banner closed
+    // as its cross does, until the first tool button is available.
+    void enterRoom(int level);
+    void TearDown() override;
+
+    // A node of the room's scene file by path ("btns/btn2").
+    engine::Node* find(const std::string& path);
+    engine::Vec2 centre(const std::string& path);
+    void tap(engine::Vec2 point);
+    void tap(const std::string& path) { tap(centre(path)); }
+    // Down on `from`, `moves` moves around `to` (3 points either side), one frame each.
+    void drag(const std::string& from, const std::string& to, int moves, bool release = true);
+    void play(const PlayMove& move);
+    // Plays the room's moves until `reached` holds before a move; fails when it never does.
+    void playUntil(const std::function<bool()>& reached, const std::string& what);
+    // Plays the rest of the room's moves.
+    void playAll();
+    // Plays the room's moves until the task `id` is available.
+    void playUntilAvailable(const std::string& id);
+    // How many times the effect was started.
+    int effects(const std::string& file) const;
+    bool levelUpShown() const;
+
+    TestEngine env;
+    RoomScene* room = nullptr;
+    int level = 0;
+    std::size_t played = 0; // moves of the playthrough played so far
+};
+
+} // namespace testing_support
