@@ -22,6 +22,9 @@ template <typename T, typename... Args> T* make(Args&&... args) {
 float lerp(float a, float b, double t) {
     return static_cast<float>(a + (b - a) * t);
 }
+float relative(float base, float delta, double t) {
+    return static_cast<float>(base + delta * t);
+}
 std::uint8_t lerpByte(std::uint8_t a, std::uint8_t b, double t) {
     // Clamped first, then rounded half up: the same as std::round then clamp, without the
     // library call.
@@ -267,11 +270,19 @@ MoveBy* MoveBy::create(double duration, Vec2 delta) {
 }
 void MoveBy::start(Node* target) {
     FiniteTimeAction::start(target);
-    from_ = target->position();
+    base_ = written_ = target->position();
 }
 void MoveBy::update(double t) {
-    target_->setPosition(lerp(from_.x, from_.x + delta_.x, t),
-                         lerp(from_.y, from_.y + delta_.y, t));
+    // A change made by anyone else since the last frame shifts the base, so it is kept. Left
+    // alone, the base stays the start and the move ends exactly on start + delta instead of on
+    // a sum of per-frame steps.
+    const Vec2 now = target_->position();
+    if (now != written_) {
+        base_.x += now.x - written_.x;
+        base_.y += now.y - written_.y;
+    }
+    written_ = {relative(base_.x, delta_.x, t), relative(base_.y, delta_.y, t)};
+    target_->setPosition(written_);
 }
 
 ScaleTo* ScaleTo::create(double duration, float sx, float sy) {
@@ -294,10 +305,14 @@ RotateBy* RotateBy::create(double duration, float degrees) {
 }
 void RotateBy::start(Node* target) {
     FiniteTimeAction::start(target);
-    from_ = target->rotation();
+    base_ = written_ = target->rotation();
 }
 void RotateBy::update(double t) {
-    target_->setRotation(lerp(from_, from_ + delta_, t));
+    const float now = target_->rotation();
+    if (now != written_)
+        base_ += now - written_;
+    written_ = relative(base_, delta_, t);
+    target_->setRotation(written_);
 }
 
 RotateTo* RotateTo::create(double duration, float degrees) {

@@ -3,8 +3,10 @@
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,113 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_EQ(n->opacity(), 100);
               }}),
     [](const auto& tweenInfo) { return std::string(tweenInfo.param.name); });
+
+// Relative actions add to whatever else changed the node while they ran, and side by side
+// each adds its own part.
+struct OutsideChange {
+    const char* name;
+    std::function<FiniteTimeAction*()> make;
+    std::function<void(Node*)> change; // a third of the way through the 1 s action
+    Vec2 endPosition;
+    float endRotation;
+};
+
+void PrintTo(const OutsideChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RelativeActions : public Actions, public ::testing::WithParamInterface<OutsideChange> {};
+
+TEST_P(RelativeActions, KeepWhatElseChangedTheNode) {
+    const OutsideChange& c = GetParam();
+    node->runAction(c.make());
+    frames(10);
+    c.change(node);
+    frames(25);
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+    EXPECT_NEAR(node->position().x, c.endPosition.x, 1e-3);
+    EXPECT_NEAR(node->position().y, c.endPosition.y, 1e-3);
+    EXPECT_NEAR(node->rotation(), c.endRotation, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RelativeActions,
+    ::testing::Values(
+        // Two thirds of the move are left when the node is put at (200, 100).
+        OutsideChange{"MoveByAddsTheRestToASetPosition",
+                      [] {
+                          return MoveBy::create(1.0, {30, -60});
+                      },
+                      [](Node* n) { n->setPosition(200, 100); },
+                      {220, 60},
+                      0},
+        OutsideChange{"RotateByAddsTheRestToASetRotation",
+                      [] { return RotateBy::create(1.0, 90); },
+                      [](Node* n) { n->setRotation(180); },
+                      {0, 0},
+                      240},
+        OutsideChange{
+            "MovesSideBySideAddUp",
+            [] {
+                return Spawn::create({MoveBy::create(1.0, {30, 0}), MoveBy::create(1.0, {0, -60})});
+            },
+            [](Node*) {},
+            {30, -60},
+            0},
+        OutsideChange{
+            "RotationsSideBySideAddUp",
+            [] {
+                return Spawn::create({RotateBy::create(1.0, 90), RotateBy::create(0.5, -30)});
+            },
+            [](Node*) {},
+            {0, 0},
+            60}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(Actions, AShakeFollowsAPositionSetWhileItRuns) {
+    // The hint hand's shake: down 5 and back up, a round a second, forever.
+    node->runAction(RepeatForever::create(EaseExponentialInOut::create(
+        Sequence::create({MoveBy::create(0.5, {0, -5}), MoveBy::create(0.5, {0, 5})}))));
+    frames(10); // part way down
+    node->setPosition(200, 300);
+    float low = 300, high = 300;
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        EXPECT_EQ(node->position().x, 200) << "frame " << frame;
+        low = std::min(low, node->position().y);
+        high = std::max(high, node->position().y);
+    }
+    EXPECT_NEAR(node->position().y, 300, 1e-3) << "a round later it is back where it was set";
+    EXPECT_NEAR(high - low, 5, 1e-3) << "and it swung the full 5 points";
+    EXPECT_GE(low, 295 - 1e-3);
+    EXPECT_LE(high, 305 + 1e-3);
+}
+
+TEST_F(Actions, MovesInASequenceEndExactlyOnTheirOffsets) {
+    // Steps that end between frames hand their leftover time on; each still ends exactly on
+    // the last one's end plus its offset, not on a sum of per-frame steps.
+    struct Step {
+        double seconds;
+        Vec2 delta;
+        Vec2 end;
+    };
+    const std::vector<Step> steps = {{0.35, {10, -20}, {110.25, 80}},
+                                     {0.2, {-2.5, 7.25}, {107.75, 87.25}},
+                                     {0.05, {0.75, 0}, {108.5, 87.25}},
+                                     {0.4, {-8.5, 12.75}, {100, 100}}};
+    std::vector<Vec2> ends;
+    std::vector<FiniteTimeAction*> parts;
+    for (const Step& step : steps) {
+        parts.push_back(MoveBy::create(step.seconds, step.delta));
+        parts.push_back(CallFunc::create([&] { ends.push_back(node->position()); }));
+    }
+    node->setPosition(100.25f, 100);
+    node->runAction(Sequence::create(parts));
+    frames(40);
+    ASSERT_EQ(ends.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(ends[i], steps[i].end) << "step " << i;
+}
 
 TEST_F(Actions, RotateToGoesTheShortWayRound) {
     node->setRotation(350);

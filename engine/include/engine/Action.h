@@ -147,6 +147,8 @@ private:
     Vec2 from_, to_;
 };
 
+// Moves by an offset on top of wherever the node is: a position set while it runs (or moved
+// by another action) is kept, and the rest of the offset is added to it.
 class MoveBy final : public FiniteTimeAction {
 public:
     static MoveBy* create(double duration, Vec2 delta);
@@ -156,7 +158,9 @@ public:
     using FiniteTimeAction::FiniteTimeAction;
 
 private:
-    Vec2 from_, delta_;
+    Vec2 base_;    // the start position, shifted by whatever else moved the node since
+    Vec2 written_; // the position this action last set
+    Vec2 delta_;
 };
 
 class ScaleTo final : public FiniteTimeAction {
@@ -172,6 +176,7 @@ private:
     Vec2 from_, to_;
 };
 
+// Turns by an angle on top of the node's rotation, the way MoveBy moves.
 class RotateBy final : public FiniteTimeAction {
 public:
     static RotateBy* create(double duration, float degrees);
@@ -181,7 +186,7 @@ public:
     using FiniteTimeAction::FiniteTimeAction;
 
 private:
-    float from_ = 0, delta_ = 0;
+    float base_ = 0, written_ = 0, delta_ = 0;
 };
 
 // Turns to an angle the short way round.
