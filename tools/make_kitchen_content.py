@@ -2,7 +2,7 @@
 panel, the decoration pictures and their thumbnails, the corner buttons and the particle dots.
 
 Run from the repository root: python3 tools/make_kitchen_content.py
-The output depends only on this script and tools/draw.py.
+The output depends only on this script, tools/art.py and tools/draw.py.
 """
 
 import math
@@ -11,129 +11,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-
-OUT = "content"
-
-WHITE = (255, 255, 255, 255)
-DARK = (90, 60, 120, 255)
-INK = (70, 50, 60, 255)
-WOOD, WOOD_DARK = (214, 160, 105, 255), (160, 110, 70, 255)
-METAL, METAL_DARK = (200, 205, 215, 255), (140, 148, 160, 255)
-SKIN, SKIN_DARK = (255, 214, 180, 255), (232, 170, 130, 255)
-HAIR = (120, 70, 40, 255)
-PINK, RED = (255, 140, 170, 255), (230, 70, 70, 255)
-BLUE, LIGHT_BLUE = (80, 150, 235, 255), (170, 215, 250, 255)
-GREEN, DARK_GREEN = (110, 200, 90, 255), (60, 140, 60, 255)
-YELLOW, ORANGE = (255, 215, 70, 255), (255, 150, 60, 255)
-PURPLE = (170, 110, 220, 255)
-
-
-def out(name):
-    path = os.path.join(OUT, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    return path
-
-
-# ---- Helpers for big opaque areas (Canvas.shape samples 16 points a pixel, too slow for them)
-
-def fill(c, x0, y0, x1, y1, color):
-    """Opaque or translucent box without supersampling, for large areas."""
-    x0, y0 = max(0, int(x0)), max(0, int(y0))
-    x1, y1 = min(c.width, int(x1)), min(c.height, int(y1))
-    if color[3] == 255:
-        for y in range(y0, y1):
-            row = y * c.width
-            for x in range(x0, x1):
-                c.pixels[row + x] = list(color)
-    else:
-        for y in range(y0, y1):
-            for x in range(x0, x1):
-                c.blend(x, y, color)
-
-
-def box(c, x0, y0, x1, y1, r, color):
-    """Rounded box: fast inside, smooth corners. Opaque colours only."""
-    fill(c, x0 + r, y0, x1 - r, y1, color)
-    fill(c, x0, y0 + r, x0 + r, y1 - r, color)
-    fill(c, x1 - r, y0 + r, x1, y1 - r, color)
-    for cx, cy in ((x0 + r, y0 + r), (x1 - r, y0 + r), (x0 + r, y1 - r), (x1 - r, y1 - r)):
-        c.shape(lambda x, y, cx=cx, cy=cy: (x - cx) ** 2 + (y - cy) ** 2 <= r * r and
-                (x < x0 + r or x > x1 - r) and (y < y0 + r or y > y1 - r),
-                (cx - r, cy - r, cx + r, cy + r), color)
-
-
-def framed(c, x0, y0, x1, y1, r, edge, inner, width=3):
-    box(c, x0, y0, x1, y1, r, edge)
-    box(c, x0 + width, y0 + width, x1 - width, y1 - width, max(1, r - width), inner)
-
-
-def ellipse(c, cx, cy, rx, ry, color):
-    c.shape(lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1,
-            (cx - rx, cy - ry, cx + rx, cy + ry), color)
-
-
-def star(c, cx, cy, r_out, r_in, color, points=5, turn=-math.pi / 2):
-    pts = []
-    for i in range(points * 2):
-        r = r_out if i % 2 == 0 else r_in
-        a = turn + i * math.pi / points
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    c.polygon(pts, color)
-
-
-def heart(c, cx, cy, s, color):
-    c.circle(cx - s * 0.5, cy - s * 0.2, s * 0.55, color)
-    c.circle(cx + s * 0.5, cy - s * 0.2, s * 0.55, color)
-    c.polygon([(cx - s * 1.02, cy), (cx + s * 1.02, cy), (cx, cy + s * 1.1)], color)
-
-
-def smile(c, cx, cy, r, width, color):
-    c.shape(lambda x, y: (r - width) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r and y > cy + r * 0.2,
-            (cx - r, cy, cx + r, cy + r), color)
-
-
-def paste(dst, src, ox, oy):
-    for y in range(src.height):
-        for x in range(src.width):
-            p = src.pixels[y * src.width + x]
-            if p[3]:
-                dst.blend(ox + x, oy + y, tuple(p))
-
-
-def shrink(src, width, height):
-    """Area average with premultiplied alpha, for thumbnails and icons."""
-    dst = Canvas(width, height)
-    sx, sy = src.width / width, src.height / height
-    for ty in range(height):
-        y0, y1 = int(ty * sy), max(int(ty * sy) + 1, int((ty + 1) * sy))
-        for tx in range(width):
-            x0, x1 = int(tx * sx), max(int(tx * sx) + 1, int((tx + 1) * sx))
-            r = g = b = a = 0
-            n = 0
-            for y in range(y0, min(y1, src.height)):
-                row = y * src.width
-                for x in range(x0, min(x1, src.width)):
-                    p = src.pixels[row + x]
-                    r += p[0] * p[3]
-                    g += p[1] * p[3]
-                    b += p[2] * p[3]
-                    a += p[3]
-                    n += 1
-            if a:
-                dst.pixels[ty * width + tx] = [r // a, g // a, b // a, a // max(1, n)]
-    return dst
-
-
-def fit(src, limit):
-    """Shrinks src so that its longer side is `limit` pixels, keeping its shape."""
-    s = min(limit / src.width, limit / src.height)
-    return shrink(src, max(1, round(src.width * s)), max(1, round(src.height * s)))
-
-
-def centred(src, size):
-    c = Canvas(size, size)
-    paste(c, src, (size - src.width) // 2, (size - src.height) // 2)
-    return c
+from art import (BLUE, DARK, DARK_GREEN, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE, PINK,  # noqa: E402
+                 PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred, ellipse, fill, fit, heart,
+                 kitchen_girl, out, paste, save_character, star)
 
 
 # ---- The room
@@ -645,45 +525,10 @@ def grid_controls():
     fillbar.save(out("level1/barFill.png"))
 
 
-# ---- The girl, made of circles
+# ---- The girl (tools/art.py draws every child)
 
 def girl():
-    body = Canvas(90, 124)
-    box(body, 24, 84, 38, 122, 6, SKIN)
-    box(body, 52, 84, 66, 122, 6, SKIN)
-    ellipse(body, 31, 120, 12, 5, RED)
-    ellipse(body, 59, 120, 12, 5, RED)
-    body.polygon([(28, 4), (62, 4), (86, 92), (4, 92)], PINK)
-    body.circle(45, 12, 14, PINK)
-    for cx in (30, 45, 60):
-        body.circle(cx, 80, 4, WHITE)
-    body.save(out("level1/girl_body.png"))
-    for name in ("girl_armL", "girl_armR"):
-        arm = Canvas(26, 72)
-        box(arm, 5, 2, 21, 60, 8, SKIN)
-        arm.circle(13, 62, 9, SKIN)
-        box(arm, 3, 2, 23, 20, 8, PINK)
-        arm.save(out("level1/%s.png" % name))
-    head = Canvas(120, 116)
-    head.circle(60, 54, 50, HAIR)
-    head.circle(14, 62, 16, HAIR)
-    head.circle(106, 62, 16, HAIR)
-    head.circle(60, 62, 42, SKIN)
-    c = head
-    c.shape(lambda x, y: (x - 60) ** 2 + (y - 44) ** 2 <= 44 ** 2 and y < 38, (16, 0, 104, 38), HAIR)
-    c.circle(44, 60, 6, INK)
-    c.circle(76, 60, 6, INK)
-    c.circle(46, 58, 2, WHITE)
-    c.circle(78, 58, 2, WHITE)
-    c.circle(34, 76, 7, (255, 170, 170, 200))
-    c.circle(86, 76, 7, (255, 170, 170, 200))
-    c.circle(96, 24, 10, RED)
-    c.circle(108, 32, 8, RED)
-    head.save(out("level1/girl_head.png"))
-    mouth = Canvas(24, 14)
-    mouth.shape(lambda x, y: ((x - 12) / 10) ** 2 + ((y - 2) / 11) ** 2 <= 1 and y >= 2, (2, 2, 22, 13),
-                (200, 60, 80, 255))
-    mouth.save(out("level1/girl_mouth.png"))
+    save_character("characters/girl", kitchen_girl())
 
 
 # ---- Corner buttons, hint hand, overlay, particle dots

@@ -7,10 +7,13 @@ keeps its keys inside the animation ranges in which it acts, because a track act
 frame lies between its first and last key.
 """
 
-import json
 import os
+import sys
 
-OUT = "content/scenes"
+sys.path.insert(0, os.path.dirname(__file__))
+from scenes import (ARM_REST, HEAD_AT, Timeline, character_node, emitter, into_basket, invitation,  # noqa: E402
+                    particle, sprite, talking, write)
+from art import write_json  # noqa: E402
 
 # Where things stand in the room.
 BASKET_IN, BASKET_OUT = (253, 130), (-170, 130)
@@ -44,30 +47,7 @@ DECOR = {  # target: (initial picture, anchor, position, shown at start, drop-zo
 DECOR_CENTRE = {"wall": (190, 490), "fridge": (825, 345), "hood": (390, 470), "plant": (510, 395)}
 
 
-def sprite(name, picture, position, z=0, **extra):
-    node = {"name": name, "kind": "sprite", "picture": picture, "position": list(position)}
-    if z:
-        node["z"] = z
-    node.update(extra)
-    return node
-
-
-def particle(name, file, position, z=5):
-    return {"name": name, "kind": "particle", "file": file, "position": list(position), "z": z}
-
-
 # ---- level1.csb
-
-def girl_node():
-    return {"name": "girl", "position": [150, 95], "z": 3, "children": [
-        sprite("armL", "level1/girl_armL.png", (-36, 106), z=2, anchor=[0.5, 0.95], rotation=12),
-        sprite("armR", "level1/girl_armR.png", (36, 106), z=2, anchor=[0.5, 0.95], rotation=-12),
-        sprite("body", "level1/girl_body.png", (0, 0), z=1, anchor=[0.5, 0]),
-        sprite("head", "level1/girl_head.png", (0, 108), z=3, anchor=[0.5, 0.08], children=[
-            sprite("mouth", "level1/girl_mouth.png", (60, 34), scale=[1, 0.6]),
-        ]),
-    ]}
-
 
 def room():
     children = [sprite("bg", "level1/bg.png", (0, 0), z=-10, anchor=[0, 0])]
@@ -89,7 +69,7 @@ def room():
         {"name": "dummyCrack", "position": [874, 340], "anchor": [0.5, 0.5], "size": [70, 100], "z": 3},
         sprite("water", "level1/water.png", (362, 82), z=2),
         sprite("dust", "level1/dust.png", (480, 124), z=2),
-        girl_node(),
+        character_node("girl", "characters/girl", (150, 95)),
         # Each basket holds small copies of its items, shown as each item lands, behind its front.
         sprite("basket", "level1/basket.png", BASKET_OUT, z=3, children=[
             sprite("inBasket%d" % k, ITEMS["item%d" % k][0], p, z=-1, scale=0.6, visible=False)
@@ -135,41 +115,6 @@ def room():
                          "size": list(DECOR[name][4])})
     children.append(sprite("selecItem", "level1/item_0/small/1.png", (150, 300), z=11, visible=False))
     return {"name": "level1", "size": [960, 640], "children": children}
-
-
-class Timeline:
-    def __init__(self):
-        self.animations, self.tracks = [], []
-
-    def animation(self, name, start, end):
-        self.animations.append({"name": name, "start": start, "end": end})
-        return start
-
-    def track(self, node, prop, *keys):
-        self.tracks.append({"node": node, "property": prop,
-                            "keys": [{"frame": f, "value": list(v) if isinstance(v, tuple) else v}
-                                     for f, v in keys]})
-
-    def json(self):
-        end = max(a["end"] for a in self.animations)
-        return {"duration": end + 10, "animations": self.animations, "tracks": self.tracks}
-
-
-def invitation(t, node, start):
-    """The thing wiggles and swells a little, after a short rest that holds its pause frame."""
-    t.track(node, "rotation", (start + 14, 0), (start + 20, -10), (start + 26, 10), (start + 32, -8),
-            (start + 38, 0), (start + 40, 0))
-    t.track(node, "scale", (start + 14, 1), (start + 22, 1.15), (start + 30, 1), (start + 40, 1))
-
-
-def into_basket(t, node, copy, start, above):
-    """The item jumps over the basket, sinks into it and is replaced by its copy inside."""
-    x, y = above
-    t.track(node, "position", (start, (x, y + 100)), (start + 14, (x + 6, y + 125)), (start + 34, (x, y + 40)))
-    t.track(node, "scale", (start, 1), (start + 14, 1.1), (start + 34, 0.6))
-    t.track(node, "rotation", (start, 0), (start + 34, 0))
-    t.track(node, "visible", (start, True), (start + 35, False), (start + 50, False))
-    t.track(copy, "visible", (start + 35, True), (start + 50, True))
 
 
 def main_timeline():
@@ -263,24 +208,19 @@ def girl_timeline():
     t = Timeline()
     s = t.animation("breathing", 0, 120)
     t.track("body", "scale", (s, 1), (s + 60, [1.03, 1.02]), (s + 120, 1))
-    t.track("head", "position", (s, (0, 108)), (s + 60, (0, 111)), (s + 120, (0, 108)))
+    t.track("head", "position", (s, HEAD_AT), (s + 60, (HEAD_AT[0], HEAD_AT[1] + 3)), (s + 120, HEAD_AT))
     s = t.animation("ani1", 130, 210)
-    mouth = [(s, 0.6)]
-    for i in range(1, 9):
-        mouth.append((s + i * 8, 1.2 if i % 2 else 0.4))
-    mouth.append((s + 80, 0.6))
-    t.track("mouth", "scale", *[(f, [1, v]) for f, v in mouth])
+    t.track("mouth", "scale", *talking(s, 80))
     t.track("head", "rotation", (s, 0), (s + 20, 6), (s + 45, -6), (s + 65, 3), (s + 80, 0))
-    t.track("armR", "rotation", (s, -12), (s + 15, -140), (s + 25, -165), (s + 35, -140), (s + 45, -165),
-            (s + 55, -140), (s + 70, -12), (s + 80, -12))
+    rest = ARM_REST["armR"]
+    t.track("armR", "rotation", (s, rest), (s + 15, -140), (s + 25, -165), (s + 35, -140), (s + 45, -165),
+            (s + 55, -140), (s + 70, rest), (s + 80, rest))
     return t.json()
 
 
 def particles():
     """Emitters: the completion burst and the touch trail every room uses, and the kitchen's
     scrubbing effects (continuous, stopped by the room)."""
-    def emitter(picture, **settings):
-        return dict(settings, picture=picture)
     return {
         "explosion.plist": emitter("particles/burstStar.png", duration=0.3, emissionRate=400, life=0.9,
                                    lifeVar=0.3, speed=260, speedVar=90, angle=90, angleVar=180,
@@ -309,17 +249,9 @@ def particles():
     }
 
 
-def write(name, document, folder=OUT):
-    path = os.path.join(folder, name)
-    os.makedirs(folder, exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(document, f, indent=1)
-        f.write("\n")
-
-
 if __name__ == "__main__":
     write("level1.csb", {"root": room(), "timeline": main_timeline()})
     write("level1_Btns.csb", {"root": {"name": "level1_Btns"}, "timeline": panel_timeline()})
     write("level1_girl.csb", {"root": {"name": "level1_girl"}, "timeline": girl_timeline()})
     for name, settings in particles().items():
-        write(name, settings, "content/particles")
+        write_json(os.path.join("particles", name), settings)

@@ -5,44 +5,15 @@ writes their scene files.
 Run from the repository root: python3 tools/make_menu_content.py
 """
 
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-
-OUT = "content"
-WHITE = (255, 255, 255, 255)
-DARK = (90, 60, 120, 255)
-CREAM = (255, 248, 225, 255)
-PINK = (255, 120, 170, 255)
-GOLD = (255, 205, 50, 255)
-ORANGE = (255, 150, 60, 255)
-GREEN = (90, 190, 80, 255)
-RED = (230, 70, 70, 255)
-BLUE = (80, 160, 240, 255)
-PURPLE = (170, 110, 220, 255)
-SKIN = (250, 214, 180, 255)
-BROWN = (150, 95, 55, 255)
-
-
-def out(name):
-    path = os.path.join(OUT, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    return path
-
-
-def write_json(name, document):
-    with open(out(name), "w") as f:
-        json.dump(document, f, indent=1)
-        f.write("\n")
-
-
-def star_points(cx, cy, outer, inner):
-    return [(cx + (outer if i % 2 == 0 else inner) * math.cos(-math.pi / 2 + i * math.pi / 5),
-             cy + (outer if i % 2 == 0 else inner) * math.sin(-math.pi / 2 + i * math.pi / 5)) for i in range(10)]
+from art import (BROWN, CANDY, CREAM, DARK, GOLD, GRASS, ORANGE, PURPLE, RED,  # noqa: E402
+                 SKY, WHITE, friend, out, save_character, star_points, write_json)
+from scenes import ARM_REST, character_node, sprite, track  # noqa: E402
 
 
 def round_button(name, size, color, icon):
@@ -80,32 +51,12 @@ def background():
 def title():
     c = Canvas(520, 130)
     c.rounded(0, 0, 520, 130, 50, DARK)
-    c.rounded(8, 8, 512, 122, 44, PINK)
+    c.rounded(8, 8, 512, 122, 44, CANDY)
     c.rounded(24, 16, 496, 50, 16, (255, 255, 255, 90))
     # A row of bubbles and a broom in place of letters.
-    for i, color in enumerate((GOLD, WHITE, BLUE, WHITE, GREEN, WHITE, ORANGE)):
+    for i, color in enumerate((GOLD, WHITE, SKY, WHITE, GRASS, WHITE, ORANGE)):
         c.circle(90 + i * 57, 70, 22 if i % 2 == 0 else 12, color)
     c.save(out("mainMenu/title.png"))
-
-
-def girl(name, dress, hair):
-    body = Canvas(120, 170)
-    body.polygon([(60, 0), (118, 170), (2, 170)], dress)
-    body.rect(40, 0, 80, 40, dress)
-    body.save(out(f"mainMenu/{name}_body.png"))
-    head = Canvas(110, 110)
-    head.circle(55, 50, 50, hair)
-    head.circle(55, 60, 40, SKIN)
-    head.circle(40, 58, 6, DARK)
-    head.circle(70, 58, 6, DARK)
-    head.shape(lambda x, y: (x - 55) ** 2 + (y - 72) ** 2 <= 144 and y > 72, (43, 72, 67, 84), RED)
-    head.circle(30, 72, 7, (255, 160, 170, 160))
-    head.circle(80, 72, 7, (255, 160, 170, 160))
-    head.save(out(f"mainMenu/{name}_head.png"))
-    arm = Canvas(28, 90)
-    arm.rounded(4, 0, 24, 80, 10, SKIN)
-    arm.circle(14, 78, 11, SKIN)
-    arm.save(out(f"mainMenu/{name}_arm.png"))
 
 
 def clock():
@@ -126,21 +77,21 @@ def clock():
 def buttons():
     def play_icon(c, s):
         c.polygon([(s * 0.38, s * 0.28), (s * 0.74, s * 0.5), (s * 0.38, s * 0.72)], WHITE)
-    round_button("mainMenu/play.png", 180, GREEN, play_icon)
+    round_button("mainMenu/play.png", 180, GRASS, play_icon)
 
     def apps_icon(c, s):
         for i in range(2):
             for j in range(2):
                 c.rounded(s * (0.3 + 0.22 * i), s * (0.3 + 0.22 * j), s * (0.48 + 0.22 * i), s * (0.48 + 0.22 * j),
-                          5, (WHITE, GOLD, BLUE, PINK)[i * 2 + j])
+                          5, (WHITE, GOLD, SKY, CANDY)[i * 2 + j])
     round_button("mainMenu/moreFun.png", 100, PURPLE, apps_icon)
 
     def shield_icon(c, s):
         c.polygon([(s * 0.5, s * 0.25), (s * 0.72, s * 0.33), (s * 0.68, s * 0.6), (s * 0.5, s * 0.76),
                    (s * 0.32, s * 0.6), (s * 0.28, s * 0.33)], WHITE)
         c.polygon([(s * 0.5, s * 0.33), (s * 0.64, s * 0.38), (s * 0.61, s * 0.57), (s * 0.5, s * 0.68),
-                   (s * 0.5, s * 0.33)], BLUE)
-    round_button("mainMenu/privacy.png", 84, BLUE, shield_icon)
+                   (s * 0.5, s * 0.33)], SKY)
+    round_button("mainMenu/privacy.png", 84, SKY, shield_icon)
 
     def star_icon(c, s):
         c.polygon(star_points(s / 2, s / 2 + 2, s * 0.3, s * 0.13), GOLD)
@@ -149,7 +100,7 @@ def buttons():
     def info_icon(c, s):
         c.circle(s / 2, s * 0.32, s * 0.07, WHITE)
         c.rounded(s * 0.43, s * 0.44, s * 0.57, s * 0.74, 4, WHITE)
-    round_button("mainAd/privacyBtn.png", 64, GREEN, info_icon)
+    round_button("mainAd/privacyBtn.png", 64, GRASS, info_icon)
 
     def cross_icon(c, s):
         c.line(s * 0.32, s * 0.32, s * 0.68, s * 0.68, s * 0.12, WHITE)
@@ -160,12 +111,12 @@ def buttons():
     def check_icon(c, s):
         c.line(s * 0.3, s * 0.52, s * 0.45, s * 0.68, s * 0.12, WHITE)
         c.line(s * 0.43, s * 0.68, s * 0.72, s * 0.34, s * 0.12, WHITE)
-    round_button("rateus/yes.png", 96, GREEN, check_icon)
+    round_button("rateus/yes.png", 96, GRASS, check_icon)
     round_button("rateus/no.png", 96, RED, cross_icon)
 
     ok = Canvas(120, 56)
     ok.rounded(0, 0, 120, 56, 24, DARK)
-    ok.rounded(5, 5, 115, 51, 20, GREEN)
+    ok.rounded(5, 5, 115, 51, 20, GRASS)
     ok.line(42, 29, 54, 40, 7, WHITE)
     ok.line(52, 40, 78, 16, 7, WHITE)
     ok.save(out("privecypolicy/okbtn.png"))
@@ -198,37 +149,20 @@ def panels():
     Canvas(820, 420, WHITE).save(out("privecypolicy/white.png"))
 
     ad = Canvas(400, 260)
-    ad.rounded(0, 0, 400, 260, 30, BLUE)
+    ad.rounded(0, 0, 400, 260, 30, SKY)
     ad.rounded(10, 10, 390, 250, 24, CREAM)
     ad.save(out("mainAd/ad.png"))
     thumb = Canvas(100, 100)
     thumb.rounded(0, 0, 100, 100, 20, GOLD)
     thumb.save(out("mainAd/newImg.png"))
     link = Canvas(180, 40)
-    link.rounded(0, 0, 180, 40, 16, BLUE)
+    link.rounded(0, 0, 180, 40, 16, SKY)
     link.save(out("mainAd/link.png"))
 
 
 # ---- Scene files
 
-def sprite(name, picture, position, **more):
-    return dict({"name": name, "kind": "sprite", "picture": picture, "position": position}, **more)
-
-
-def track(node, prop, keys):
-    return {"node": node, "property": prop, "keys": [{"frame": f, "value": v} for f, v in keys]}
-
-
 def scenes():
-    def girl_node(i, x):
-        g = f"girl{i}"
-        return {"name": g, "position": [x, 110], "size": [200, 300], "anchor": [0.5, 0], "z": 3, "children": [
-            sprite("armL", f"mainMenu/{g}_arm.png", [62, 190], anchor=[0.5, 0.9]),
-            sprite("armR", f"mainMenu/{g}_arm.png", [138, 190], anchor=[0.5, 0.9]),
-            sprite("body", f"mainMenu/{g}_body.png", [100, 0], anchor=[0.5, 0]),
-            sprite("head", f"mainMenu/{g}_head.png", [100, 220], anchor=[0.5, 0.1]),
-        ]}
-
     write_json("scenes/mainMenu.csb", {
         "root": {"name": "mainMenu", "children": [
             sprite("bg", "mainMenu/bg.png", [0, 0], anchor=[0, 0], scale=2),
@@ -238,7 +172,9 @@ def scenes():
                 sprite("needle1", "mainMenu/needle1.png", [62, 62], anchor=[0.5, 0.05]),
                 sprite("needle2", "mainMenu/needle2.png", [62, 62], anchor=[0.5, 0.05], rotation=90),
             ]),
-            girl_node(1, 175), girl_node(2, 785),
+            # The kitchen's girl and her friend, larger than in the rooms.
+            character_node("girl1", "characters/girl", [175, 110], scale=1.4),
+            character_node("girl2", "characters/friend", [785, 110], scale=1.4),
             sprite("title", "mainMenu/title.png", [480, 555], z=4),
             sprite("playBtn", "mainMenu/play.png", [480, 180], z=4),
             {"name": "playParticle", "kind": "particle", "file": "particles/playSparkle.plist",
@@ -275,16 +211,16 @@ def scenes():
                        {"name": "touchani", "start": 170, "end": 200}],
         "tracks": [track("title", "scale", [(0, 0.4), (20, 1.1), (30, 1), (40, 1), (100, 1.04), (160, 1)]),
                    track("title", "rotation", [(170, 0), (178, -6), (186, 6), (194, -3), (200, 0)])]}})
-    for i in (1, 2):
+    for i, arm in ((1, "armR"), (2, "armL")):
         write_json(f"scenes/main_girl{i}.csb", {"root": {"name": f"girl{i}"}, "timeline": {
             "duration": 260,
             "animations": [{"name": "breathing", "start": 0, "end": 120}, {"name": "ani1", "start": 130, "end": 190},
                            {"name": "ani2", "start": 200, "end": 260}],
             "tracks": [track("body", "scale", [(0, [1, 1]), (60, [1.02, 1.04]), (120, [1, 1])]),
                        track("head", "rotation", [(130, 0), (145, -10), (160, 8), (175, -5), (190, 0)]),
-                       track("armR" if i == 1 else "armL", "rotation",
-                             [(200, 0), (215, 150 if i == 2 else -150), (230, 120 if i == 2 else -120),
-                              (245, 150 if i == 2 else -150), (260, 0)])]}})
+                       track(arm, "rotation",
+                             [(200, ARM_REST[arm]), (215, 150 if i == 2 else -150), (230, 120 if i == 2 else -120),
+                              (245, 150 if i == 2 else -150), (260, ARM_REST[arm])])]}})
 
     def fade(node, show):
         return track(node, "opacity", [(0, 0), (20, 255), (30, 255), (45, 0)] if show else [])
@@ -319,8 +255,7 @@ def scenes():
 if __name__ == "__main__":
     background()
     title()
-    girl("girl1", PINK, BROWN)
-    girl("girl2", BLUE, (240, 190, 90, 255))
+    save_character("characters/friend", friend())
     clock()
     buttons()
     panels()

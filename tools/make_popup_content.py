@@ -4,53 +4,14 @@ burst particles, and writes their scene and particle files.
 Run from the repository root: python3 tools/make_popup_content.py
 """
 
-import json
-import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-
-OUT = "content"
-WHITE = (255, 255, 255, 255)
-DARK = (90, 60, 120, 255)
-CREAM = (255, 248, 225, 255)
-PINK = (255, 120, 170, 255)
-GOLD = (255, 205, 50, 255)
-ORANGE = (255, 150, 60, 255)
-GREEN = (90, 190, 80, 255)
-RED = (230, 70, 70, 255)
-BLUE = (80, 160, 240, 255)
-
-
-def out(name):
-    path = os.path.join(OUT, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    return path
-
-
-def write_json(name, document):
-    with open(out(name), "w") as f:
-        json.dump(document, f, indent=1)
-        f.write("\n")
-
-
-def star_points(cx, cy, outer, inner, turn=-math.pi / 2):
-    points = []
-    for i in range(10):
-        r = outer if i % 2 == 0 else inner
-        a = turn + i * math.pi / 5
-        points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return points
-
-
-def heart(c, cx, cy, size, color):
-    # The classic heart curve, y pointing down on the canvas.
-    def inside(x, y):
-        u, v = (x - cx) / size, -(y - cy) / size
-        return (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
-    c.shape(inside, (cx - 1.3 * size, cy - 1.3 * size, cx + 1.3 * size, cy + 1.3 * size), color)
+from art import (CANDY, CREAM, DARK, GOLD, GRASS, ORANGE, RED, SKY, WHITE, curve_heart, out,  # noqa: E402
+                 star_points, write_json)
+from scenes import sprite, track  # noqa: E402
 
 
 def panel(width, height, fill, edge):
@@ -89,7 +50,7 @@ def round_button(name, color, icon):
 def home_icon(c):
     c.polygon([(56, 24), (86, 52), (26, 52)], WHITE)
     c.rect(34, 52, 78, 82, WHITE)
-    c.rect(50, 62, 62, 82, BLUE)
+    c.rect(50, 62, 62, 82, SKY)
 
 
 def replay_icon(c):
@@ -104,15 +65,15 @@ def next_icon(c):
 
 def level_up():
     panel(520, 380, CREAM, ORANGE).save(out("levelUp/panel.png"))
-    ribbon(440, 3, PINK).save(out("levelUp/caption.png"))
-    last = ribbon(440, 5, BLUE)  # the last room: more stars on another colour
+    ribbon(440, 3, CANDY).save(out("levelUp/caption.png"))
+    last = ribbon(440, 5, SKY)  # the last room: more stars on another colour
     last.save(out("levelUp/captionLast.png"))
-    round_button("levelUp/home.png", BLUE, home_icon)
+    round_button("levelUp/home.png", SKY, home_icon)
     round_button("levelUp/replay.png", ORANGE, replay_icon)
-    round_button("levelUp/next.png", GREEN, next_icon)
+    round_button("levelUp/next.png", GRASS, next_icon)
 
     h = Canvas(32, 32)
-    heart(h, 16, 17, 12, PINK)
+    curve_heart(h, 16, 17, 12, CANDY)
     h.save(out("particles/heart.png"))
     s = Canvas(32, 32)
     s.polygon(star_points(16, 17, 15, 6), GOLD)
@@ -129,11 +90,8 @@ def level_up():
                                             startColor=[255, 230, 90, 255], endColor=[255, 170, 40, 0],
                                             maxParticles=70, picture="particles/star.png"))
 
-    def sprite(name, picture, position, **more):
-        return dict({"name": name, "kind": "sprite", "picture": picture, "position": position}, **more)
-
     def scale_keys(node, keys):
-        return {"node": node, "property": "scale", "keys": [{"frame": f, "value": v} for f, v in keys]}
+        return track(node, "scale", keys)
 
     write_json("scenes/levelUpMenu.csb", {
         "root": {"name": "levelUpMenu", "children": [
@@ -185,16 +143,16 @@ def cross(c):
 
 
 def exit_menu():
-    panel(560, 380, CREAM, BLUE).save(out("exitMenu/panel.png"))
+    panel(560, 380, CREAM, SKY).save(out("exitMenu/panel.png"))
     # The question without letters: a door with an arrow going out of it.
     q = Canvas(220, 140)
     q.rounded(40, 10, 120, 130, 10, ORANGE)
     q.rounded(50, 20, 110, 130, 6, DARK)
     q.circle(98, 78, 5, GOLD)
-    q.line(120, 70, 188, 70, 14, GREEN)
-    q.polygon([(180, 44), (214, 70), (180, 96)], GREEN)
+    q.line(120, 70, 188, 70, 14, GRASS)
+    q.polygon([(180, 44), (214, 70), (180, 96)], GRASS)
     q.save(out("exitMenu/question.png"))
-    tick_button("exitMenu/yes.png", GREEN, tick)
+    tick_button("exitMenu/yes.png", GRASS, tick)
     tick_button("exitMenu/no.png", RED, cross)
 
     dim = Canvas(16, 16, (0, 0, 0, 150))

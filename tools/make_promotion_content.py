@@ -4,16 +4,12 @@ feed: the two documents listing a few made-up apps of ours, with their pictures.
 Run from the repository root: python3 tools/make_promotion_content.py
 """
 
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-
-OUT = "content"
-DARK, WHITE = (90, 60, 120, 255), (255, 255, 255, 255)
-ORANGE, GREEN = (255, 150, 60, 255), (110, 200, 90, 255)
+from art import DARK, ORANGE, SKY_BOTTOM, SKY_TOP, WHITE, out, write_json  # noqa: E402
 
 # Made-up apps of ours: name, store id, two colours.
 APPS = [
@@ -25,18 +21,6 @@ APPS = [
     ("Toy Box Tumble", "toybox", (200, 160, 240, 255), (255, 200, 60, 255)),
     ("Laundry Line", "laundryline", (170, 200, 255, 255), (250, 120, 160, 255)),
 ]
-
-
-def out(name):
-    path = os.path.join(OUT, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    return path
-
-
-def write_json(name, document):
-    with open(out(name), "w") as f:
-        json.dump(document, f, indent=1)
-        f.write("\n")
 
 
 def cross(path):
@@ -66,7 +50,7 @@ def banner_pictures():
     frame.save(out("promotion/bigbanner/frame.png"))
     # The picture shown until a downloaded one replaces it.
     white = Canvas(640, 380)
-    white.gradient((142, 206, 245, 255), (255, 222, 235, 255))
+    white.gradient(SKY_TOP, SKY_BOTTOM)
     for x, y, r in [(120, 110, 50), (320, 190, 80), (520, 120, 46), (230, 290, 30), (450, 300, 36)]:
         white.circle(x, y, r, (255, 255, 255, 140))
         white.ring(x, y, r, 4, (255, 255, 255, 220))

@@ -1,6 +1,6 @@
 """Draws the room selection's pictures: the background, the four room buttons (kitchen,
-bedroom, bathroom, dining room), the clouds, the two children and the touch-trail dot, and
-writes its scene files and the trail's particle file.
+bedroom, bathroom, dining room), the clouds, the boy (the girl is the kitchen's) and the
+touch-trail dot, and writes its scene files and the trail's particle file.
 
 Run from the repository root: python3 tools/make_selection_content.py
 Positions are design points (960 x 640, y up); canvases are y down; timelines run at 60 frames
@@ -8,50 +8,20 @@ a second, and every track keeps its keys inside the animation range it belongs t
 track acts whenever the frame lies between its first and last key.
 """
 
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-
-OUT = "content"
-WHITE = (255, 255, 255, 255)
-INK = (60, 40, 70, 255)
-SKIN = (255, 214, 180, 255)
-HAIR = (150, 90, 50, 255)
-HAIR2 = (250, 200, 80, 255)
-PINK = (255, 130, 180, 255)
-BLUE = (90, 160, 240, 255)
-GREEN = (110, 195, 90, 255)
-YELLOW = (255, 220, 90, 255)
-ORANGE = (255, 160, 70, 255)
-RED = (230, 80, 80, 255)
-BROWN = (170, 110, 70, 255)
-GREY = (200, 205, 215, 255)
+from art import (BLOND, BLUE, GREEN, INK, METAL, ORANGE, PINK, RED, WHITE, WOOD_DARK,  # noqa: E402
+                 YELLOW, character, ellipse, out, save_character, write_json)
+from scenes import ARM_REST, character_node, sprite, track  # noqa: E402
 
 BUTTON = (240, 170)
 BUTTONS = {"btn1": (340, 440), "btn2": (620, 440), "btn3": (340, 240), "btn4": (620, 240)}
 CHARS = {"char1": (110, 110), "char2": (850, 110)}
 CLOUDS = {"cloud1": (150, 585), "cloud2": (520, 610), "cloud3": (820, 575)}
-
-
-def out(name):
-    path = os.path.join(OUT, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    return path
-
-
-def write_json(name, document):
-    with open(out(name), "w") as f:
-        json.dump(document, f, indent=1)
-        f.write("\n")
-
-
-def ellipse(c, cx, cy, rx, ry, color):
-    c.shape(lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1,
-            (cx - rx, cy - ry, cx + rx, cy + ry), color)
 
 
 # ---- Pictures
@@ -89,7 +59,7 @@ def kitchen():
         for y in (124, 138):
             if (x // 20 + y // 14) % 2:
                 c.rect(x, y, x + 20, y + 14, (250, 250, 250, 255))
-    c.rounded(150, 30, 210, 140, 8, GREY)  # fridge
+    c.rounded(150, 30, 210, 140, 8, METAL)  # fridge
     c.rect(152, 70, 208, 73, INK)
     c.rect(196, 40, 200, 64, INK)
     c.rect(196, 80, 200, 110, INK)
@@ -109,8 +79,8 @@ def bedroom():
     c.rounded(150, 26, 210, 80, 6, WHITE)  # window
     c.rect(154, 30, 206, 76, (140, 200, 255, 255))
     c.rect(178, 30, 182, 76, WHITE)
-    c.rounded(30, 70, 150, 130, 10, BROWN)  # bed
-    c.rounded(26, 56, 44, 140, 6, BROWN)
+    c.rounded(30, 70, 150, 130, 10, WOOD_DARK)  # bed
+    c.rounded(26, 56, 44, 140, 6, WOOD_DARK)
     c.rounded(40, 70, 76, 92, 10, WHITE)  # pillow
     c.rounded(70, 80, 148, 124, 10, PINK)  # blanket
     for x in range(80, 146, 16):
@@ -133,9 +103,9 @@ def bathroom():
     for x, y, r in ((50, 82, 12), (70, 76, 14), (92, 80, 12), (114, 74, 15), (138, 80, 12), (160, 78, 11)):
         c.circle(x, y, r, (255, 255, 255, 230))
         c.ring(x, y, r, 2, (150, 200, 240, 255))
-    c.rect(190, 24, 196, 90, GREY)  # shower
-    c.rect(160, 24, 196, 30, GREY)
-    c.circle(160, 36, 12, GREY)
+    c.rect(190, 24, 196, 90, METAL)  # shower
+    c.rect(160, 24, 196, 30, METAL)
+    c.circle(160, 36, 12, METAL)
     ellipse(c, 120, 58, 14, 10, YELLOW)  # duck
     c.circle(132, 48, 8, YELLOW)
     c.polygon([(138, 48), (148, 50), (138, 53)], ORANGE)
@@ -149,16 +119,16 @@ def dining_room():
     c.circle(120, 44, 12, GREEN)
     c.rounded(30, 84, 210, 100, 6, (250, 250, 255, 255))  # table with its cloth
     c.polygon([(30, 96), (210, 96), (200, 118), (40, 118)], RED)
-    c.rect(50, 118, 58, 145, BROWN)
-    c.rect(182, 118, 190, 145, BROWN)
+    c.rect(50, 118, 58, 145, WOOD_DARK)
+    c.rect(182, 118, 190, 145, WOOD_DARK)
     for x in (70, 170):  # plates
         ellipse(c, x, 86, 18, 6, WHITE)
-        ellipse(c, x, 86, 11, 3, GREY)
+        ellipse(c, x, 86, 11, 3, METAL)
     c.rect(116, 60, 124, 86, (140, 200, 230, 255))  # vase and flower
     c.circle(120, 56, 8, PINK)
     c.circle(120, 56, 3, YELLOW)
-    c.rounded(12, 70, 24, 145, 4, BROWN)  # chairs
-    c.rounded(216, 70, 228, 145, 4, BROWN)
+    c.rounded(12, 70, 24, 145, 4, WOOD_DARK)  # chairs
+    c.rounded(216, 70, 228, 145, 4, WOOD_DARK)
     return c
 
 
@@ -169,47 +139,6 @@ def cloud():
     c.save(out("selection/cloud.png"))
 
 
-def child(prefix, hair, shirt, pigtails):
-    body = Canvas(100, 130)
-    c = body
-    c.rounded(28, 86, 44, 128, 7, SKIN)
-    c.rounded(56, 86, 72, 128, 7, SKIN)
-    ellipse(c, 36, 124, 14, 6, INK)
-    ellipse(c, 64, 124, 14, 6, INK)
-    if pigtails:
-        c.polygon([(30, 4), (70, 4), (96, 96), (4, 96)], shirt)
-    else:
-        c.rounded(20, 4, 80, 70, 14, shirt)
-        c.rect(24, 60, 76, 96, BLUE)
-    c.circle(50, 40, 6, WHITE)
-    c.save(out("selection/%s_body.png" % prefix))
-    arm = Canvas(26, 70)
-    arm.rounded(5, 2, 21, 58, 8, SKIN)
-    arm.circle(13, 60, 9, SKIN)
-    arm.rounded(3, 2, 23, 22, 8, shirt)
-    arm.save(out("selection/%s_arm.png" % prefix))
-    head = Canvas(124, 118)
-    c = head
-    c.circle(62, 56, 50, hair)
-    if pigtails:
-        c.circle(12, 70, 16, hair)
-        c.circle(112, 70, 16, hair)
-    c.circle(62, 64, 42, SKIN)
-    c.shape(lambda x, y: (x - 62) ** 2 + (y - 46) ** 2 <= 44 ** 2 and y < 40, (18, 0, 106, 40), hair)
-    c.circle(46, 62, 6, INK)
-    c.circle(78, 62, 6, INK)
-    c.circle(48, 60, 2, WHITE)
-    c.circle(80, 60, 2, WHITE)
-    c.circle(36, 78, 7, (255, 160, 160, 200))
-    c.circle(88, 78, 7, (255, 160, 160, 200))
-    c.shape(lambda x, y: ((x - 62) / 12) ** 2 + ((y - 80) / 10) ** 2 <= 1 and y >= 80, (50, 80, 74, 91),
-            (200, 60, 80, 255))
-    if pigtails:
-        c.circle(100, 24, 10, PINK)
-        c.circle(112, 32, 8, PINK)
-    head.save(out("selection/%s_head.png" % prefix))
-
-
 def trail_dot():
     c = Canvas(16, 16)
     c.circle(8, 8, 7, (255, 255, 255, 140))
@@ -218,23 +147,6 @@ def trail_dot():
 
 
 # ---- Scene files
-
-def sprite(name, picture, position, **more):
-    return dict({"name": name, "kind": "sprite", "picture": picture, "position": list(position)}, **more)
-
-
-def track(node, prop, keys):
-    return {"node": node, "property": prop, "keys": [{"frame": f, "value": v} for f, v in keys]}
-
-
-def child_node(name, prefix, position):
-    return {"name": name, "position": list(position), "z": 3, "children": [
-        sprite("armL", "selection/%s_arm.png" % prefix, (-38, 112), z=2, anchor=[0.5, 0.95], rotation=14),
-        sprite("armR", "selection/%s_arm.png" % prefix, (38, 112), z=2, anchor=[0.5, 0.95], rotation=-14),
-        sprite("body", "selection/%s_body.png" % prefix, (0, 0), z=1, anchor=[0.5, 0]),
-        sprite("head", "selection/%s_head.png" % prefix, (0, 114), z=3, anchor=[0.5, 0.08]),
-    ]}
-
 
 def selection():
     clouds = {"name": "clouds", "z": 1, "children": [
@@ -247,8 +159,8 @@ def selection():
         sprite("bg", "selection/bg.png", (0, 0), z=-10, anchor=[0, 0]),
         sprite("sun", "selection/sun.png", (880, 560), z=0),
         clouds, buttons,
-        child_node("char1", "girl", CHARS["char1"]),
-        child_node("char2", "boy", CHARS["char2"]),
+        character_node("char1", "characters/girl", CHARS["char1"]),
+        character_node("char2", "characters/boy", CHARS["char2"]),
     ]}
     timeline = {"duration": 240, "animations": [{"name": "selectionAni", "start": 0, "end": 240}],
                 "tracks": [track("sun", "rotation", [(0, 0), (120, 12), (240, 0)]),
@@ -285,7 +197,6 @@ def selection_child(wave_arm):
     # so the two timelines on one child never move the same thing at once.
     other = "armL" if wave_arm == "armR" else "armR"
     sign = 1 if wave_arm == "armL" else -1
-    rest = {"armL": 14, "armR": -14}
     return {"root": {"name": "selec_char"},
             "timeline": {"duration": 270,
                          "animations": [{"name": "breathing", "start": 10, "end": 130},
@@ -293,11 +204,11 @@ def selection_child(wave_arm):
                                         {"name": "ani2", "start": 210, "end": 270}],
                          "tracks": [
                              track("body", "scale", [(10, [1, 1]), (70, [1.03, 0.97]), (130, [1, 1])]),
-                             track(wave_arm, "rotation", [(140, rest[wave_arm]), (155, sign * 150),
+                             track(wave_arm, "rotation", [(140, ARM_REST[wave_arm]), (155, sign * 150),
                                                           (170, sign * 120), (185, sign * 150),
-                                                          (200, rest[wave_arm])]),
-                             track(other, "rotation", [(210, rest[other]), (230, -sign * 60),
-                                                       (270, rest[other])]),
+                                                          (200, ARM_REST[wave_arm])]),
+                             track(other, "rotation", [(210, ARM_REST[other]), (230, -sign * 60),
+                                                       (270, ARM_REST[other])]),
                              track("head", "rotation", [(210, 0), (230, -sign * 10), (250, sign * 10),
                                                         (270, 0)]),
                          ]}}
@@ -309,8 +220,8 @@ if __name__ == "__main__":
                             ("diningRoom", dining_room)):
         draw_room().save(out("selection/%s.png" % name))
     cloud()
-    child("girl", HAIR, PINK, True)
-    child("boy", HAIR2, GREEN, False)
+    save_character("characters/boy", character(GREEN, BLOND, shoes=INK, bows=None, pigtails=False,
+                                               trousers=BLUE))
     trail_dot()
     write_json("scenes/Selection.csb", selection())
     write_json("scenes/selectionBtns.csb", selection_buttons())

@@ -9,16 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-
-OUT = "content"
-SKY_TOP, SKY_BOTTOM = (142, 206, 245, 255), (255, 222, 235, 255)
-ORANGE, DARK = (255, 150, 60, 255), (90, 60, 120, 255)
-
-
-def out(name):
-    path = os.path.join(OUT, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    return path
+from art import DARK, ORANGE, SKY_BOTTOM, SKY_TOP, WHITE, out  # noqa: E402
 
 
 def loading_background():
@@ -34,7 +25,7 @@ def loading_background():
 def strip():
     c = Canvas(540, 44)
     c.rounded(0, 0, 540, 44, 22, DARK)
-    c.rounded(4, 4, 536, 40, 18, (255, 255, 255, 255))
+    c.rounded(4, 4, 536, 40, 18, WHITE)
     c.save(out("promotion/Adloading/strip.png"))
 
 
@@ -49,12 +40,12 @@ def sound_button(on):
     c = Canvas(72, 72)
     c.circle(36, 36, 34, DARK)
     c.circle(36, 36, 30, ORANGE)
-    c.rect(18, 28, 28, 44, (255, 255, 255, 255))
-    c.polygon([(26, 28), (40, 16), (40, 56), (26, 44)], (255, 255, 255, 255))
+    c.rect(18, 28, 28, 44, WHITE)
+    c.polygon([(26, 28), (40, 16), (40, 56), (26, 44)], WHITE)
     if on:
         for r in (10, 17):
             c.shape(lambda x, y, r=r: (r - 3) ** 2 <= (x - 42) ** 2 + (y - 36) ** 2 <= r * r and x > 44,
-                    (42, 16, 62, 56), (255, 255, 255, 255))
+                    (42, 16, 62, 56), WHITE)
     else:
         c.line(45, 26, 59, 46, 5, (220, 40, 40, 255))
         c.line(59, 26, 45, 46, 5, (220, 40, 40, 255))
@@ -74,7 +65,7 @@ def loading_pictures():
     sun.shape(lambda x, y: 14 ** 2 >= (x - 60) ** 2 + (y - 62) ** 2 >= 10 ** 2 and y > 64, (44, 62, 76, 78), DARK)
     sun.save(out("promotion/loading/sun.png"))
     dot = Canvas(28, 28)
-    dot.circle(14, 14, 13, (255, 255, 255, 255))
+    dot.circle(14, 14, 13, WHITE)
     dot.circle(14, 14, 9, ORANGE)
     dot.save(out("promotion/loading/dot.png"))
 
