@@ -20,6 +20,27 @@ using namespace engine;
 
 namespace {
 constexpr const char* kSelection = "sounds/selection.mp3";
+
+// A timeline of `file` run on `node`. None without a node: only the node would hold it past
+// the frame.
+Timeline* runTimeline(Node* node, const std::string& file) {
+    if (!node)
+        return nullptr;
+    Timeline* timeline = content().createTimeline(file);
+    node->runAction(timeline);
+    return timeline;
+}
+
+Timeline* posedAtStart(Timeline* timeline) {
+    if (timeline)
+        timeline->gotoFrameAndPause(0);
+    return timeline;
+}
+
+void play(Timeline* timeline, const std::string& animation, bool loop) {
+    if (timeline)
+        timeline->play(animation, loop);
+}
 } // namespace
 
 Scene* GamePlayScenceSelection::createScene() {
@@ -51,33 +72,18 @@ bool GamePlayScenceSelection::init(PhysicsWorld* world) {
     root_->setPosition(480, 320);
     root_->setAnchorPoint({0.5f, 0.5f});
     addChild(root_, 0);
-    rootTimeline_ = content().createTimeline("Selection.csb");
-    root_->runAction(rootTimeline_);
-    rootTimeline_->gotoFrameAndPause(0);
-
+    rootTimeline_ = posedAtStart(runTimeline(root_, "Selection.csb"));
     btns_ = root_->getChildByName("btns");
-    btnsTimeline_ = content().createTimeline("selectionBtns.csb");
-    if (btns_) {
-        btns_->runAction(btnsTimeline_);
-        btnsTimeline_->gotoFrameAndPause(0);
-    }
+    btnsTimeline_ = posedAtStart(runTimeline(btns_, "selectionBtns.csb"));
     clouds_ = root_->getChildByName("clouds");
-    cloudsTimeline_ = content().createTimeline("selection_clouds.csb");
-    if (clouds_) {
-        clouds_->runAction(cloudsTimeline_);
-        cloudsTimeline_->gotoFrameAndPause(0);
-    }
+    cloudsTimeline_ = posedAtStart(runTimeline(clouds_, "selection_clouds.csb"));
 
     for (int i = 0; i < 2; ++i) {
         const std::string file = "selec_char" + std::to_string(i + 1) + ".csb";
         char_[i] = root_->getChildByName("char" + std::to_string(i + 1));
-        action_[i] = content().createTimeline(file);
-        breathing_[i] = content().createTimeline(file);
-        if (!char_[i])
-            continue;
-        char_[i]->runAction(action_[i]);
-        char_[i]->runAction(breathing_[i]);
-        breathing_[i]->play("breathing", true);
+        action_[i] = runTimeline(char_[i], file);
+        breathing_[i] = runTimeline(char_[i], file);
+        play(breathing_[i], "breathing", true);
     }
 
     for (int n = 0; n < 4; ++n)
@@ -129,18 +135,18 @@ void GamePlayScenceSelection::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     playEffect("sounds/start.mp3", false);
     runAction(Sequence::create({Delay::create(1), CallFunc::create([this] {
-                                    btnsTimeline_->play("incoming", false);
-                                    cloudsTimeline_->play("cloudAni", true);
-                                    rootTimeline_->play("selectionAni", true);
+                                    play(btnsTimeline_, "incoming", false);
+                                    play(cloudsTimeline_, "cloudAni", true);
+                                    play(rootTimeline_, "selectionAni", true);
                                 }),
                                 Delay::create(2.5), CallFunc::create([this] {
-                                    btnsTimeline_->play("btnsAni", true);
+                                    play(btnsTimeline_, "btnsAni", true);
                                     busy_ = false;
                                 })}));
     auto gestures = [this](const char* first, const char* second) {
         return CallFunc::create([this, first, second] {
-            action_[0]->play(first, false);
-            action_[1]->play(second, false);
+            play(action_[0], first, false);
+            play(action_[1], second, false);
         });
     };
     runAction(RepeatForever::create(

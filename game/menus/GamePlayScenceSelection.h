@@ -50,6 +50,7 @@ private:
     engine::Node* char_[2] = {};
     engine::Node* btns_ = nullptr;
     engine::Node* clouds_ = nullptr;
+    // Held by the nodes they run on; none for a node the scene file lacks.
     engine::Timeline* rootTimeline_ = nullptr;
     engine::Timeline* btnsTimeline_ = nullptr;
     engine::Timeline* cloudsTimeline_ = nullptr;

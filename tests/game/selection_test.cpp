@@ -9,7 +9,9 @@
 #include "rooms/Rooms.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using testing_support::TestEngine;
@@ -36,7 +38,8 @@ protected:
     }
     void expectNoMissingContent() {
         for (const auto& e : env.eventsNamed("missing"))
-            ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
+            if (e.field("what") != "node" || !leftOut.contains(e.field("name")))
+                ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
     }
     // Before a button leaves: the next screen's content is that screen's business.
     void leaving() {
@@ -76,6 +79,7 @@ protected:
     GamePlayScenceSelection* screen = nullptr;
     double entered = 0;
     bool left = false;
+    std::set<std::string> leftOut; // nodes a test's scene file does without
 };
 
 TEST_F(Selection, BuildsItsButtonsCharactersAndBarFromTheSceneFiles) {
@@ -188,6 +192,40 @@ TEST_F(Selection, TheTrailFollowsADragEvenWhileBusy) {
 
 TEST_F(Selection, HomeGoesToTheMainMenu) {
     ready();
+    leaving();
+    tap(screen->homeButton()->position());
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(shownAfterTheFade(), "MainMenu");
+}
+
+// The selection on a scene file with only a background: no room buttons, clouds or characters,
+// so their timelines have nothing to run on. The rest of the content is the demo's.
+class SelectionWithoutItsNodes : public Selection {
+protected:
+    void SetUp() override {
+        env.writeFile("Selection.csb", R"({
+            "root": {"name": "Selection", "children": [{"name": "bg"}]},
+            "timeline": {"duration": 240,
+                         "animations": [{"name": "selectionAni", "start": 0, "end": 240}],
+                         "tracks": []}})");
+        std::vector<std::string> paths = env.engine().files().searchPaths();
+        paths.insert(paths.begin(), env.contentDir()); // ahead of the demo's Selection.csb
+        env.engine().files().setSearchPaths(paths);
+        leftOut = {"Selection/btns", "Selection/clouds", "Selection/char1", "Selection/char2"};
+        Selection::SetUp();
+    }
+};
+
+TEST_F(SelectionWithoutItsNodes, PlaysItsEntryAndStaysUsable) {
+    std::set<std::string> reported;
+    for (const auto& e : env.eventsNamed("missing"))
+        reported.insert(e.field("name"));
+    ASSERT_EQ(reported, leftOut) << "the screen looked for them in this file";
+    ready();          // past the buttons' and clouds' animations and the characters' first gestures
+    env.advance(3.5); // and their second
+    env.touch(TouchPhase::Began, {480, 600});
+    EXPECT_TRUE(screen->touchTrail()->isActive()) << "the touch is taken";
+    env.touch(TouchPhase::Ended, {480, 600});
     leaving();
     tap(screen->homeButton()->position());
     EXPECT_EQ(clicks(), 1);
