@@ -64,6 +64,12 @@ Beat stopActions(std::string node) {
 Beat reset(std::string node) {
     return make(K::Reset, std::move(node));
 }
+Beat restartParticle(std::string node) {
+    return make(K::RestartParticle, std::move(node));
+}
+Beat stopParticle(std::string node) {
+    return make(K::StopParticle, std::move(node));
+}
 Beat pulse(std::string node, double seconds, float a, float b) {
     Beat p = make(K::Pulse, std::move(node), seconds);
     p.a = a;

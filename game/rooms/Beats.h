@@ -27,6 +27,8 @@ struct Beat {
         Rotate,
         StopActions,
         Reset,
+        RestartParticle,
+        StopParticle,
         Pulse,
         Sound,
         StopEffects,
@@ -69,6 +71,9 @@ Beat rotate(std::string node, float degrees);
 Beat stopActions(std::string node);
 // Stops the node's actions, tints it white and sets its scale to 1.
 Beat reset(std::string node);
+// A particle node starts emitting again from the beginning, or stops.
+Beat restartParticle(std::string node);
+Beat stopParticle(std::string node);
 // The node pulses forever: wait, scale to a, wait, scale to b, `seconds` each.
 Beat pulse(std::string node, double seconds, float a, float b);
 Beat sound(std::string file, bool looped = false);

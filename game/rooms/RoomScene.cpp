@@ -183,6 +183,8 @@ void RoomScene::check(const std::string& row, const Beats& sequence) {
         case K::Rotate:
         case K::StopActions:
         case K::Reset:
+        case K::RestartParticle:
+        case K::StopParticle:
         case K::Pulse:
             require(row, b.name);
             break;
@@ -354,6 +356,14 @@ void RoomScene::perform(const Beat& b) {
         break;
     case K::Reset:
         reSetNode(n);
+        break;
+    case K::RestartParticle:
+        if (auto* p = dynamic_cast<ParticleSystem*>(n))
+            p->resetSystem();
+        break;
+    case K::StopParticle:
+        if (auto* p = dynamic_cast<ParticleSystem*>(n))
+            p->stopSystem();
         break;
     case K::Pulse:
         scaleUpDown(n, static_cast<float>(b.number), b.a, b.b);

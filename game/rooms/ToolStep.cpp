@@ -23,7 +23,8 @@ void ToolStep::bindNodes() {
         layers_.push_back(r.require(id(), c.layer));
     for (const auto& p : rules_.particles)
         r.require(id(), p);
-    for (const Beats* b : {&rules_.pick, &rules_.firstContact, &rules_.completion, &rules_.release})
+    for (const Beats* b : {&rules_.pick, &rules_.firstContact, &rules_.completed, &rules_.released,
+                           &rules_.completion, &rules_.release})
         r.check(id(), *b);
 }
 
@@ -103,6 +104,7 @@ void ToolStep::complete() {
                 layer->setVisible(false);
         }
     stopParticles();
+    r.apply(rules_.completed);
     r.playEffect("sounds/completion.mp3", false);
     r.restartBurst();
     available_ = false;
@@ -122,6 +124,7 @@ void ToolStep::touchEnded() {
     r.scrubSound = false;
     r.hideHint();
     stopParticles();
+    r.apply(rules_.released);
     Beats sequence{beats::moveTo(rules_.tool, rules_.releaseRest.value_or(rules_.rest), kToRest),
                    beats::wait(kToRest)};
     sequence += rules_.release;

@@ -37,6 +37,8 @@ public:
         std::vector<Change> changes{};
         Beats pick{};         // a tool lying in the room: what picking it changes
         Beats firstContact{}; // at each drag's first contact with the target
+        Beats completed{};    // at completion, at once (the tool's pose, particles of its own)
+        Beats released{};     // at a release, at once, before the tool goes home
         engine::Vec2 rest{};  // where it goes at completion
         std::optional<engine::Vec2> releaseRest{}; // where it goes when let go, if elsewhere
         Beats completion{};                        // after the move to rest

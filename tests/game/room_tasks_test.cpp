@@ -32,6 +32,8 @@ constexpr const char* kScene = R"({"root": {"name": "fixture", "children": [
   {"name": "dust1", "kind": "sprite", "picture": "box.png", "position": [300, 300]},
   {"name": "dust2", "kind": "sprite", "picture": "box.png", "position": [600, 300]},
   {"name": "foam", "kind": "sprite", "picture": "box.png", "position": [300, 300], "opacity": 0},
+  {"name": "fall", "kind": "particle", "file": "particles/moveParticle.plist",
+   "position": [600, 350]},
   {"name": "piece", "kind": "sprite", "picture": "box.png", "position": [200, 100]},
   {"name": "place", "position": [700, 100], "size": [60, 60]},
   {"name": "sponge", "kind": "sprite", "picture": "box.png", "position": [900, 300],
@@ -119,11 +121,15 @@ TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
         .rest = {900, 300},
         .completion = {available("mirror")},
         .release = {rotate("sponge", 0)}}));
-    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{.id = "mirror",
-                                                               .tool = "sponge",
-                                                               .button = "btn2",
-                                                               .target = "dust2",
-                                                               .rest = {900, 300}}));
+    tasks.push_back(std::make_unique<ToolStep>(
+        ToolStep::Rules{.id = "mirror",
+                        .tool = "sponge",
+                        .button = "btn2",
+                        .target = "dust2",
+                        .firstContact = {restartParticle("fall")},
+                        .completed = {stopParticle("fall"), scale("sponge", 0.4f)},
+                        .released = {scale("sponge", 0.5f)},
+                        .rest = {900, 300}}));
     build(std::move(tasks));
     room->task("tub")->makeAvailable();
     node("dust1")->setPosition(320, 310); // the hint follows the node, wherever it is now
@@ -160,6 +166,19 @@ TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
     moves({600, 300}, 10);
     EXPECT_NEAR(room->fill(), 0.04f, 1e-4);
     EXPECT_EQ(node("dust2")->opacity(), dust2) << "a step without layers changes only the bar";
+    auto* fall = dynamic_cast<ParticleSystem*>(node("fall"));
+    ASSERT_NE(fall, nullptr);
+    EXPECT_TRUE(fall->isActive()) << "started at the first contact";
+    env.touch(TouchPhase::Ended, {600, 300});
+    EXPECT_FLOAT_EQ(node("sponge")->scaleX(), 0.5f) << "set before the tool goes home";
+    env.advance(0.5);
+    EXPECT_TRUE(fall->isActive()) << "a release leaves what the first contact started";
+
+    env.touch(TouchPhase::Began, button);
+    moves({600, 300}, 241);
+    EXPECT_FALSE(room->isAvailable("mirror"));
+    EXPECT_FALSE(fall->isActive());
+    EXPECT_FLOAT_EQ(node("sponge")->scaleX(), 0.4f) << "at completion, before the move to rest";
     env.touch(TouchPhase::Ended, {600, 300});
 }
 
