@@ -167,6 +167,27 @@ def centred(src, size):
     return c
 
 
+# ---- Tools both rooms use
+
+def sponge():
+    c = Canvas(72, 52)
+    box(c, 4, 18, 68, 48, 6, YELLOW)
+    box(c, 4, 6, 68, 20, 5, GREEN)
+    for cx, cy in ((18, 32), (36, 40), (52, 30), (26, 42)):
+        c.circle(cx, cy, 3, ORANGE)
+    return c
+
+
+def paint_brush(paint, tip):
+    """A wall brush, bristles up, dipped in `paint` (`tip` at the very end)."""
+    c = Canvas(44, 130)
+    box(c, 15, 40, 29, 128, 6, (80, 130, 220, 255))
+    fill(c, 13, 28, 31, 44, METAL)
+    c.polygon([(12, 28), (32, 28), (28, 4), (16, 4)], paint)
+    c.polygon([(16, 12), (28, 12), (26, 4), (18, 4)], tip)
+    return c
+
+
 # ---- The children. One figure for every child of the game: a head (with a separate mouth,
 # so the timelines can make it talk), a body, two arms. tools/scenes.py puts the parts together.
 

@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
 from art import (BLUE, DARK, DARK_GREEN, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE, PINK,  # noqa: E402
                  PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred, ellipse, fill, fit, heart,
-                 kitchen_girl, out, paste, save_character, star)
+                 kitchen_girl, out, paint_brush, paste, save_character, sponge, star)
 
 
 # ---- The room
@@ -269,18 +269,9 @@ def tools():
         fill(towel, 6, v, 78, v + 5, WHITE)
     box(towel, 4, 4, 80, 14, 6, (240, 110, 150, 255))
     made["towel"] = towel
-    sponge = Canvas(72, 52)
-    box(sponge, 4, 18, 68, 48, 6, YELLOW)
-    box(sponge, 4, 6, 68, 20, 5, GREEN)
-    for cx, cy in ((18, 32), (36, 40), (52, 30), (26, 42)):
-        sponge.circle(cx, cy, 3, ORANGE)
-    made["sponge"] = sponge
-    paint = Canvas(44, 130)
-    box(paint, 15, 40, 29, 128, 6, (80, 130, 220, 255))
-    fill(paint, 13, 28, 31, 44, METAL)
-    paint.polygon([(12, 28), (32, 28), (28, 4), (16, 4)], (205, 238, 232, 255))
-    paint.polygon([(16, 12), (28, 12), (26, 4), (18, 4)], (160, 220, 210, 255))
-    made["brush1"] = paint
+    made["sponge"] = sponge()
+    # Its paint is the fridge door's colour.
+    made["brush1"] = paint_brush((205, 238, 232, 255), (160, 220, 210, 255))
     hammer = Canvas(76, 120)
     box(hammer, 31, 26, 45, 118, 6, WOOD)
     box(hammer, 4, 4, 72, 30, 6, METAL_DARK)
