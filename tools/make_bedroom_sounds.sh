@@ -1,0 +1,54 @@
+#!/bin/sh
+# Makes the bedroom's sounds: its spoken start prompt by espeak-ng and the needle's stitching by
+# sox, encoded small by lame (mono, 22.05 kHz, 48 kbit/s). sox runs in repeatable mode without
+# dither, so the same tools give the same files. The bedroom's other sounds are the kitchen's.
+# Needs espeak-ng, sox and lame; the outputs are committed, so the build does not.
+# Run from the repository root: sh tools/make_bedroom_sounds.sh
+set -eu
+
+OUT=content
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+for tool in espeak-ng sox lame; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "make_bedroom_sounds: $tool is not installed (apt-get install espeak-ng sox lame)" >&2
+        exit 1
+    fi
+done
+
+encode() { # wav file, content file
+    mkdir -p "$OUT/$(dirname "$2")"
+    lame --quiet -m m -b 48 --resample 22.05 "$1" "$OUT/$2"
+    echo "make_bedroom_sounds: $OUT/$2"
+}
+
+sx() { sox -R -D "$@"; }
+
+part() { # file, length in seconds, then the synth arguments and effects
+    name=$1 length=$2
+    shift 2
+    sx -n -r 22050 -c 1 -b 16 "$tmp/$name.wav" synth "$length" "$@"
+}
+
+# ---- Spoken lines: file | words | espeak-ng options (voice, pitch 0-99, words a minute)
+while IFS='|' read -r file words options; do
+    [ -z "$file" ] && continue
+    # shellcheck disable=SC2086
+    espeak-ng $options -w "$tmp/speech.wav" "$words"
+    sx "$tmp/speech.wav" -r 22050 -c 1 "$tmp/speech22.wav" norm -1
+    encode "$tmp/speech22.wav" "$file"
+done <<'TABLE'
+sounds/level2/speaking/start.mp3|Let's tidy the bedroom!|-v en-us+f3 -p 75 -s 150
+TABLE
+
+# ---- Effects
+
+# Sewing (played looped while the needle works, 4 s): four stitches a second, each a soft
+# tick of the needle through the cloth and the thread's short swish; 1 s, so the loop keeps time.
+part tick 0.025 pinknoise highpass 2500 fade q 0.002 0.025 0.018 gain -12
+part swish 0.14 pinknoise bandpass 4200 1q fade q 0.03 0.14 0.09 gain -20
+part hush 0.085 sine 0 gain -100
+sx "$tmp/tick.wav" "$tmp/swish.wav" "$tmp/hush.wav" "$tmp/stitch.wav"
+sx "$tmp/stitch.wav" "$tmp/stitch.wav" "$tmp/stitch.wav" "$tmp/stitch.wav" "$tmp/needle.wav" norm -6
+encode "$tmp/needle.wav" sounds/level1/needle-sound.mp3
