@@ -71,8 +71,10 @@ bool RoomScene::initRoom(PhysicsWorld* world, Layout layout) {
     main_->gotoFrameAndPause(0);
     for (const auto& c : layout.characters) {
         Node* character = require("characters", c.node);
-        if (!character)
+        if (!character) {
+            gestures_.push_back(nullptr); // the others keep their index
             continue;
+        }
         Timeline* gestures = content().createTimeline(c.file);
         Timeline* breathing = content().createTimeline(c.file);
         character->runAction(gestures);
@@ -381,7 +383,7 @@ void RoomScene::perform(const Beat& b) {
         restartBurst();
         break;
     case K::CharacterPlay:
-        if (const auto i = static_cast<std::size_t>(b.number); i < gestures_.size())
+        if (const auto i = static_cast<std::size_t>(b.number); i < gestures_.size() && gestures_[i])
             gestures_[i]->play(b.name, false);
         break;
     case K::On:

@@ -1,0 +1,226 @@
+#include "rooms/GamePlaySceneCleaning2.h"
+
+#include "engine/Scene.h"
+#include "rooms/ItemGroup.h"
+#include "rooms/LevelEnd.h"
+#include "rooms/PillowChoice.h"
+#include "rooms/TapStep.h"
+#include "rooms/ToolStep.h"
+
+using namespace engine;
+using namespace beats;
+
+namespace {
+constexpr const char* kRub = "sounds/level1/colour-rubing.mp3";
+constexpr const char* kDust = "sounds/level1/dust-clean.mp3";
+constexpr const char* kPiecesMove = "sounds/level1/pieces-move.mp3";
+
+// A tool of the panel: picked from its button, back to it when let go.
+ToolStep::Rules panelTool(std::string tool, int button, Vec2 hint, std::string target,
+                          const char* scrub, std::string particle, ToolStep::Change change,
+                          Vec2 rest) {
+    const std::string b = "btn" + std::to_string(button);
+    return {
+        .id = tool,
+        .tool = tool,
+        .button = b,
+        .hint = hint,
+        .target = std::move(target),
+        .scrubSound = scrub,
+        .particles = {std::move(particle)},
+        .changes = {std::move(change)},
+        .rest = rest,
+        .release = {showIcon(b), hide(tool), panelPlays("btnAni" + std::to_string(button), true)}};
+}
+
+// Pencil k colours the painting's layer k; the main timeline poses the room while it is held.
+ToolStep::Rules pencil(int k, int pauseFrame, Vec2 hint, Vec2 rest, Beats then) {
+    const std::string n = std::to_string(k);
+    Beats completion{wait(0.2), expression(), wait(1)};
+    completion += then;
+    return {.id = "pencil" + n,
+            .tool = "pencil" + n,
+            .hint = hint,
+            .target = "dummyColor" + n,
+            .scrubSound = kRub,
+            .particles = {"paintStar2"},
+            .changes = {{.layer = "paintng/color" + n, .perMove = +1}},
+            .pick = {mainPausedAt(pauseFrame)},
+            .rest = rest,
+            .completion = completion,
+            .release = {mainPlays("pencilAni" + n, true)}};
+}
+} // namespace
+
+Scene* GamePlaySceneCleaning2::createScene() {
+    Scene* scene = Scene::createWithPhysics();
+    scene->addChild(create(scene->physicsWorld()));
+    return scene;
+}
+
+GamePlaySceneCleaning2* GamePlaySceneCleaning2::create(PhysicsWorld* world) {
+    return createAutoreleased<GamePlaySceneCleaning2>(world);
+}
+
+bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
+    Layout room;
+    room.level = 2;
+    room.sceneFile = "level2.csb";
+    room.panelFile = "level2_Btns.csb";
+    room.characters = {{"girl1", "level2_girl1.csb"}, {"girl2", "level2_girl2.csb"}};
+    room.characterLoop = {wait(1),     characterPlays(0, "ani1"), characterPlays(1, "ani2"),
+                          wait(3.333), characterPlays(0, "ani2"), characterPlays(1, "ani1"),
+                          wait(2.333)};
+    room.ambient = {{"curtains", "level2_curtains.csb", "curtainsAni"}};
+    room.startPrompt = "sounds/level2/speaking/start.mp3";
+    room.corners = {.moreGames = {40, 40},
+                    .home = {40, 110},
+                    .sound = {40, 170},
+                    .next = {40, 230},
+                    .camera = {40, 290}};
+    room.particles = {"bubblesWater", "bubblesCabnet", "dustParticle",
+                      "paintStar",    "paintStar2",    "dustSpider"};
+
+    // In the order a touch tests them.
+    auto& tasks = room.tasks;
+    tasks.push_back(
+        std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "gridPillowGo"}));
+
+    // Groups 1 to 3: things into "basket", clothes into "basket_0", toys into "box".
+    tasks.push_back(std::make_unique<TapStep>(
+        TapStep::Rules{.id = "btn1",
+                       .node = "btns/btn1",
+                       .pausesPanel = true,
+                       .sequence = {mainPlays("basketCome"), wait(1), available("items")}}));
+    tasks.push_back(std::make_unique<ItemGroup>(
+        ItemGroup::Rules{.id = "items",
+                         .prefix = "item",
+                         .pauseFrames = {70, 170, 270, 370},
+                         .pickUp = ItemGroup::PickUp::Show,
+                         .hint = {339, 172},
+                         .container = "basket",
+                         .drop = "itemMove",
+                         .dropSound = "sounds/level1/put-in-basket.mp3",
+                         .invitation = "itemAni",
+                         .closing = {wait(1), mainPlays("basketGo"), wait(1),
+                                     mainPlays("basketCome2"), wait(1), available("clothes")}}));
+    tasks.push_back(std::make_unique<ItemGroup>(
+        ItemGroup::Rules{.id = "clothes",
+                         .prefix = "cloth",
+                         .pauseFrames = {570, 670, 770, 870},
+                         .pickUp = ItemGroup::PickUp::None,
+                         .hint = {381, 135},
+                         .container = "basket_0",
+                         .drop = "clothMove",
+                         .dropSound = kPiecesMove,
+                         .invitation = "clothAni",
+                         .closing = {wait(0.7), mainPlays("basketGo2"), wait(1),
+                                     mainPlays("basketCome3"), wait(1), available("toys")}}));
+    tasks.push_back(std::make_unique<ItemGroup>(
+        ItemGroup::Rules{.id = "toys",
+                         .prefix = "toy",
+                         .pauseFrames = {1070, 1170, 1270, 1370},
+                         .pickUp = ItemGroup::PickUp::None,
+                         .hint = {349, 145},
+                         .container = "box",
+                         .drop = "toyMove",
+                         .dropSound = kPiecesMove,
+                         .invitation = "toyAni",
+                         .closing = {wait(0.7), mainPlays("basketGo3"), wait(1),
+                                     panelPlays("btnAni2", true), available("wiper")}}));
+
+    // Tasks 4 to 7: the panel's four tools.
+    ToolStep::Rules wiper = panelTool("wiper", 2, {415, 95}, "water", kRub, "bubblesWater",
+                                      {.layer = "water"}, {878, 351});
+    wiper.completion = {wait(0.2),
+                        showIcon("btn2"),
+                        hide("wiper"),
+                        wait(0.2),
+                        expression(),
+                        wait(1),
+                        panelPlays("btnAni3", true),
+                        available("brushDust")};
+    ToolStep::Rules brushDust =
+        panelTool("brushDust", 3, {502, 143}, "dust", kDust, "dustParticle",
+                  {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {915, 294});
+    brushDust.completion = {wait(0.2),          showIcon("btn3"), hide("brushDust"),
+                            expression(),       wait(1),          panelPlays("btnAni4", true),
+                            available("sponge")};
+    ToolStep::Rules sponge = panelTool("sponge", 4, {505, 444}, "dustCabnet", kRub, "bubblesCabnet",
+                                       {.layer = "dustCabnet"}, {900, 203});
+    sponge.completion = {wait(0.2),
+                         showIcon("btn4"),
+                         hide("sponge"),
+                         wait(0.2),
+                         expression(),
+                         wait(1),
+                         panelPlays("btnAni5", true),
+                         available("brushSpider")};
+    ToolStep::Rules brushSpider =
+        panelTool("brushSpider", 5, {800, 474}, "spider", kDust, "dustSpider",
+                  {.layer = "spider", .hiddenAbove08 = true, .hiddenWhenDone = true}, {890, 120});
+    // The panel clears away and the painting brush comes in.
+    brushSpider.completion = {wait(0.2),
+                              showIcon("btn5"),
+                              hide("brushSpider"),
+                              expression(),
+                              wait(1),
+                              panelPausedAt(0),
+                              moveTo("brush1", {360, 71}, 0.5),
+                              wait(1),
+                              pulse("brush1", 0.5, 0.93f, 0.83f),
+                              available("brush1")};
+    for (ToolStep::Rules* t : {&wiper, &brushDust, &sponge, &brushSpider})
+        tasks.push_back(std::make_unique<ToolStep>(std::move(*t)));
+
+    // Task 8: the crack in the wall.
+    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
+        .id = "brush1",
+        .tool = "brush1",
+        .hint = {507, 273},
+        .target = "dummyCrack",
+        .scrubSound = kRub,
+        .particles = {"paintStar"},
+        .changes = {{.layer = "bg/crack"}},
+        .pick = {stopActions("brush1"), scale("brush1", 0.83f)},
+        .rest = {360, -285},
+        .releaseRest = Vec2{360, 71},
+        .completion = {wait(0.2), expression(), wait(1), mainPlays("paintingCome"), wait(1),
+                       mainPlays("pencilAni1", true), available("pencil1")},
+        .release = {pulse("brush1", 0.5, 0.93f, 0.83f)}}));
+
+    // Tasks 9 to 11: the painting, one colour a pencil; then the torn pillow comes close.
+    tasks.push_back(
+        std::make_unique<ToolStep>(pencil(1, 1570, {471, 317}, {329.27f, 152.09f},
+                                          {mainPlays("pencilAni2", true), available("pencil2")})));
+    tasks.push_back(
+        std::make_unique<ToolStep>(pencil(2, 1620, {456, 338}, {419.84f, 152.09f},
+                                          {mainPlays("pencilAni3", true), available("pencil3")})));
+    tasks.push_back(std::make_unique<ToolStep>(
+        pencil(3, 1670, {443, 358}, {510.42f, 152.09f},
+               {mainPlays("paintingDone"), wait(1), mainPlays("pillowZoomInCome"), wait(1),
+                mainPlays("needleAni", true), available("needle")})));
+
+    // Task 12: the needle sews the pillow by itself, in 4 s; then the pillows come.
+    tasks.push_back(std::make_unique<TapStep>(TapStep::Rules{
+        .id = "needle",
+        .node = "needle",
+        .sequence = {mainPlays("needleMove"), sound("sounds/level1/needle-sound.mp3", true),
+                     wait(4), stopEffects(), sound("sounds/completion.mp3"), burst(), expression(),
+                     wait(1), mainPlays("gridPiloowCome"), wait(1)}}));
+
+    // Task 13: a new pillow for the bed.
+    tasks.push_back(
+        std::make_unique<PillowChoice>(PillowChoice::Rules{.folder = "level2/pillows/",
+                                                           .hint = {430, 358},
+                                                           .placed = {422, 242},
+                                                           .parking = {880, 300},
+                                                           .releasePoint = {870, 300}}));
+
+    if (!initRoom(world, std::move(room)))
+        return false;
+    // Part of the scene file that the room leaves as it is.
+    require("scene", "towel");
+    require("scene", "basketPart");
+    return true;
+}

@@ -1,0 +1,97 @@
+#include "rooms/PillowChoice.h"
+
+#include "engine/Action.h"
+#include "engine/Sprite.h"
+#include "engine/Widgets.h"
+#include "rooms/LevelEnd.h"
+#include "rooms/RoomScene.h"
+
+using namespace engine;
+
+std::string PillowChoice::picture(int number) const {
+    return rules_.folder + std::to_string(number) + ".png";
+}
+
+void PillowChoice::bindNodes() {
+    RoomScene& r = room();
+    for (int i = 1; i <= rules_.choices; ++i)
+        choices_.push_back(r.require(id(), rules_.grid + "/pillow" + std::to_string(i)));
+    selected_ = r.require(id(), "selecItem");
+    if (selected_)
+        selected_->setVisible(false);
+    target_ = r.require(id(), rules_.target);
+    shown_ = r.require(id(), rules_.shown);
+    if (shown_)
+        shown_->setVisible(false);
+}
+
+RoomTask::Touch PillowChoice::touchBegan(Vec2 world) {
+    RoomScene& r = room();
+    for (std::size_t i = 0; i < choices_.size(); ++i) {
+        if (!RoomScene::hits(choices_[i], world))
+            continue;
+        r.playEffect("sounds/selection.mp3", false);
+        selectedFlag_ = true;
+        if (auto* sel = dynamic_cast<Sprite*>(selected_)) {
+            sel->setTexture(picture(static_cast<int>(i) + 1));
+            sel->setPosition(RoomScene::inParentOf(sel, world));
+            sel->setVisible(true);
+        }
+        chosen_ = static_cast<int>(i);
+        r.showHint(rules_.hint);
+    }
+    if (selectedFlag_ && RoomScene::hits(selected_, world)) {
+        r.playEffect("sounds/selection.mp3", false);
+        selected_->setVisible(true);
+        held_ = true;
+        return Touch::Claim;
+    }
+    return Touch::Next;
+}
+
+void PillowChoice::touchMoved(Vec2 world) {
+    if (!selectedFlag_ || !held_ || !selected_ || !target_)
+        return;
+    RoomScene& r = room();
+    selected_->setPosition(RoomScene::inParentOf(selected_, world));
+    r.touchTrail()->stopSystem();
+    if (!selected_->worldBoundingBox().intersectsRect(target_->worldBoundingBox()))
+        return;
+    if (LevelEnd* end = r.levelEnd())
+        end->showDoneButton();
+    held_ = false;
+    selectedFlag_ = false;
+    r.hideHint();
+    const std::string chosen = picture(chosen_ + 1);
+    selected_->runAction(
+        Sequence::create({MoveTo::create(0.4, rules_.placed), CallFunc::create([this, chosen] {
+                              if (auto* s = dynamic_cast<Sprite*>(shown_)) {
+                                  s->setTexture(chosen);
+                                  s->setVisible(true);
+                              }
+                              target_->setVisible(false);
+                              selected_->setVisible(false);
+                              selected_->setPosition(rules_.parking);
+                          }),
+                          Delay::create(0.5), CallFunc::create([this] {
+                              room().playEffect("sounds/completion.mp3", false);
+                              room().restartBurst();
+                              room().randomExpression();
+                          })}));
+}
+
+void PillowChoice::touchEnded() {
+    if (!held_)
+        return;
+    RoomScene& r = room();
+    Animations::disableSceneTouch();
+    r.scrubSound = false;
+    r.stopAllEffect();
+    held_ = false;
+    selectedFlag_ = false;
+    r.hideHint();
+    if (selected_)
+        selected_->runAction(MoveTo::create(0.25, rules_.releasePoint));
+    r.run({beats::wait(0.25), beats::hide("selecItem"),
+           beats::call([] { Animations::enableSceneTouch(); })});
+}

@@ -1,0 +1,127 @@
+#include "RoomPlay.h"
+#include "engine/Sprite.h"
+#include "engine/Timeline.h"
+#include "rooms/LevelEnd.h"
+#include "rooms/RoomScene.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace engine;
+using testing_support::RoomTest;
+
+namespace {
+
+class Bedroom : public RoomTest {
+protected:
+    void SetUp() override { enterRoom(2); }
+    std::string picture(const std::string& node) {
+        auto* s = dynamic_cast<Sprite*>(find(node));
+        return s ? s->fileName() : std::string();
+    }
+};
+
+// Only the loose things are shown when picked; clothes and toys are posed by the main
+// timeline, paused on the thing's frame.
+struct Pick {
+    const char* group;
+    const char* thing;
+    double pauseFrame;
+    bool shown;
+};
+
+class BedroomPicks : public Bedroom, public ::testing::WithParamInterface<Pick> {};
+
+TEST_P(BedroomPicks, APickedThingIsPosedByThePausedTimeline) {
+    const Pick& p = GetParam();
+    playUntilAvailable(p.group);
+    Node* thing = find(p.thing);
+    ASSERT_NE(thing, nullptr);
+    thing->setVisible(false);
+    env.touch(TouchPhase::Began, centre(p.thing));
+    EXPECT_TRUE(room->isHeld(p.group));
+    EXPECT_EQ(thing->isVisible(), p.shown);
+    EXPECT_FALSE(room->mainTimeline()->isPlaying());
+    EXPECT_DOUBLE_EQ(room->mainTimeline()->currentFrame(), p.pauseFrame);
+    thing->setVisible(true);
+    env.touch(TouchPhase::Ended, centre(p.thing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, BedroomPicks,
+                         ::testing::Values(Pick{"items", "item1", 70, true},
+                                           Pick{"clothes", "cloth1", 570, false},
+                                           Pick{"toys", "toy1", 1070, false}),
+                         [](const ::testing::TestParamInfo<Pick>& param) {
+                             return std::string(param.param.group);
+                         });
+
+// The painting's layers grow from whatever the scene file gives them, one step a move, and
+// are fully coloured at completion.
+TEST_F(Bedroom, PencilsRaiseTheirLayerFromTheContentsValueAndEndAt255) {
+    playUntilAvailable("pencil1");
+    Node* layer = find("paintng/color1");
+    ASSERT_NE(layer, nullptr);
+    layer->setOpacity(40);
+    drag("pencil1", "dummyColor1", 100);
+    EXPECT_EQ(layer->opacity(), 140);
+    env.advance(0.5);
+    drag("pencil1", "dummyColor1", 151);
+    EXPECT_EQ(layer->opacity(), 255);
+    EXPECT_FALSE(room->isAvailable("pencil1"));
+}
+
+// The needle has no drag: its tap alone sews the pillow, in 4 s, and the bar never moves.
+TEST_F(Bedroom, TheNeedleCompletes4SecondsAfterItsTap) {
+    playUntilAvailable("needle");
+    const int before = effects("sounds/completion.mp3");
+    tap("needle");
+    EXPECT_FALSE(room->isAvailable("needle"));
+    EXPECT_EQ(effects("sounds/level1/needle-sound.mp3"), 1);
+    env.advance(3.9);
+    EXPECT_EQ(effects("sounds/completion.mp3"), before);
+    EXPECT_FLOAT_EQ(room->fill(), 0);
+    EXPECT_FALSE(find("bar")->isVisible());
+    env.advance(0.2);
+    EXPECT_EQ(effects("sounds/completion.mp3"), before + 1);
+    env.advance(1);
+    EXPECT_EQ(room->mainTimeline()->currentAnimation(), "gridPiloowCome");
+}
+
+TEST_F(Bedroom, AnotherPillowReplacesThePlacedOneAndIsParked) {
+    playAll(); // the last move puts the third pillow on the bed
+    ASSERT_TRUE(room->levelEnd()->isDoneActive());
+    EXPECT_TRUE(find("doneBtn")->isVisible());
+    EXPECT_EQ(picture("pillow1"), "level2/pillows/3.png");
+    EXPECT_TRUE(find("pillow1")->isVisible());
+    EXPECT_FALSE(find("pillow")->isVisible());
+    EXPECT_EQ(find("selecItem")->position(), (Vec2{880, 300})) << "a placed pillow is parked";
+
+    drag("grid_Pillow/pillow5", "pillow", 3);
+    env.advance(1);
+    EXPECT_EQ(picture("pillow1"), "level2/pillows/5.png");
+    EXPECT_TRUE(find("doneBtn")->isVisible());
+}
+
+TEST_F(Bedroom, AReleasedPillowFliesAwayAndTouchComesBack) {
+    playUntil([this] { return played + 1 == testing_support::playthrough(2).size(); },
+              "the pillow choice");
+    env.touch(TouchPhase::Began, centre("grid_Pillow/pillow2"));
+    env.touch(TouchPhase::Moved, {600, 500});
+    env.touch(TouchPhase::Ended, {600, 500});
+    EXPECT_FALSE(Animations::isSceneTouchEnable());
+    env.advance(0.3);
+    EXPECT_EQ(find("selecItem")->position(), (Vec2{870, 300}));
+    EXPECT_FALSE(find("selecItem")->isVisible());
+    EXPECT_TRUE(Animations::isSceneTouchEnable());
+    EXPECT_FALSE(room->levelEnd()->isDoneActive());
+}
+
+TEST_F(Bedroom, TheDoneButtonEndsTheLevelWithTheLevelUpPopup) {
+    playAll();
+    tap("doneBtn");
+    EXPECT_EQ(room->mainTimeline()->currentAnimation(), "gridPillowGo");
+    env.advance(2.1);
+    EXPECT_TRUE(levelUpShown());
+}
+
+} // namespace
