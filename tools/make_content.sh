@@ -2,7 +2,8 @@
 # Makes the whole demo content pack from the descriptions in tools/ (docs/content-pipeline.md).
 #   sh tools/make_content.sh          pictures, scene files and sounds into content/
 #   sh tools/make_content.sh --check  pictures and scene files into a scratch folder, compared
-#                                     with the committed ones (status 1 on a difference)
+#                                     with the committed ones, then the rooms' content check
+#                                     (status 1 on a difference or a problem)
 # Run from the repository root.
 set -eu
 
@@ -34,6 +35,7 @@ if [ "${1:-}" = "--check" ]; then
         fi
     done
     [ "$status" = 0 ] && echo "make_content: every picture and scene file is what the tools make"
+    python3 "$root/tools/check_room_content.py" || status=1
     exit "$status"
 fi
 
