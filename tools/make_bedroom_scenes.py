@@ -58,7 +58,7 @@ STITCHES = 6
 def stitch_at(k):
     """Where stitch k (1..6) lies, in the zoom's points."""
     t = (k - 0.5) / STITCHES
-    return (TEAR_A[0] + (TEAR_B[0] - TEAR_A[0]) * t, TEAR_A[1] + (TEAR_B[1] - TEAR_A[1]) * t)
+    return (round(TEAR_A[0] + (TEAR_B[0] - TEAR_A[0]) * t, 1), round(TEAR_A[1] + (TEAR_B[1] - TEAR_A[1]) * t, 1))
 
 
 def in_world(local):
