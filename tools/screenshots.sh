@@ -31,5 +31,6 @@ kitchen-loading.png|4|--room 1|the kitchen's loading screen
 selection.png|20.5|--script tools/shots/selection.txt|the room selection after Play
 kitchen.png|24|--room 1 --script sim/scripts/kitchen.txt|the kitchen: the wiper over the puddle, the bar filling
 levelup.png|109.5|--room 1 --script sim/scripts/kitchen.txt|the level-up popup at the end of the kitchen
+bedroom.png|118|--room 2 --script sim/scripts/bedroom.txt|the bedroom: the pencils colour the painting
 interstitial.png|7|--room 1|the interstitial ad's placeholder after the kitchen's loading screen
 TABLE
