@@ -32,5 +32,6 @@ selection.png|20.5|--script tools/shots/selection.txt|the room selection after P
 kitchen.png|24|--room 1 --script sim/scripts/kitchen.txt|the kitchen: the wiper over the puddle, the bar filling
 levelup.png|109.5|--room 1 --script sim/scripts/kitchen.txt|the level-up popup at the end of the kitchen
 bedroom.png|118|--room 2 --script sim/scripts/bedroom.txt|the bedroom: the pencils colour the painting
+bathroom.png|95|--room 3 --script sim/scripts/bathroom.txt|the bathroom: the cleaner sprays the sink in close-up
 interstitial.png|7|--room 1|the interstitial ad's placeholder after the kitchen's loading screen
 TABLE

@@ -2,10 +2,11 @@
 
 #include "rooms/GamePlaySceneCleaning.h"
 #include "rooms/GamePlaySceneCleaning2.h"
+#include "rooms/GamePlaySceneCleaning3.h"
 
 bool isRoomBuilt(int number) {
-    return number >= 1 && number <= 2;
-} // rooms 3 and 4 join as they are built
+    return number >= 1 && number <= 3;
+} // room 4 joins as it is built
 
 engine::Scene* createRoomScene(int number) {
     switch (number) {
@@ -13,7 +14,9 @@ engine::Scene* createRoomScene(int number) {
         return GamePlaySceneCleaning::createScene();
     case 2:
         return GamePlaySceneCleaning2::createScene();
+    case 3:
+        return GamePlaySceneCleaning3::createScene();
     default:
-        return nullptr; // rooms 3 and 4 join here as they are built
+        return nullptr; // room 4 joins here as it is built
     }
 }

@@ -22,22 +22,44 @@ protected:
     }
 };
 
-TEST_F(RoomFrame, TheKitchensNextButtonLeadsToTheBedroom) {
-    enterRoom(1);
-    tap(Vec2{910, 230});
+struct NextButton {
+    int room;
+    Vec2 at;
+    const char* leadsTo;
+};
+
+class NextButtons : public RoomFrame, public ::testing::WithParamInterface<NextButton> {};
+
+TEST_P(NextButtons, LeadToTheFollowingRoom) {
+    const NextButton& row = GetParam();
+    ASSERT_TRUE(isRoomBuilt(row.room + 1));
+    enterRoom(row.room);
+    tap(row.at);
     env.advance(1.1);
-    EXPECT_EQ(shownLayer(), "GamePlaySceneCleaning2");
+    EXPECT_EQ(shownLayer(), row.leadsTo);
 }
 
-// Room 3 is not built yet: the bedroom's next button must leave the room playable, with its
-// listeners and actions in place.
+INSTANTIATE_TEST_SUITE_P(Rooms, NextButtons,
+                         ::testing::Values(NextButton{1, {910, 230}, "GamePlaySceneCleaning2"},
+                                           NextButton{2, {40, 230}, "GamePlaySceneCleaning3"}),
+                         [](const ::testing::TestParamInfo<NextButton>& param) {
+                             return "Room" + std::to_string(param.param.room);
+                         });
+
+// The last room built so far leads to one that is not: its next button must leave the room
+// playable, with its listeners and actions in place.
 TEST_F(RoomFrame, ANextButtonWithoutItsRoomDoesNothing) {
-    ASSERT_FALSE(isRoomBuilt(3));
-    enterRoom(2);
+    const Vec2 nextButtons[] = {{910, 230}, {40, 230}, {700, 40}};
+    int last = 1;
+    while (last < 3 && isRoomBuilt(last + 1))
+        ++last;
+    ASSERT_FALSE(isRoomBuilt(last + 1));
+    enterRoom(last);
+    const std::string layer = shownLayer();
     const std::size_t listeners = env.engine().events().listenerCount();
-    tap(Vec2{40, 230});
+    tap(nextButtons[last - 1]);
     env.advance(1.1);
-    EXPECT_EQ(shownLayer(), "GamePlaySceneCleaning2");
+    EXPECT_EQ(shownLayer(), layer);
     EXPECT_EQ(env.engine().events().listenerCount(), listeners);
     tap("btns/btn1");
     env.advance(1.5);

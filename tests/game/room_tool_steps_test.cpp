@@ -19,6 +19,7 @@ struct ToolRow {
     const char* pickedBy;
     const char* target;
     Vec2 hint;
+    const char* hintFrom = nullptr; // the hint is this node's position at pick-up + `hint`
 };
 
 const ToolRow kToolSteps[] = {
@@ -35,6 +36,18 @@ const ToolRow kToolSteps[] = {
     {2, "pencil1", "pencil1", "dummyColor1", {471, 317}},
     {2, "pencil2", "pencil2", "dummyColor2", {456, 338}},
     {2, "pencil3", "pencil3", "dummyColor3", {443, 358}},
+    {3, "wiper", "btns/btn2", "water", {450, 108}},
+    {3, "brushDust", "btns/btn3", "dust", {544, 157}},
+    {3, "tub", "btns/btn4", "dustTub", {718, 279}},
+    {3, "mirror", "btns/btn4", "mirror", {124, 429}},
+    {3, "brushSpider", "btns/btn5", "spider", {0, 20}, "spider"},
+    {3, "brush1", "brush1", "dummyCrack", {472, 389}},
+    {3, "sinkCleaner", "cleaner", "dummySink", {198, 327}},
+    {3, "sinkSponge", "sponge2", "dummySink", {198, 327}},
+    {3, "sinkRinse", "brush", "dummySink", {198, 327}},
+    {3, "toiletCleaner", "cleaner", "dummyComode", {430, 299}},
+    {3, "toiletSponge", "sponge2", "dummyComode", {430, 299}},
+    {3, "toiletRinse", "brush", "dummyComode", {430, 299}},
 };
 
 void PrintTo(const ToolRow& row, std::ostream* os) {
@@ -78,13 +91,14 @@ TEST_P(ToolSteps, TheHintHandPointsAtTheStepWhileItsToolIsHeld) {
     const ToolRow& row = GetParam();
     enterRoom(row.level);
     playUntilAvailable(row.step);
+    const Vec2 hint = row.hintFrom ? find(row.hintFrom)->position() + row.hint : row.hint;
     env.touch(TouchPhase::Began, centre(row.pickedBy));
     env.advance(0.3);
     ASSERT_TRUE(room->isHeld(row.step));
     Sprite* hand = room->hintHand();
     EXPECT_TRUE(hand->isVisible());
-    EXPECT_NEAR(hand->position().x, row.hint.x, 0.01);
-    EXPECT_NEAR(hand->position().y, row.hint.y, 5.01);
+    EXPECT_NEAR(hand->position().x, hint.x, 0.01);
+    EXPECT_NEAR(hand->position().y, hint.y, 5.01);
     env.touch(TouchPhase::Ended, centre(row.pickedBy));
 }
 

@@ -62,12 +62,30 @@ std::vector<PlayMove> bedroom() {
     m.push_back(dragTo("grid_Pillow/pillow3", "pillow", 1));
     return m;
 }
+// Up to the decoration grid, whose pictures have no names.
+std::vector<PlayMove> bathroom() {
+    std::vector<PlayMove> m{tapOn("btns/btn1", 1.5)};
+    group(m, "item", "basket", 3.5);
+    m.push_back(scrub("btns/btn2", "water", 2));
+    m.push_back(scrub("btns/btn3", "dust", 2));
+    m.push_back(scrub("btns/btn4", "dustTub", 4));
+    m.push_back(scrub("btns/btn4", "mirror", 2));
+    m.push_back(scrub("btns/btn5", "spider", 5.3));
+    m.push_back(scrub("brush1", "dummyCrack", 3));
+    m.push_back(scrub("cleaner", "dummySink", 1.7));
+    m.push_back(scrub("sponge2", "dummySink", 1.7));
+    m.push_back(scrub("brush", "dummySink", 4.8));
+    m.push_back(scrub("cleaner", "dummyComode", 1.7));
+    m.push_back(scrub("sponge2", "dummyComode", 1.7));
+    m.push_back(scrub("brush", "dummyComode", 6));
+    return m;
+}
 } // namespace
 
 const std::vector<PlayMove>& playthrough(int level) {
     static const std::vector<PlayMove> none;
-    static const std::vector<PlayMove> rooms[] = {kitchen(), bedroom()};
-    return level >= 1 && level <= 2 ? rooms[level - 1] : none;
+    static const std::vector<PlayMove> rooms[] = {kitchen(), bedroom(), bathroom()};
+    return level >= 1 && level <= 3 ? rooms[level - 1] : none;
 }
 
 RoomTest::RoomTest() : env(1.0 / 30, PT_CONTENT_DIR) {
