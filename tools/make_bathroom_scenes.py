@@ -343,8 +343,8 @@ def particles():
     return {
         "bathSpray.plist": emitter("particles/bathDrop.png", duration=-1, emissionRate=70, life=0.45,
                                    lifeVar=0.1, speed=240, speedVar=60, angle=0, angleVar=12,
-                                   gravity=[0, 0], positionVar=[2, 2], startColor=[210, 240, 255, 255],
-                                   endColor=[170, 220, 255, 0], startSize=10, endSize=24, maxParticles=40),
+                                   gravity=[0, 0], positionVar=[2, 2], startColor=[110, 185, 250, 255],
+                                   endColor=[190, 230, 255, 0], startSize=12, endSize=26, maxParticles=40),
         "bathTapWater.plist": emitter("particles/bathDrop.png", duration=-1, emissionRate=90, life=0.4,
                                       lifeVar=0.05, speed=90, speedVar=20, angle=270, angleVar=3,
                                       gravity=[0, -500], positionVar=[4, 1], startColor=[130, 200, 250, 255],
