@@ -76,6 +76,11 @@ Beat pulse(std::string node, double seconds, float a, float b) {
     p.b = b;
     return p;
 }
+Beat turnForever(std::string node, double seconds, float pause) {
+    Beat b = make(K::TurnForever, std::move(node), seconds);
+    b.a = pause;
+    return b;
+}
 Beat sound(std::string file, bool looped) {
     return make(K::Sound, std::move(file), 0, looped);
 }

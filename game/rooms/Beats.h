@@ -30,6 +30,7 @@ struct Beat {
         RestartParticle,
         StopParticle,
         Pulse,
+        TurnForever,
         Sound,
         StopEffects,
         Expression,
@@ -76,6 +77,8 @@ Beat restartParticle(std::string node);
 Beat stopParticle(std::string node);
 // The node pulses forever: wait, scale to a, wait, scale to b, `seconds` each.
 Beat pulse(std::string node, double seconds, float a, float b);
+// The node turns a full circle in `seconds`, rests `pause` seconds, forever (a clock's hand).
+Beat turnForever(std::string node, double seconds, float pause);
 Beat sound(std::string file, bool looped = false);
 Beat stopEffects();
 Beat expression();
@@ -89,6 +92,12 @@ Beat endLevel();
 // The room's own code, for the few steps a table cannot say.
 Beat call(std::function<void()> fn);
 } // namespace beats
+
+// `first`, then `then`.
+inline std::vector<Beat> operator+(std::vector<Beat> first, const std::vector<Beat>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
 
 // Appends `more` to `to`.
 inline Beats& operator+=(Beats& to, const Beats& more) {

@@ -5,6 +5,7 @@
 #include "rooms/DecorationGrid.h"
 #include "rooms/ItemGroup.h"
 #include "rooms/LevelEnd.h"
+#include "rooms/RoomTables.h"
 #include "rooms/TapStep.h"
 #include "rooms/ToolStep.h"
 
@@ -100,33 +101,17 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
                                      panelPlays("btnAni2", true), available("wiper")}}));
 
     // Tasks 2 and 3: the puddle and the dust.
-    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
-        .id = "wiper",
-        .tool = "wiper",
-        .button = "btn2",
-        .hint = {362, 82},
-        .target = "water",
-        .scrubSound = kRub,
-        .particles = {"bubblesWater"},
-        .changes = {{.layer = "water"}},
-        .rest = {48, 310},
-        .completion = {wait(0.2), showIcon("btn2"), hide("wiper"), wait(0.2), expression(), wait(1),
-                       panelPlays("btnAni3", true), available("brushDust")},
-        .release = {showIcon("btn2"), hide("wiper"), panelPlays("btnAni2", true)}}));
-    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
-        .id = "brushDust",
-        .tool = "brushDust",
-        .button = "btn3",
-        .hint = {480, 124},
-        .target = "dust",
-        .scrubSound = kDust,
-        .particles = {"dustParticle"},
-        .changes = {{.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}},
-        .rest = {56, 376},
-        .completion = {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
-                       mainPlays("fridgeOpen"), wait(1), mainPlays("baksetCome2"), wait(1),
-                       available("fridgeItems")},
-        .release = {showIcon("btn3"), hide("brushDust"), panelPlays("btnAni3", true)}}));
+    tasks.push_back(std::make_unique<ToolStep>(
+        rooms::panelTool("wiper", "wiper", 2, {362, 82}, "water", kRub, "bubblesWater",
+                         {.layer = "water"}, {48, 310},
+                         {wait(0.2), showIcon("btn2"), hide("wiper"), wait(0.2), expression(),
+                          wait(1), panelPlays("btnAni3", true), available("brushDust")})));
+    tasks.push_back(std::make_unique<ToolStep>(rooms::panelTool(
+        "brushDust", "brushDust", 3, {480, 124}, "dust", kDust, "dustParticle",
+        {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {56, 376},
+        {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
+         mainPlays("fridgeOpen"), wait(1), mainPlays("baksetCome2"), wait(1),
+         available("fridgeItems")})));
 
     // Task 4: the fridge items into "basket_0".
     tasks.push_back(std::make_unique<ItemGroup>(
@@ -143,19 +128,11 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
                                      panelPlays("btnAni4", true), available("towel"), wait(1)}}));
 
     // Task 5: the fridge.
-    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
-        .id = "towel",
-        .tool = "towel",
-        .button = "btn4",
-        .hint = {838, 365},
-        .target = "dustFridge",
-        .scrubSound = kRub,
-        .particles = {"bubblesFridge"},
-        .changes = {{.layer = "dustFridge"}},
-        .rest = {50, 223},
-        .completion = {wait(0.2), showIcon("btn4"), hide("towel"), expression(), wait(1),
-                       panelPlays("btnAni5", true), available("btn5")},
-        .release = {showIcon("btn4"), hide("towel"), panelPlays("btnAni4", true)}}));
+    tasks.push_back(std::make_unique<ToolStep>(
+        rooms::panelTool("towel", "towel", 4, {838, 365}, "dustFridge", kRub, "bubblesFridge",
+                         {.layer = "dustFridge"}, {50, 223},
+                         {wait(0.2), showIcon("btn4"), hide("towel"), expression(), wait(1),
+                          panelPlays("btnAni5", true), available("btn5")})));
 
     // Task 6: "btn5" brings the hammer; three blows on the door.
     tasks.push_back(std::make_unique<TapStep>(
@@ -186,19 +163,11 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
                         .completion = {wait(0.2), expression(), wait(1),
                                        panelPlays("btnAni4", true), available("sponge")},
                         .release = {pulse("brush1", 0.3, 1.1f, 1.0f)}}));
-    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
-        .id = "sponge",
-        .tool = "sponge",
-        .button = "btn4",
-        .hint = {635, 475},
-        .target = "dustCabnet",
-        .scrubSound = kRub,
-        .particles = {"bubblesCabnet"},
-        .changes = {{.layer = "dustCabnet"}},
-        .rest = {50, 223},
-        .completion = {wait(0.2), showIcon("btn4"), hide("sponge"), wait(0.2), panelPausedAt(0),
-                       expression(), wait(1), mainPlays("btnsCome")},
-        .release = {showIcon("btn4"), hide("sponge"), panelPlays("btnAni4", true)}}));
+    tasks.push_back(std::make_unique<ToolStep>(
+        rooms::panelTool("sponge", "sponge", 4, {635, 475}, "dustCabnet", kRub, "bubblesCabnet",
+                         {.layer = "dustCabnet"}, {50, 223},
+                         {wait(0.2), showIcon("btn4"), hide("sponge"), wait(0.2), panelPausedAt(0),
+                          expression(), wait(1), mainPlays("btnsCome")})));
 
     if (!initRoom(world, std::move(room)))
         return false;

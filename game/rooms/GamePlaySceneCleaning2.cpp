@@ -4,6 +4,7 @@
 #include "rooms/ItemGroup.h"
 #include "rooms/LevelEnd.h"
 #include "rooms/PillowChoice.h"
+#include "rooms/RoomTables.h"
 #include "rooms/TapStep.h"
 #include "rooms/ToolStep.h"
 
@@ -14,24 +15,6 @@ namespace {
 constexpr const char* kRub = "sounds/level1/colour-rubing.mp3";
 constexpr const char* kDust = "sounds/level1/dust-clean.mp3";
 constexpr const char* kPiecesMove = "sounds/level1/pieces-move.mp3";
-
-// A tool of the panel: picked from its button, back to it when let go.
-ToolStep::Rules panelTool(std::string tool, int button, Vec2 hint, std::string target,
-                          const char* scrub, std::string particle, ToolStep::Change change,
-                          Vec2 rest) {
-    const std::string b = "btn" + std::to_string(button);
-    return {
-        .id = tool,
-        .tool = tool,
-        .button = b,
-        .hint = hint,
-        .target = std::move(target),
-        .scrubSound = scrub,
-        .particles = {std::move(particle)},
-        .changes = {std::move(change)},
-        .rest = rest,
-        .release = {showIcon(b), hide(tool), panelPlays("btnAni" + std::to_string(button), true)}};
-}
 
 // Pencil k colours the painting's layer k; the main timeline poses the room while it is held.
 ToolStep::Rules pencil(int k, int pauseFrame, Vec2 hint, Vec2 rest, Beats then) {
@@ -68,9 +51,7 @@ bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
     room.sceneFile = "level2.csb";
     room.panelFile = "level2_Btns.csb";
     room.characters = {{"girl1", "level2_girl1.csb"}, {"girl2", "level2_girl2.csb"}};
-    room.characterLoop = {wait(1),     characterPlays(0, "ani1"), characterPlays(1, "ani2"),
-                          wait(3.333), characterPlays(0, "ani2"), characterPlays(1, "ani1"),
-                          wait(2.333)};
+    room.characterLoop = rooms::talkingPair();
     room.ambient = {{"curtains", "level2_curtains.csb", "curtainsAni"}};
     room.startPrompt = "sounds/level2/speaking/start.mp3";
     room.corners = {.moreGames = {40, 40},
@@ -87,23 +68,10 @@ bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
         std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "gridPillowGo"}));
 
     // Groups 1 to 3: things into "basket", clothes into "basket_0", toys into "box".
-    tasks.push_back(std::make_unique<TapStep>(
-        TapStep::Rules{.id = "btn1",
-                       .node = "btns/btn1",
-                       .pausesPanel = true,
-                       .sequence = {mainPlays("basketCome"), wait(1), available("items")}}));
+    tasks.push_back(std::make_unique<TapStep>(rooms::basketButton()));
     tasks.push_back(std::make_unique<ItemGroup>(
-        ItemGroup::Rules{.id = "items",
-                         .prefix = "item",
-                         .pauseFrames = {70, 170, 270, 370},
-                         .pickUp = ItemGroup::PickUp::Show,
-                         .hint = {339, 172},
-                         .container = "basket",
-                         .drop = "itemMove",
-                         .dropSound = "sounds/level1/put-in-basket.mp3",
-                         .invitation = "itemAni",
-                         .closing = {wait(1), mainPlays("basketGo"), wait(1),
-                                     mainPlays("basketCome2"), wait(1), available("clothes")}}));
+        rooms::looseItems({339, 172}, {wait(1), mainPlays("basketGo"), wait(1),
+                                       mainPlays("basketCome2"), wait(1), available("clothes")})));
     tasks.push_back(std::make_unique<ItemGroup>(
         ItemGroup::Rules{.id = "clothes",
                          .prefix = "cloth",
@@ -130,64 +98,35 @@ bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
                                      panelPlays("btnAni2", true), available("wiper")}}));
 
     // Tasks 4 to 7: the panel's four tools.
-    ToolStep::Rules wiper = panelTool("wiper", 2, {415, 95}, "water", kRub, "bubblesWater",
-                                      {.layer = "water"}, {878, 351});
-    wiper.completion = {wait(0.2),
-                        showIcon("btn2"),
-                        hide("wiper"),
-                        wait(0.2),
-                        expression(),
-                        wait(1),
-                        panelPlays("btnAni3", true),
-                        available("brushDust")};
-    ToolStep::Rules brushDust =
-        panelTool("brushDust", 3, {502, 143}, "dust", kDust, "dustParticle",
-                  {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {915, 294});
-    brushDust.completion = {wait(0.2),          showIcon("btn3"), hide("brushDust"),
-                            expression(),       wait(1),          panelPlays("btnAni4", true),
-                            available("sponge")};
-    ToolStep::Rules sponge = panelTool("sponge", 4, {505, 444}, "dustCabnet", kRub, "bubblesCabnet",
-                                       {.layer = "dustCabnet"}, {900, 203});
-    sponge.completion = {wait(0.2),
-                         showIcon("btn4"),
-                         hide("sponge"),
-                         wait(0.2),
-                         expression(),
-                         wait(1),
-                         panelPlays("btnAni5", true),
-                         available("brushSpider")};
-    ToolStep::Rules brushSpider =
-        panelTool("brushSpider", 5, {800, 474}, "spider", kDust, "dustSpider",
-                  {.layer = "spider", .hiddenAbove08 = true, .hiddenWhenDone = true}, {890, 120});
+    ToolStep::Rules wiper =
+        rooms::panelTool("wiper", "wiper", 2, {415, 95}, "water", kRub, "bubblesWater",
+                         {.layer = "water"}, {878, 351},
+                         {wait(0.2), showIcon("btn2"), hide("wiper"), wait(0.2), expression(),
+                          wait(1), panelPlays("btnAni3", true), available("brushDust")});
+    ToolStep::Rules brushDust = rooms::panelTool(
+        "brushDust", "brushDust", 3, {502, 143}, "dust", kDust, "dustParticle",
+        {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {915, 294},
+        {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
+         panelPlays("btnAni4", true), available("sponge")});
+    ToolStep::Rules sponge =
+        rooms::panelTool("sponge", "sponge", 4, {505, 444}, "dustCabnet", kRub, "bubblesCabnet",
+                         {.layer = "dustCabnet"}, {900, 203},
+                         {wait(0.2), showIcon("btn4"), hide("sponge"), wait(0.2), expression(),
+                          wait(1), panelPlays("btnAni5", true), available("brushSpider")});
     // The panel clears away and the painting brush comes in.
-    brushSpider.completion = {wait(0.2),
-                              showIcon("btn5"),
-                              hide("brushSpider"),
-                              expression(),
-                              wait(1),
-                              panelPausedAt(0),
-                              moveTo("brush1", {360, 71}, 0.5),
-                              wait(1),
-                              pulse("brush1", 0.5, 0.93f, 0.83f),
-                              available("brush1")};
+    ToolStep::Rules brushSpider = rooms::panelTool(
+        "brushSpider", "brushSpider", 5, {800, 474}, "spider", kDust, "dustSpider",
+        {.layer = "spider", .hiddenAbove08 = true, .hiddenWhenDone = true}, {890, 120},
+        Beats{wait(0.2), showIcon("btn5"), hide("brushSpider"), expression(), wait(1)} +
+            rooms::paintBrushComesIn());
     for (ToolStep::Rules* t : {&wiper, &brushDust, &sponge, &brushSpider})
         tasks.push_back(std::make_unique<ToolStep>(std::move(*t)));
 
     // Task 8: the crack in the wall.
-    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
-        .id = "brush1",
-        .tool = "brush1",
-        .hint = {507, 273},
-        .target = "dummyCrack",
-        .scrubSound = kRub,
-        .particles = {"paintStar"},
-        .changes = {{.layer = "bg/crack"}},
-        .pick = {stopActions("brush1"), scale("brush1", 0.83f)},
-        .rest = {360, -285},
-        .releaseRest = Vec2{360, 71},
-        .completion = {wait(0.2), expression(), wait(1), mainPlays("paintingCome"), wait(1),
-                       mainPlays("pencilAni1", true), available("pencil1")},
-        .release = {pulse("brush1", 0.5, 0.93f, 0.83f)}}));
+    tasks.push_back(std::make_unique<ToolStep>(
+        rooms::paintBrush({507, 273}, "dummyCrack", {.layer = "bg/crack"},
+                          {wait(0.2), expression(), wait(1), mainPlays("paintingCome"), wait(1),
+                           mainPlays("pencilAni1", true), available("pencil1")})));
 
     // Tasks 9 to 11: the painting, one colour a pencil; then the torn pillow comes close.
     tasks.push_back(

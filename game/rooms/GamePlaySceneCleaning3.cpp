@@ -5,6 +5,7 @@
 #include "rooms/DecorationGrid.h"
 #include "rooms/ItemGroup.h"
 #include "rooms/LevelEnd.h"
+#include "rooms/RoomTables.h"
 #include "rooms/TapStep.h"
 #include "rooms/ToolStep.h"
 
@@ -22,23 +23,6 @@ constexpr Vec2 kBarOverSink{809.17f, 505.8f};
 constexpr float kCleanerScale = 0.482f;
 constexpr float kSpongeScale = 0.3842f;
 constexpr float kBrushScale = 0.4395f;
-
-// A tool of the panel: picked from its button, back to it when let go.
-ToolStep::Rules panelTool(std::string id, std::string tool, int button, Vec2 hint,
-                          std::string target, const char* scrub, std::string particle,
-                          ToolStep::Change change, Vec2 rest) {
-    const std::string b = "btn" + std::to_string(button);
-    return {.id = std::move(id),
-            .tool = tool,
-            .button = b,
-            .hint = hint,
-            .target = std::move(target),
-            .scrubSound = scrub,
-            .particles = {std::move(particle)},
-            .changes = {std::move(change)},
-            .rest = rest,
-            .release = {showIcon(b), hide(tool)}};
-}
 
 // One close-up (the sink or the toilet) and its three steps: the cleaner sprays (only the bar
 // moves), the sponge turns the two dirt layers into foam, the rinse washes the foam away with
@@ -121,9 +105,7 @@ bool GamePlaySceneCleaning3::init(PhysicsWorld* world) {
     room.sceneFile = "level3.csb";
     room.panelFile = "level3_Btns.csb";
     room.characters = {{"girl1", "level3_girl1.csb"}, {"girl2", "level3_girl2.csb"}};
-    room.characterLoop = {wait(1),     characterPlays(0, "ani1"), characterPlays(1, "ani2"),
-                          wait(3.333), characterPlays(0, "ani2"), characterPlays(1, "ani1"),
-                          wait(2.333)};
+    room.characterLoop = rooms::talkingPair();
     room.startPrompt = "sounds/level3/speaking/start.mp3";
     room.corners = {.moreGames = {40, 40},
                     .home = {820, 40},
@@ -159,104 +141,48 @@ bool GamePlaySceneCleaning3::init(PhysicsWorld* world) {
                               .releasePoint = {870, 300}}));
 
     // Task 1: the four loose items into the basket.
-    tasks.push_back(std::make_unique<TapStep>(
-        TapStep::Rules{.id = "btn1",
-                       .node = "btns/btn1",
-                       .pausesPanel = true,
-                       .sequence = {mainPlays("basketCome"), wait(1), available("items")}}));
+    tasks.push_back(std::make_unique<TapStep>(rooms::basketButton()));
     tasks.push_back(std::make_unique<ItemGroup>(
-        ItemGroup::Rules{.id = "items",
-                         .prefix = "item",
-                         .pauseFrames = {70, 170, 270, 370},
-                         .pickUp = ItemGroup::PickUp::Show,
-                         .hint = {341, 199},
-                         .container = "basket",
-                         .drop = "itemMove",
-                         .dropSound = "sounds/level1/put-in-basket.mp3",
-                         .invitation = "itemAni",
-                         .closing = {wait(1), mainPlays("basketGo"), wait(1),
-                                     panelPlays("btnAni2", true), available("wiper")}}));
+        rooms::looseItems({341, 199}, {wait(1), mainPlays("basketGo"), wait(1),
+                                       panelPlays("btnAni2", true), available("wiper")})));
 
     // Tasks 2 to 6: the panel's tools; one sponge and one button serve the tub and the mirror.
-    ToolStep::Rules wiper = panelTool("wiper", "wiper", 2, {450, 108}, "water", kRub,
-                                      "bubblesWater", {.layer = "water"}, {878, 351});
-    wiper.completion = {wait(0.2),
-                        showIcon("btn2"),
-                        hide("wiper"),
-                        wait(0.2),
-                        expression(),
-                        wait(1),
-                        panelPlays("btnAni3", true),
-                        available("brushDust")};
-    wiper.release += {panelPlays("btnAni2", true)};
-    ToolStep::Rules brushDust =
-        panelTool("brushDust", "brushDust", 3, {544, 157}, "dust", kDust, "dustParticle",
-                  {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {915, 294});
-    brushDust.completion = {wait(0.2),       showIcon("btn3"), hide("brushDust"),
-                            expression(),    wait(1),          panelPlays("btnAni4", true),
-                            available("tub")};
-    brushDust.release += {panelPlays("btnAni3", true)};
-    ToolStep::Rules tub = panelTool("tub", "sponge", 4, {718, 279}, "dustTub", kRub, "bubblesTub",
-                                    {.layer = "dustTub"}, {900, 203});
-    tub.completion = {wait(0.2),
-                      showIcon("btn4"),
-                      hide("sponge"),
-                      wait(0.2),
-                      expression(),
-                      wait(1),
-                      mainPlays("girlMove"),
-                      wait(1),
-                      panelPlays("btnAni4", true),
-                      available("mirror")};
-    tub.release += {panelPlays("btnAni4", true)};
-    ToolStep::Rules mirror = panelTool("mirror", "sponge", 4, {124, 429}, "mirror", kRub,
-                                       "bubblesMirror", {.layer = "mirror/dustMirror"}, {900, 203});
-    mirror.completion = {wait(0.2),
-                         showIcon("btn4"),
-                         hide("sponge"),
-                         wait(0.2),
-                         expression(),
-                         wait(1),
-                         panelPlays("btnAni5", true),
-                         available("brushSpider")};
-    mirror.release += {panelPlays("btnAni4", true)};
+    ToolStep::Rules wiper =
+        rooms::panelTool("wiper", "wiper", 2, {450, 108}, "water", kRub, "bubblesWater",
+                         {.layer = "water"}, {878, 351},
+                         {wait(0.2), showIcon("btn2"), hide("wiper"), wait(0.2), expression(),
+                          wait(1), panelPlays("btnAni3", true), available("brushDust")});
+    ToolStep::Rules brushDust = rooms::panelTool(
+        "brushDust", "brushDust", 3, {544, 157}, "dust", kDust, "dustParticle",
+        {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {915, 294},
+        {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
+         panelPlays("btnAni4", true), available("tub")});
+    ToolStep::Rules tub = rooms::panelTool("tub", "sponge", 4, {718, 279}, "dustTub", kRub,
+                                           "bubblesTub", {.layer = "dustTub"}, {900, 203},
+                                           {wait(0.2), showIcon("btn4"), hide("sponge"), wait(0.2),
+                                            expression(), wait(1), mainPlays("girlMove"), wait(1),
+                                            panelPlays("btnAni4", true), available("mirror")});
+    ToolStep::Rules mirror =
+        rooms::panelTool("mirror", "sponge", 4, {124, 429}, "mirror", kRub, "bubblesMirror",
+                         {.layer = "mirror/dustMirror"}, {900, 203},
+                         {wait(0.2), showIcon("btn4"), hide("sponge"), wait(0.2), expression(),
+                          wait(1), panelPlays("btnAni5", true), available("brushSpider")});
     // The hand points 20 points above the spider, wherever it is when the brush is taken.
-    ToolStep::Rules brushSpider =
-        panelTool("brushSpider", "brushSpider", 5, {0, 20}, "spider", kDust, "dustSpider",
-                  {.layer = "spider", .hiddenAbove08 = true, .hiddenWhenDone = true}, {890, 120});
+    ToolStep::Rules brushSpider = rooms::panelTool(
+        "brushSpider", "brushSpider", 5, {0, 20}, "spider", kDust, "dustSpider",
+        {.layer = "spider", .hiddenAbove08 = true, .hiddenWhenDone = true}, {890, 120},
+        Beats{wait(0.2), showIcon("btn5"), hide("brushSpider"), expression(), wait(1),
+              mainPlays("girlMove2"), wait(1)} +
+            rooms::paintBrushComesIn());
     brushSpider.hintFrom = "spider";
-    brushSpider.completion = {wait(0.2),
-                              showIcon("btn5"),
-                              hide("brushSpider"),
-                              expression(),
-                              wait(1),
-                              mainPlays("girlMove2"),
-                              wait(1),
-                              panelPausedAt(0),
-                              moveTo("brush1", {360, 71}, 0.5),
-                              wait(1),
-                              pulse("brush1", 0.5, 0.93f, 0.83f),
-                              available("brush1")};
-    brushSpider.release += {panelPlays("btnAni5", true)};
     for (ToolStep::Rules* t : {&wiper, &brushDust, &tub, &mirror, &brushSpider})
         tasks.push_back(std::make_unique<ToolStep>(std::move(*t)));
 
     // Task 7: the crack on the toilet; then the sink comes close and the bar moves over it.
-    tasks.push_back(std::make_unique<ToolStep>(ToolStep::Rules{
-        .id = "brush1",
-        .tool = "brush1",
-        .hint = {472, 389},
-        .target = "dummyCrack",
-        .scrubSound = kRub,
-        .particles = {"paintStar"},
-        .changes = {{.layer = "comode/crack"}},
-        .pick = {stopActions("brush1"), scale("brush1", 0.83f)},
-        .rest = {360, -285},
-        .releaseRest = Vec2{360, 71},
-        .completion = {wait(0.2), expression(), wait(1), mainPlays("sinkZoomInCome"), wait(1),
-                       mainPlays("cleanerAni", true), available("sinkCleaner"),
-                       place("bar", kBarOverSink)},
-        .release = {pulse("brush1", 0.5, 0.93f, 0.83f)}}));
+    tasks.push_back(std::make_unique<ToolStep>(rooms::paintBrush(
+        {472, 389}, "dummyCrack", {.layer = "comode/crack"},
+        {wait(0.2), expression(), wait(1), mainPlays("sinkZoomInCome"), wait(1),
+         mainPlays("cleanerAni", true), available("sinkCleaner"), place("bar", kBarOverSink)})));
 
     // Tasks 8 to 13: the sink, then the toilet.
     addCloseUp(tasks,

@@ -45,16 +45,20 @@ void LevelEnd::finish() {
     if (!rules_.closingAnimation.empty())
         r.mainTimeline()->play(rules_.closingAnimation, false);
     using namespace beats;
-    r.run({wait(0.5), sound("sounds/completion.mp3"), burst(), wait(1.5),
-           sound("sounds/star-particles-2.mp3"), call([this] {
-               RoomScene& room = this->room();
-               if (auto* popup = LevelUp::createLevelUp(nullptr, &room, room.level())) {
-                   room.addChild(popup, 20);
-                   popup->showLevel();
-                   if (rules_.lastRoom)
-                       popup->returncapture();
-               }
-               room.restartBurst();
-               room.hideCornersForLevelUp();
-           })});
+    // With a done button the room cheers first; the last room's own ending already has.
+    Beats sequence;
+    if (rules_.doneButton)
+        sequence = {wait(0.5), sound("sounds/completion.mp3"), burst(), wait(1.5)};
+    sequence += {sound("sounds/star-particles-2.mp3"), call([this] {
+                     RoomScene& room = this->room();
+                     if (auto* popup = LevelUp::createLevelUp(nullptr, &room, room.level())) {
+                         room.addChild(popup, 20);
+                         popup->showLevel();
+                         if (rules_.lastRoom)
+                             popup->returncapture();
+                     }
+                     room.restartBurst();
+                     room.hideCornersForLevelUp();
+                 })};
+    r.run(sequence);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The end of a level. Rooms 1 to 3 end with the done button, shown once their last task is
-// done; touching it plays the room's closing animation and, 2 s later, puts up the level-up
-// popup. The last room has no done button: its last task calls finish() itself, and the
-// popup comes in its last-room form.
+// done; touching it plays the room's closing animation, cheers and, 2 s later, puts up the
+// level-up popup. The last room has no done button: its last task cheers and ends the level
+// itself (the end-of-level beat), and the popup comes at once, in its last-room form.
 
 #include "rooms/RoomTask.h"
 

@@ -42,6 +42,7 @@ bool RoomScene::initRoom(PhysicsWorld* world, Layout layout) {
     textures().removeAllTextures();
     level_ = layout.level;
     characterLoop_ = std::move(layout.characterLoop);
+    atEntry_ = std::move(layout.atEntry);
     startPrompt_ = std::move(layout.startPrompt);
 
     addTopCover();
@@ -128,6 +129,7 @@ bool RoomScene::initRoom(PhysicsWorld* world, Layout layout) {
     check("entry",
           {beats::panelPlays("btnsCome"), beats::panelPlays("btnAni1"), beats::available("btn1")});
     check("character loop", characterLoop_);
+    check("entry", atEntry_);
     return true;
 }
 
@@ -188,6 +190,7 @@ void RoomScene::check(const std::string& row, const Beats& sequence) {
         case K::RestartParticle:
         case K::StopParticle:
         case K::Pulse:
+        case K::TurnForever:
             require(row, b.name);
             break;
         case K::On:
@@ -260,6 +263,7 @@ void RoomScene::onEnter() {
 void RoomScene::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     stopAllEffect();
+    apply(atEntry_);
     std::vector<FiniteTimeAction*> loop;
     for (const Beat& b : characterLoop_)
         loop.push_back(action(b));
@@ -369,6 +373,11 @@ void RoomScene::perform(const Beat& b) {
         break;
     case K::Pulse:
         scaleUpDown(n, static_cast<float>(b.number), b.a, b.b);
+        break;
+    case K::TurnForever:
+        if (n)
+            n->runAction(RepeatForever::create(
+                Sequence::create({RotateBy::create(b.number, 360), Delay::create(b.a)})));
         break;
     case K::Sound:
         playEffect(b.name, b.loop);

@@ -49,6 +49,7 @@ public:
         std::string sceneFile{}, panelFile{};
         std::vector<Character> characters{};
         Beats characterLoop{}; // repeated forever from the entry transition on
+        Beats atEntry{};       // done at once when the entry transition ends, before the loop
         std::vector<Ambient> ambient{};
         std::string startPrompt{};
         Corners corners{};
@@ -147,6 +148,7 @@ private:
     engine::Timeline* panel_ = nullptr; // none when the scene file has no "btns"
     std::vector<engine::Timeline*> gestures_;
     Beats characterLoop_;
+    Beats atEntry_;
     std::string startPrompt_;
     engine::Node* bar_ = nullptr;
     engine::Node* barFill_ = nullptr;
