@@ -79,7 +79,7 @@ bool JavaPartStandIn::press(engine::Vec2 point) {
             // As the Java part does when its ad closes: through the library's native entry.
             bridge::NativeBridge::instance().handleMessageFromJava(kCloseMessage);
         }
-        return true; // the ad covers the game
+        return true; // the ad covers the whole window
     }
     return banner_ && kBanner.containsPoint(point);
 }
@@ -87,6 +87,7 @@ bool JavaPartStandIn::press(engine::Vec2 point) {
 void JavaPartStandIn::draw(engine::sdl::Painter& p) {
     const engine::Color4B ink{60, 60, 60, 255}, white{255, 255, 255, 255};
     if (banner_ && !interstitial_) {
+        p.fillRect({0, -kBandHeight, 960, kBandHeight}, {70, 70, 80, 255});
         p.fillRect(kBanner, {250, 236, 170, 255});
         p.frameRect(kBanner, {150, 130, 60, 255}, 3);
         p.text("ADVERTISEMENT", {kBanner.midX(), kBanner.midY() + 12}, 18, ink);
@@ -94,7 +95,8 @@ void JavaPartStandIn::draw(engine::sdl::Painter& p) {
                16, ink);
     }
     if (interstitial_) {
-        p.fillRect({0, 0, 960, 640}, {30, 30, 45, 255});
+        // Over the whole window, the band and the bars too, as an interstitial is.
+        p.fillRect(p.window(), {30, 30, 45, 255});
         p.fillRect({120, 120, 720, 400}, {245, 245, 250, 255});
         p.frameRect({120, 120, 720, 400}, {150, 130, 60, 255}, 6);
         p.text("ADVERTISEMENT", {480, 420}, 48, ink);

@@ -1,9 +1,10 @@
 #pragma once
 // The desktop's stand-in for the app's Java part: the port the bridge's outgoing messages go
 // to when there is no JVM. It plays the Java part's role so the game's flow is the real one:
-// an ad banner strip at the bottom, an interstitial placeholder whose close button appears
+// an ad banner in its own band below the game area (the game's buttons near the bottom stay
+// visible and pressable), a full-window interstitial placeholder whose close button appears
 // after a short delay and answers "onCloseReturn" through the native entry, and photos saved
-// into the user's pictures folder. The desktop player draws it above the game.
+// into the user's pictures folder. The desktop player draws it around and above the game.
 
 #include "Overlay.h"
 #include "bridge/NativeBridge.h"
@@ -17,8 +18,11 @@ class JavaPartStandIn final : public bridge::BridgePort, public engine::sdl::Ove
 public:
     // Seconds of game time before the interstitial's close button shows.
     static constexpr double kCloseDelay = 1.5;
-    // Where the banner and the close button are, in design points.
-    static constexpr engine::Rect kBanner{220, 0, 520, 60};
+    // The band the banner asks for below the game area, and the banner in it, in design
+    // points (the game area's lower edge is y 0).
+    static constexpr float kBandHeight = 60;
+    static constexpr engine::Rect kBanner{220, -kBandHeight, 520, kBandHeight};
+    // The close button stays at the game area's top right, where scripts tap it.
     static constexpr engine::Rect kCloseButton{876, 556, 64, 64};
 
     // `picturesDir`: where savePhoto copies to ("" refuses to save). `notify` shows the
@@ -31,6 +35,7 @@ public:
     void update(double seconds) override;
     void draw(engine::sdl::Painter& painter) override;
     bool press(engine::Vec2 point) override;
+    float bandBelow() const override { return banner_ ? kBandHeight : 0; }
 
     bool bannerShown() const { return banner_; }
     bool interstitialPrepared() const { return prepared_; }

@@ -1,6 +1,8 @@
 #pragma once
-// What a host draws above the game in the desktop window (the Java part's stand-in banner and
-// interstitial), in design points, and the presses it takes before the game sees them.
+// What a host draws around and above the game in the desktop window (the Java part's stand-in
+// banner and interstitial), in design points, and the presses it takes before the game sees
+// them. The game area is (0, 0) to the design size; a band an overlay asks for lies below it
+// (negative y), so an ad there never covers the game.
 
 #include "engine/Types.h"
 
@@ -16,6 +18,8 @@ public:
     virtual void frameRect(const Rect& rect, Color4B color, float width) = 0;
     // One line of text centred on `centre`, `height` design points tall.
     virtual void text(const std::string& line, Vec2 centre, float height, Color4B color) = 0;
+    // The whole window in design points: the game area, the band below it and any bars.
+    virtual Rect window() const = 0;
 };
 
 class Overlay {
@@ -27,6 +31,9 @@ public:
     // A press at a design point; true when the overlay takes it (the game does not see it,
     // nor its moves and release).
     virtual bool press(Vec2 point) = 0;
+    // The height in design points of the band the overlay needs below the game area now
+    // (0: none); the window makes room for the tallest one.
+    virtual float bandBelow() const { return 0; }
 };
 
 } // namespace engine::sdl

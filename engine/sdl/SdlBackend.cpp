@@ -66,9 +66,9 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     b->fullscreen_ = options.fullscreen;
-    b->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                  std::max(1, options.height), flags);
+    b->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height), flags);
     if (!b->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -84,8 +84,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(b->renderer_, &info);
     // The renderer's first format is the one it draws from without converting.
-    b->format_ = info.num_texture_formats > 0 ? info.texture_formats[0]
-                                                : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    b->format_ =
+        info.num_texture_formats > 0 ? info.texture_formats[0] : Uint32{SDL_PIXELFORMAT_ARGB8888};
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
     b->updateFrameSize();
 
@@ -136,22 +136,42 @@ SdlBackend::~SdlBackend() {
 
 // ---- Geometry
 
+PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band) {
+    outW = std::max(1, outW);
+    outH = std::max(1, outH);
+    if (band <= 0 || designW <= 0 || designH <= 0)
+        return {0, 0, outW, outH};
+    const double scale = std::min(outW / double{designW}, outH / (double{designH} + band));
+    const int w = std::clamp(static_cast<int>(std::lround(designW * scale)), 1, outW);
+    const int h = std::clamp(static_cast<int>(std::lround(designH * scale)), 1, outH);
+    const int bandPixels = static_cast<int>(std::lround(band * scale));
+    return {(outW - w) / 2, std::max(0, (outH - h - bandPixels) / 2), w, h};
+}
+
 void SdlBackend::updateFrameSize() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     outW_ = static_cast<float>(std::max(1, w));
     outH_ = static_cast<float>(std::max(1, h));
     SDL_GetWindowSize(window_, &windowW_, &windowH_);
+    float band = 0;
+    for (const Overlay* overlay : overlays_)
+        band = std::max(band, overlay->bandBelow());
+    game_ = fitGameArea(w, h, designW_, designH_, band);
 }
 
 Vec2 SdlBackend::toScreen(Vec2 p) const {
-    return {p.x * outW_ / designW_, outH_ - p.y * outH_ / designH_};
+    return {static_cast<float>(game_.x) + p.x * scaleX(),
+            static_cast<float>(game_.y + game_.h) - p.y * scaleY()};
 }
 
 Vec2 SdlBackend::windowToDesign(float x, float y) const {
-    // Exact fit: the design area covers the whole window, stretched on each axis.
-    return {x * designW_ / static_cast<float>(std::max(1, windowW_)),
-            designH_ - y * designH_ / static_cast<float>(std::max(1, windowH_))};
+    // Window points to output pixels (they differ on high-density screens), then through the
+    // game area alone: the band and the bars around it are not the game's.
+    const float px = x * outW_ / static_cast<float>(std::max(1, windowW_));
+    const float py = y * outH_ / static_cast<float>(std::max(1, windowH_));
+    return {(px - static_cast<float>(game_.x)) / scaleX(),
+            designH_ - (py - static_cast<float>(game_.y)) / scaleY()};
 }
 
 // ---- Textures
@@ -168,8 +188,8 @@ SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& textur
         textures_.erase(it);
     }
     const Image& image = texture->image;
-    SDL_Texture* made = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC,
-                                          image.width, image.height);
+    SDL_Texture* made =
+        SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!made) {
         engine::log("desktop: cannot upload " + texture->path + ": " + SDL_GetError());
         return nullptr;
@@ -203,7 +223,7 @@ void SdlBackend::drawTextured(SDL_Texture* texture, const Rect& source, float te
                        static_cast<int>(std::lround(textureHeight - source.maxY())),
                        static_cast<int>(std::lround(source.size.width)),
                        static_cast<int>(std::lround(source.size.height))};
-    const float kx = outW_ / designW_, ky = outH_ / designH_;
+    const float kx = scaleX(), ky = scaleY();
     if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
         // Neither rotated nor mirrored: the common case, a plain copy.
         const Vec2 topLeft = toScreen(m.apply(Vec2{source.minX(), source.maxY()}));
@@ -287,29 +307,33 @@ void SdlBackend::drawParticles(ParticleSystem* system, std::uint8_t alpha) {
         if (it == particlePictures_.end()) {
             Engine& engine = Engine::current();
             const std::string path = engine.files().fullPathFor(c.picture);
-            it = particlePictures_.emplace(c.picture, path.empty() ? nullptr
-                                                                   : engine.textures().load(path))
+            it = particlePictures_
+                     .emplace(c.picture, path.empty() ? nullptr : engine.textures().load(path))
                      .first;
         }
         texture = textureFor(it->second);
     }
     const AffineTransform world = system->nodeToWorldTransform();
-    const float kx = outW_ / designW_, ky = outH_ / designH_;
+    const float kx = scaleX(), ky = scaleY();
     const float worldScale = std::hypot(world.a, world.b);
-    auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+    auto lerp = [](double a, double b, double t) {
+        return a + (b - a) * t;
+    };
     for (const ParticleSystem::Particle& p : system->particles()) {
         const double t = std::clamp(p.age / p.life, 0.0, 1.0);
         const auto channel = [&](std::uint8_t from, std::uint8_t to) {
             return static_cast<std::uint8_t>(std::lround(lerp(from, to, t)));
         };
-        const Color4B col{channel(c.startColor.r, c.endColor.r), channel(c.startColor.g, c.endColor.g),
-                          channel(c.startColor.b, c.endColor.b), channel(c.startColor.a, c.endColor.a)};
+        const Color4B col{
+            channel(c.startColor.r, c.endColor.r), channel(c.startColor.g, c.endColor.g),
+            channel(c.startColor.b, c.endColor.b), channel(c.startColor.a, c.endColor.a)};
         const std::uint8_t a = mul(col.a, alpha);
         if (a == 0)
             continue;
         const float side = static_cast<float>(lerp(c.startSize, c.endSize, t)) * worldScale;
         const Vec2 centre = toScreen(world.apply(p.position));
-        const SDL_FRect dst{centre.x - side * kx / 2, centre.y - side * ky / 2, side * kx, side * ky};
+        const SDL_FRect dst{centre.x - side * kx / 2, centre.y - side * ky / 2, side * kx,
+                            side * ky};
         if (texture) {
             SDL_SetTextureColorMod(texture, col.r, col.g, col.b);
             SDL_SetTextureAlphaMod(texture, a);
@@ -358,7 +382,8 @@ void SdlBackend::drawScene(Scene* scene) {
 
 void SdlBackend::fillScreen(Color3B color, std::uint8_t alpha) {
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, alpha);
-    SDL_RenderFillRect(renderer_, nullptr);
+    const SDL_Rect area{game_.x, game_.y, game_.w, game_.h};
+    SDL_RenderFillRect(renderer_, &area);
 }
 
 void SdlBackend::drawFrame(Director& director) {
@@ -369,9 +394,15 @@ void SdlBackend::drawFrame(Director& director) {
     }
     updateFrameSize();
     if (GLView* view = director.openGLView())
-        view->setFrameSize({outW_, outH_});
+        view->setFrameSize({static_cast<float>(game_.w), static_cast<float>(game_.h)});
+    // A viewport left over from before a size change would crop or zoom the picture.
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    // Pictures that reach past the design area stay out of the band and the bars.
+    const SDL_Rect clip{game_.x, game_.y, game_.w, game_.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
     Scene* running = director.runningScene();
     if (auto* fade = dynamic_cast<TransitionFade*>(running)) {
         // The outgoing scene darkens to the colour during the first half, the incoming one
@@ -383,6 +414,7 @@ void SdlBackend::drawFrame(Director& director) {
     } else {
         drawScene(running);
     }
+    SDL_RenderSetClipRect(renderer_, nullptr);
     const double now = director.totalTime();
     const double step = lastGameTime_ < 0 ? 0 : std::max(0.0, now - lastGameTime_);
     lastGameTime_ = now;
@@ -415,12 +447,14 @@ void SdlBackend::present() {
 std::optional<Image> SdlBackend::readFrame() {
     if (!drawn_)
         return std::nullopt;
+    // The game area only: a capture is the game's picture, never the band's ad.
+    const SDL_Rect area{game_.x, game_.y, game_.w, game_.h};
     Image image;
-    image.width = static_cast<int>(outW_);
-    image.height = static_cast<int>(outH_);
+    image.width = area.w;
+    image.height = area.h;
     image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, kImageFormat, image.rgba.data(),
-                             image.width * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, &area, kImageFormat, image.rgba.data(), image.width * 4) !=
+        0) {
         engine::log(std::string("desktop: cannot read the frame: ") + SDL_GetError());
         return std::nullopt;
     }
@@ -431,8 +465,7 @@ std::optional<Image> SdlBackend::readFrame() {
 
 void SdlBackend::fillRect(const Rect& r, Color4B c) {
     const Vec2 topLeft = toScreen({r.minX(), r.maxY()});
-    const SDL_FRect dst{topLeft.x, topLeft.y, r.size.width * outW_ / designW_,
-                        r.size.height * outH_ / designH_};
+    const SDL_FRect dst{topLeft.x, topLeft.y, r.size.width * scaleX(), r.size.height * scaleY()};
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer_, &dst);
 }
@@ -447,20 +480,27 @@ void SdlBackend::frameRect(const Rect& r, Color4B c, float width) {
 void SdlBackend::text(const std::string& line, Vec2 centre, float height, Color4B c) {
     if (!font_ || line.empty())
         return;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended(font_, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
     if (!surface)
         return;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     if (texture) {
         const float scale = height / static_cast<float>(std::max(1, TTF_FontHeight(font_)));
-        const float w = static_cast<float>(surface->w) * scale * outW_ / designW_;
-        const float h = static_cast<float>(surface->h) * scale * outH_ / designH_;
+        const float w = static_cast<float>(surface->w) * scale * scaleX();
+        const float h = static_cast<float>(surface->h) * scale * scaleY();
         const Vec2 at = toScreen(centre);
         const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
         SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
         SDL_DestroyTexture(texture);
     }
     SDL_FreeSurface(surface);
+}
+
+Rect SdlBackend::window() const {
+    const float kx = scaleX(), ky = scaleY();
+    return {-static_cast<float>(game_.x) / kx,
+            designH_ - (outH_ - static_cast<float>(game_.y)) / ky, outW_ / kx, outH_ / ky};
 }
 
 // ---- Input
@@ -474,6 +514,10 @@ void SdlBackend::queueKey(KeyCode key) {
 }
 
 void SdlBackend::pollEvents() {
+    // A mouse position names a pixel: its centre, so the band's first row is not the game's.
+    const auto atPixel = [this](int x, int y) {
+        return windowToDesign(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -483,21 +527,18 @@ void SdlBackend::pollEvents() {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 mouseDown_ = true;
-                queueTouch(TouchPhase::Began, windowToDesign(static_cast<float>(e.button.x),
-                                                             static_cast<float>(e.button.y)));
+                queueTouch(TouchPhase::Began, atPixel(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
             if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
-                queueTouch(TouchPhase::Moved, windowToDesign(static_cast<float>(e.motion.x),
-                                                             static_cast<float>(e.motion.y)));
+                queueTouch(TouchPhase::Moved, atPixel(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_ &&
                 e.button.which != SDL_TOUCH_MOUSEID) {
                 mouseDown_ = false;
-                queueTouch(TouchPhase::Ended, windowToDesign(static_cast<float>(e.button.x),
-                                                             static_cast<float>(e.button.y)));
+                queueTouch(TouchPhase::Ended, atPixel(e.button.x, e.button.y));
             }
             break;
         case SDL_FINGERDOWN:
@@ -506,7 +547,7 @@ void SdlBackend::pollEvents() {
             // Fingers come in fractions of the window.
             const Vec2 p = windowToDesign(e.tfinger.x * static_cast<float>(windowW_),
                                           e.tfinger.y * static_cast<float>(windowH_));
-            queueTouch(e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+            queueTouch(e.type == SDL_FINGERDOWN ? TouchPhase::Began
                        : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                 : TouchPhase::Moved,
                        p);
@@ -532,8 +573,13 @@ void SdlBackend::pollEvents() {
             }
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED)
                 updateFrameSize();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            updateFrameSize();
             break;
         default:
             break;
@@ -569,25 +615,33 @@ void SdlBackend::dispatchInput(Director& director) {
             break; // the rest waits for the next frame
         queue_.pop_front();
         phaseChanged = phaseChanged || edge;
+        const Rect area{0, 0, designW_, designH_};
         if (q.phase == TouchPhase::Began) {
-            pressToOverlay_ = false;
-            for (auto it = overlays_.rbegin(); it != overlays_.rend() && !pressToOverlay_; ++it)
-                pressToOverlay_ = (*it)->press(q.point);
-            if (!pressToOverlay_) {
+            pressOffGame_ = false;
+            for (auto it = overlays_.rbegin(); it != overlays_.rend() && !pressOffGame_; ++it)
+                pressOffGame_ = (*it)->press(q.point);
+            if (!pressOffGame_ && !area.containsPoint(q.point))
+                pressOffGame_ = true; // the band or the bars: nothing of the game is there
+            if (!pressOffGame_) {
                 if (WebView* web = webViewAt(q.point)) {
-                    pressToOverlay_ = true;
+                    pressOffGame_ = true;
                     Engine::current().openURL(web->url());
                 }
             }
         }
-        if (!pressToOverlay_)
-            director.dispatchTouch(q.phase, q.point);
+        if (!pressOffGame_) {
+            // A finger dragged off the game area stays at its edge, as on a phone's screen.
+            const Vec2 at{std::clamp(q.point.x, 0.0f, designW_),
+                          std::clamp(q.point.y, 0.0f, designH_)};
+            director.dispatchTouch(q.phase, at);
+        }
     }
 }
 
 void SdlBackend::addOverlay(Overlay* overlay) {
     if (overlay)
         overlays_.push_back(overlay);
+    updateFrameSize();
 }
 
 void SdlBackend::showNotice(const std::string& text, double seconds) {
@@ -680,7 +734,8 @@ void SdlBackend::playEffect(const std::string& path, bool loop, float, float pan
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0)
         return; // every channel busy: the effect is skipped
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel,
+               static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     const float right = std::clamp((pan + 1) / 2, 0.0f, 1.0f);
     Mix_SetPanning(channel, static_cast<Uint8>(std::lround((1 - right) * 254)),
                    static_cast<Uint8>(std::lround(right * 254)));

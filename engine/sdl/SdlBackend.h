@@ -37,10 +37,22 @@ struct WindowOptions {
     std::string title = "Plumtwiggle";
     int width = 960, height = 640; // window size in pixels
     bool fullscreen = false;
-    bool mute = false;             // no audio device is opened
-    bool software = false;         // the software renderer even where there is hardware
-    std::string fontFile;          // for the web view's address and notices; "" draws no text
+    bool mute = false;     // no audio device is opened
+    bool software = false; // the software renderer even where there is hardware
+    std::string fontFile;  // for the web view's address and notices; "" draws no text
 };
+
+// A rectangle of the renderer's output in pixels, origin top left.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// Where the game area lies in an output of `outW` x `outH` pixels. Without a band the design
+// area is stretched over the whole output (exact fit). With a band of `band` design points
+// below it, the game area keeps its aspect and the two are centred together, so the band
+// never takes any of the game's room.
+PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band);
 
 class SdlBackend final : public Backend, private AudioOutput, private Painter {
 public:
@@ -69,6 +81,9 @@ public:
     bool closed() const { return closed_; }
     bool hasPendingInput() const { return !queue_.empty(); }
 
+    // The game area in the renderer's output, as the last frame or size event laid it out.
+    PixelRect gameArea() const { return game_; }
+
     // Drawn above the game in the order added; not owned.
     void addOverlay(Overlay* overlay);
     // A short message at the top of the window for `seconds` of real time.
@@ -82,6 +97,7 @@ public:
     void queueTouch(TouchPhase phase, Vec2 designPoint);
     void queueKey(KeyCode key);
 
+    SDL_Window* sdlWindow() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     // The renderer's texture of a picture, made on first use in the renderer's own format.
     SDL_Texture* textureFor(const std::shared_ptr<const Texture>& texture);
@@ -107,8 +123,11 @@ private:
         KeyCode key = KeyCode::Back;
     };
 
+    // Lays the game area and the band out again from the renderer's output size.
     void updateFrameSize();
     Vec2 toScreen(Vec2 design) const;
+    float scaleX() const { return static_cast<float>(game_.w) / designW_; }
+    float scaleY() const { return static_cast<float>(game_.h) / designH_; }
     Vec2 windowToDesign(float x, float y) const;
     void drawTextured(SDL_Texture* texture, const Rect& source, float textureHeight,
                       const AffineTransform& world, Color3B tint, std::uint8_t alpha);
@@ -125,6 +144,7 @@ private:
     void fillRect(const Rect& rect, Color4B color) override;
     void frameRect(const Rect& rect, Color4B color, float width) override;
     void text(const std::string& line, Vec2 centre, float height, Color4B color) override;
+    Rect window() const override;
 
     // AudioOutput
     void playMusic(const std::string& path, bool loop) override;
@@ -138,8 +158,9 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::uint32_t format_ = 0;
     int converted_ = 0;
-    float outW_ = 960, outH_ = 640;   // renderer output in pixels
+    float outW_ = 960, outH_ = 640; // renderer output in pixels
     float designW_ = 960, designH_ = 640;
+    PixelRect game_{0, 0, 960, 640}; // the game area in the output
     int windowW_ = 960, windowH_ = 640;
     std::unordered_map<const Texture*, TextureEntry> textures_;
     std::unordered_map<std::string, std::shared_ptr<const Texture>> particlePictures_;
@@ -147,7 +168,9 @@ private:
     std::vector<Overlay*> overlays_;
     std::deque<Queued> queue_;
     bool mouseDown_ = false;
-    bool pressToOverlay_ = false; // the press in progress went to an overlay or a web view
+    // The press in progress is not the game's: an overlay or a web view took it, or it fell
+    // outside the game area.
+    bool pressOffGame_ = false;
     bool closed_ = false;
     bool fullscreen_ = false;
     double lastGameTime_ = -1;

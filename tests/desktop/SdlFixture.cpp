@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 
+#include <SDL.h>
 #include <cstdlib>
 #include <filesystem>
 
@@ -48,6 +49,15 @@ void SdlFixture::frames(int count) {
         backend->dispatchInput(d);
         d.mainLoop();
         frame = backend->readFrame();
+        if (keepWindow) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(backend->renderer(), &w, &h);
+            window =
+                engine::Image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+            if (SDL_RenderReadPixels(backend->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32,
+                                     window->rgba.data(), w * 4) != 0)
+                window.reset();
+        }
         backend->present();
     }
 }
@@ -71,13 +81,44 @@ Pixel SdlFixture::pixel(float x, float y) const {
     return {frame->rgba[i], frame->rgba[i + 1], frame->rgba[i + 2]};
 }
 
+Pixel SdlFixture::windowPixel(int x, int y) const {
+    if (!window || x < 0 || y < 0 || x >= window->width || y >= window->height) {
+        ADD_FAILURE() << "no window pixel (" << x << ", " << y << ")";
+        return {};
+    }
+    const std::size_t i = (static_cast<std::size_t>(y) * window->width + x) * 4;
+    return {window->rgba[i], window->rgba[i + 1], window->rgba[i + 2]};
+}
+
+void SdlFixture::mouse(engine::TouchPhase phase, int x, int y) {
+    SDL_Event e{};
+    SDL_Window* shown = backend->sdlWindow();
+    if (phase == engine::TouchPhase::Moved) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(shown);
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.type = phase == engine::TouchPhase::Began ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(shown);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = phase == engine::TouchPhase::Began ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    backend->pollEvents();
+}
+
 void SdlFixture::record(std::string_view event, std::initializer_list<engine::TraceField> fields) {
     for (const auto& f : fields)
         if (const auto* text = std::get_if<std::string>(&f.value))
             events_.push_back({std::string(event), std::string(f.key), *text});
 }
 
-std::vector<std::string> SdlFixture::traced(const std::string& event, const std::string& key) const {
+std::vector<std::string> SdlFixture::traced(const std::string& event,
+                                            const std::string& key) const {
     std::vector<std::string> out;
     for (const auto& e : events_)
         if (e.name == event && e.key == key)

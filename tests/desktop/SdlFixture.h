@@ -30,6 +30,11 @@ protected:
     void frames(int count);
     // The last frame's colour at a design point (origin lower left).
     Pixel pixel(float x, float y) const;
+    // The last drawn window's colour at an output pixel (origin top left); needs keepWindow.
+    Pixel windowPixel(int x, int y) const;
+    // A left-button press, move or release at window coordinates, read as the window reads
+    // its events.
+    void mouse(engine::TouchPhase phase, int x, int y);
     std::string tempDir() const { return temp_; }
     std::vector<std::string> traced(const std::string& event, const std::string& key) const;
 
@@ -37,7 +42,9 @@ protected:
 
     std::unique_ptr<engine::sdl::SdlBackend> backend;
     std::unique_ptr<engine::Engine> engine;
-    std::optional<engine::Image> frame;
+    std::optional<engine::Image> frame; // the capture of the last frame: the game area
+    bool keepWindow = false;            // also keep the whole window of each frame
+    std::optional<engine::Image> window;
 
 private:
     struct Event {

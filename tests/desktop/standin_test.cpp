@@ -27,6 +27,7 @@ public:
     void text(const std::string& line, engine::Vec2, float, engine::Color4B) override {
         lines.push_back(line);
     }
+    engine::Rect window() const override { return {0, 0, 960, 640}; }
     bool has(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
@@ -45,7 +46,7 @@ TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
         const char* message;
         bool banner;
     };
-    const Step steps[] = {{"loadAdMobBanner", true}, {"hideAd", false}, {"hideAd", false},
+    const Step steps[] = {{"loadAdMobBanner", true}, {"hideAd", false},      {"hideAd", false},
                           {"showAd", true},          {"returnFromAD", true}, {"hideAd", false}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.message);
@@ -54,6 +55,9 @@ TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
         TextRecorder painter;
         standIn.draw(painter);
         EXPECT_EQ(painter.has("ADVERTISEMENT"), s.banner) << "the banner is marked as an ad";
+        // Its band lies below the game area, so no press of the game's can land on it.
+        EXPECT_EQ(standIn.bandBelow(), s.banner ? JavaPartStandIn::kBandHeight : 0);
+        EXPECT_LE(JavaPartStandIn::kBanner.maxY(), 0);
         // A press on the banner is the banner's, not the game's.
         EXPECT_EQ(standIn.press(JavaPartStandIn::kBanner.center()), s.banner);
     }
@@ -111,8 +115,8 @@ TEST(JavaPartStandIn, SavePhotoCopiesIntoThePicturesFolderUnderADatedName) {
     const std::string photo = env.writableDir() + "capture.png";
     std::ofstream(photo) << "picture bytes";
     const auto save = [&](const std::string& params) {
-        standIn.deliver(R"({"calling_method_name":"savePhoto","calling_method_params":)" +
-                        params + "}");
+        standIn.deliver(R"({"calling_method_name":"savePhoto","calling_method_params":)" + params +
+                        "}");
     };
 
     save("{\"path\":\"" + photo + "\"}");
