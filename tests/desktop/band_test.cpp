@@ -16,6 +16,7 @@
 #include "rooms/Rooms.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
 
 using namespace engine;
@@ -190,22 +191,31 @@ TEST_F(Band, TheSelectionsBottomButtonsTakeTheirPressesWhileTheBannerShows) {
         << "the home button leads to the main menu";
 }
 
-// The kitchen's bottom 60 points, where its puddle and brush are: every press lands where
-// it was made.
-TEST_F(Band, PressesInARoomsBottomStripReachTheRoom) {
+// A room's bottom 60 points: the kitchen's puddle and brush, the corner buttons at y 40.
+// Every press on the room lands where it was made, and a corner button there takes its press
+// (its click sound).
+struct RoomStrip {
+    int room;
+    Vec2 cornerButton;
+};
+
+class BandInARoom : public Band, public ::testing::WithParamInterface<RoomStrip> {};
+
+TEST_P(BandInARoom, PressesInTheBottomStripReachTheRoom) {
+    const RoomStrip& c = GetParam();
     useGameSearchPaths();
     settings().setBool(keys::soundState, true);
-    Scene* scene = createRoomScene(1);
+    Scene* scene = createRoomScene(c.room);
     ASSERT_NE(scene, nullptr);
     auto* room = static_cast<RoomScene*>(scene->children().front().get());
     engine->director().runWithScene(scene);
     frames(1);
     advanceTo(engine->director().totalTime() + 6.5);
-    settings().setBool(keys::BigBannerCross, true);
+    settings().setBool(keys::BigBannerCross, true); // as the big banner's cross does
     advanceTo(engine->director().totalTime() + 2.1);
     ASSERT_FALSE(room->popupOpen());
     showBanner();
-    for (const Vec2 p : {Vec2{480, 30}, Vec2{120, 5}, Vec2{300, 1}, Vec2{700, 58}}) {
+    for (const Vec2 p : {Vec2{480, 30}, Vec2{120, 5}, Vec2{300, 1}, Vec2{580, 58}}) {
         SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
         press(p);
         frames(1);
@@ -215,7 +225,21 @@ TEST_F(Band, PressesInARoomsBottomStripReachTheRoom) {
         release(p);
         frames(2);
     }
+    const auto clicks = [&] {
+        const auto files = traced("effect", "file");
+        return std::count(files.begin(), files.end(), "sounds/selection.mp3");
+    };
+    const auto before = clicks();
+    press(c.cornerButton);
+    frames(1);
+    release(c.cornerButton);
+    frames(2);
+    EXPECT_GT(clicks(), before);
 }
+
+// The kitchen's more-games button, the bathroom's home button.
+INSTANTIATE_TEST_SUITE_P(Rooms, BandInARoom,
+                         ::testing::Values(RoomStrip{1, {910, 40}}, RoomStrip{3, {820, 40}}));
 
 // A capture is the game area's pixels alone: its size, and nothing of the band; pictures
 // reaching past the design area stay out of the band and the bars.
