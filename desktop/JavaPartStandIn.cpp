@@ -35,8 +35,10 @@ std::string datedStem() {
 } // namespace
 
 JavaPartStandIn::JavaPartStandIn(std::string picturesDir,
-                                 std::function<void(const std::string&)> notify)
-    : picturesDir_(std::move(picturesDir)), notify_(std::move(notify)) {}
+                                 std::function<void(const std::string&)> notify,
+                                 std::string capture)
+    : picturesDir_(std::move(picturesDir)), notify_(std::move(notify)),
+      capture_(std::move(capture)) {}
 
 void JavaPartStandIn::deliver(const std::string& json) {
     engine::log("java part stand-in: received " + json);
@@ -62,7 +64,8 @@ void JavaPartStandIn::deliver(const std::string& json) {
         interstitial_ = true;
         shownFor_ = 0;
     } else if (method == "savePhoto") {
-        savePhoto(photoSource(json_object_get(message, "calling_method_params")));
+        const std::string named = photoSource(json_object_get(message, "calling_method_params"));
+        savePhoto(named.empty() ? capture_ : named);
     }
     json_decref(message);
 }

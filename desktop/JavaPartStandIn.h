@@ -26,9 +26,11 @@ public:
     static constexpr engine::Rect kCloseButton{876, 556, 64, 64};
 
     // `picturesDir`: where savePhoto copies to ("" refuses to save). `notify` shows the
-    // player a short message; it may be empty.
+    // player a short message; it may be empty. `capture`: the file the game captures its photo
+    // into, which a savePhoto naming no file means (the game sends it without parameters).
     explicit JavaPartStandIn(std::string picturesDir = "",
-                             std::function<void(const std::string&)> notify = {});
+                             std::function<void(const std::string&)> notify = {},
+                             std::string capture = "");
 
     void deliver(const std::string& json) override;
 
@@ -50,6 +52,7 @@ private:
 
     std::string picturesDir_;
     std::function<void(const std::string&)> notify_;
+    std::string capture_;
     bool banner_ = false;
     bool prepared_ = false;
     bool interstitial_ = false;

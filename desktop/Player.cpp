@@ -323,8 +323,11 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
                                                                : options.feedUrl);
 
     auto* shown = backend.get();
-    JavaPartStandIn standIn(userPicturesDir(),
-                            [shown](const std::string& message) { shown->showNotice(message); });
+    // The game captures its photo into the writable directory under this name, and asks for it
+    // to be saved without naming it.
+    JavaPartStandIn standIn(
+        userPicturesDir(), [shown](const std::string& message) { shown->showNotice(message); },
+        (fs::path(options.writableDir) / "GalleryImageName.png").string());
     backend->addOverlay(&standIn);
     auto& bridge = bridge::NativeBridge::instance();
     bridge::BridgePort* previousPort = bridge.port();

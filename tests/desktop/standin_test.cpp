@@ -140,6 +140,21 @@ TEST(JavaPartStandIn, SavePhotoCopiesIntoThePicturesFolderUnderADatedName) {
     save("{\"path\":\"" + env.writableDir() + "missing.png\"}");
     EXPECT_EQ(told.back(), "The photo could not be saved: there was no picture.");
     EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator{}), 2);
+
+    // The game's own message names no file: the stand-in takes the game's capture.
+    const std::string capture = env.writableDir() + "GalleryImageName.png";
+    JavaPartStandIn withCapture(
+        pictures, [&](const std::string& m) { told.push_back(m); }, capture);
+    withCapture.deliver(R"({"calling_method_name":"savePhoto"})");
+    EXPECT_EQ(told.back(), "The photo could not be saved: there was no picture.")
+        << "before the game has captured anything";
+    std::ofstream(capture) << "the room";
+    withCapture.deliver(R"({"calling_method_name":"savePhoto"})");
+    ASSERT_FALSE(withCapture.lastPhoto().empty());
+    std::ifstream copied(withCapture.lastPhoto());
+    std::string room;
+    std::getline(copied, room);
+    EXPECT_EQ(room, "the room");
 }
 
 } // namespace
