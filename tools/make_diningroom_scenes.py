@@ -90,7 +90,6 @@ def vase_close_up():
                              z=1, rotation=-90 + tilt, visible=False))
     return sprite("vaseZoom", "level4/vaseCard.png", at, z=10, scale=0.12, visible=False, children=copies + [
         sprite("zoomVase", "level4/zoomVase.png", card_local(at, size, vase_centre), z=2),
-        dict(node("dummyFlower", opening, (80, 36)), z=3),
     ])
 
 
@@ -106,7 +105,6 @@ def puzzle_close_up():
         sprite("puzzleFrame", "level4/puzzleFrame.png", card_local(at, size, centre)),
         sprite("puzzlePic", "level4/puzzle.png", card_local(at, size, centre), z=1),
         sprite("cellIn", "level4/cell.png", card_local(at, size, slot), z=2, visible=False),
-        dict(node("dummyCell", card_local(at, size, slot), (24, 24)), z=3),
     ] + [sprite("twinkle%d" % k, "level4/twinkle.png", card_local(at, size, (centre[0] + dx, centre[1] + dy)),
                 z=4, scale=0) for k, (dx, dy) in enumerate(twinkles, 1)])
 
@@ -181,6 +179,10 @@ def room():
         sprite("zoomShade", "misc/black.png", (0, 0), z=9, anchor=[0, 0], scale=[9.6, 6.4], opacity=0),
         vase_close_up(),
         puzzle_close_up(),
+        # The drop areas of the close-ups, on the root where the code finds them: the vase's
+        # opening and the missing piece's place.
+        node("dummyFlower", FLOWER_HINT, (80, 36), z=10),
+        node("dummyCell", CELL_HINT, (24, 24), z=10),
     ]
     for name, position in FLOWERS.items():
         children.append(sprite(name, "level4/%s.png" % name, position, z=11, visible=False))
@@ -384,15 +386,15 @@ def curtains_timeline():
 
 def particles():
     """The dining room's own emitters, all continuous and stopped by the room: drips falling from
-    the wet towel, the spray bottle's mist (in the bottle's space, up and to the left, towards
-    the mirror) and the red paint's stars."""
+    the wet towel, the spray bottle's mist (in the bottle's space, out of its nozzle to the left
+    and a little up, short, so it stays on the mirror's glass) and the red paint's stars."""
     return {
         "diningTowelDrops.plist": emitter("particles/diningDrop.png", duration=-1, emissionRate=14, life=0.6,
                                           lifeVar=0.15, speed=20, speedVar=10, angle=270, angleVar=10,
                                           gravity=[0, -420], positionVar=[28, 2], startColor=[120, 190, 245, 255],
                                           endColor=[170, 220, 255, 80], startSize=12, endSize=8, maxParticles=20),
-        "diningSpray.plist": emitter("particles/diningDrop.png", duration=-1, emissionRate=70, life=0.45,
-                                     lifeVar=0.1, speed=220, speedVar=60, angle=125, angleVar=14,
+        "diningSpray.plist": emitter("particles/diningDrop.png", duration=-1, emissionRate=70, life=0.4,
+                                     lifeVar=0.1, speed=120, speedVar=30, angle=150, angleVar=16,
                                      gravity=[0, 0], positionVar=[2, 2], startColor=[110, 185, 250, 255],
                                      endColor=[190, 230, 255, 0], startSize=10, endSize=24, maxParticles=40),
         "diningPaintStars.plist": emitter("particles/burstStar.png", duration=-1, emissionRate=24, life=0.7,
