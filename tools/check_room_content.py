@@ -471,5 +471,134 @@ def main():
     return 1 if problems else 0
 
 
+
+# ---- The dining room (room 4): its table of names, and what its own steps rely on beyond it.
+
+DINING_REST = {"wiper": (878, 351), "brushDust": (915, 294), "sponge": (900, 203), "brushSpider": (890, 120),
+               "brush1": (360, -285), "towel": (428, 107), "shower": (157, -294), "cell": (415, 57)}
+DININGROOM = {
+    "scene": "level4.csb", "panel": "level4_Btns.csb",
+    "characters": {"girl1": "level4_girl1.csb", "girl2": "level4_girl2.csb"},
+    "gestures": ("breathing", "ani1", "ani2"),
+    "timelines": {"curtains": ("level4_curtains.csb", ["curtainsAni"])},
+    "nodes": (["bg", "curtains", "clock", "clock/needle1", "clock/needle2", "table", "table/dustTable",
+               "table/color", "dummyTable", "mirror", "mirror/dustMirror", "water", "dust", "spider", "basket",
+               "basket_0", "basketPart", "wiper", "bowl", "bowl/towel1", "towel", "towel/towelDrops",
+               "brushDust", "sponge", "brushSpider", "btns", "brush1", "shower", "shower/showerDrops", "girl1",
+               "girl2", "dummyFlower", "dummyCell", "cell", "bar", "bar/bar1"] +
+              ["%s%d" % (p, k) for p in ("item", "plate") for k in range(1, 5)] +
+              ["flower%d" % k for k in range(1, 4)]),
+    "particles": ["bubblesWater", "bubblesTable", "dustParticle", "paintStar", "paintStar2", "dustSpider",
+                  "bubblesMirror", "towel/towelDrops", "shower/showerDrops"],
+    "rests": DINING_REST,
+    "groups": groups(("item", "item", (70, 170, 270, 370), "basket", (339, 172), True),
+                     ("plate", "plate", (570, 670, 770, 870), "basket_0", (381, 135), True),
+                     ("flower", "flower", (1420, 1520, 1620), "dummyFlower", (494, 255), False)),
+    "held": {"towel": 1070, "shower": 1270, "cell": 1820},
+    "faded": ["water", "dust", "spider", "dustTable", "color", "dustMirror"],
+    "animations": (["basketCome", "basketGo", "basketCome2", "basketGo2", "bowlCome", "towelAni", "bowlGo",
+                    "girlMove", "showerCome", "showerAni", "girlMoveBack", "vaseZoomInCome", "flowerDone",
+                    "cellScreenCome", "celleAni", "cellMove", "cellDone"] +
+                   ["%s%d" % (n, k) for n in ("itemAni", "itemMove", "plateAni", "plateMove") for k in range(1, 5)] +
+                   ["%s%d" % (n, k) for n in ("flowerAni", "flowerMove") for k in range(1, 4)]),
+    "later": ["basket", "basket_0", "basketPart", "bowl", "towel", "brush1", "shower", "vaseZoom", "puzzleZoom",
+              "cell", "brushDust", "sponge", "brushSpider"] + ["flower%d" % k for k in range(1, 4)],
+    "targets": [("water", (407, 188), 0), ("dust", (411, 140), 0), ("spider", (445, 475), 0),
+                ("dummyTable", (584, 249), 0), ("dummyTable", (600, 255), 0), ("mirror", (104, 453), 0),
+                ("dummyFlower", (494, 255), 1420), ("dummyCell", (454, 185), 1820)],
+    # The bowl while the towel is taken from it, the spray bottle while held, the close-ups and
+    # their pieces while a piece is held.
+    "posed": {1070: ["bowl", "bowl/towel1"], 1270: ["shower"],
+              1420: ["vaseZoom", "flower1", "flower2", "flower3"], 1520: ["vaseZoom", "flower2", "flower3"],
+              1620: ["vaseZoom", "flower3"], 1820: ["puzzleZoom", "cell"]},
+    "posed_rests": {1270: {"shower": (157, 94)}, 1820: {"cell": (415, 57)}},
+    "corner_column": (8, 8, 72, 282),
+    "files": FRAME,
+    "sounds": SOUNDS + ["level4/speaking/start", "level1/spray-sound", "when-finalized"],
+}
+
+
+def check_diningroom(room):
+    """What the dining room's own steps rely on beyond the rooms' table."""
+    file = room["scene"]
+    doc = load(file)
+    root, timeline = doc["root"], doc["timeline"]
+    anims = {a["name"]: (a["start"], a["end"]) for a in timeline["animations"]}
+
+    def at(tree, path):
+        parts = path.split("/")
+        return lookup(tree, path), tuple([tree] + [lookup(tree, "/".join(parts[:i])) for i in range(1, len(parts))])
+
+    def centre(tree, path):
+        node, parents = at(tree, path)
+        if node is None:
+            return None
+        x0, y0, x1, y1 = world_box(node, parents)
+        return ((x0 + x1) / 2, (y0 + y1) / 2)
+
+    # The layers the code fades start where the fading begins.
+    for path, want in (("table/dustTable", 255), ("mirror/dustMirror", 255), ("water", 255), ("dust", 255),
+                       ("spider", 255), ("table/color", 0)):
+        node = lookup(root, path)
+        if node is not None and node.get("opacity", 255) != want:
+            problem(file, "%s must start at opacity %d" % (path, want))
+    # The clock's hands turn about the clock's middle.
+    clock = lookup(root, "clock")
+    for hand in ("needle1", "needle2"):
+        node = lookup(root, "clock/" + hand)
+        if node is None or clock is None:
+            continue
+        w, h = size_of(clock)
+        if [round(v, 2) for v in node.get("position", (0, 0))] != [round(w / 2, 2), round(h / 2, 2)]:
+            problem(file, "clock > %s does not stand on the clock's middle" % hand)
+    # The towel flies back to where the bowl's towel shows.
+    tree = posed(root, timeline, 1070, anims)
+    towel1, rest = centre(tree, "bowl/towel1"), DINING_REST["towel"]
+    if towel1 and abs(towel1[0] - rest[0]) + abs(towel1[1] - rest[1]) > 4:
+        problem(file, "at frame 1070 the bowl's towel lies at %s, not at the towel's rest %s" %
+                ([round(v) for v in towel1], list(rest)))
+    # Nothing a child picks up already touches its container or place where it rests: the
+    # drop would come with the first move.
+    for frame, piece, place in ((1820, "cell", "dummyCell"),) + tuple(
+            (f, "flower%d" % k, "dummyFlower") for k, f in enumerate((1420, 1520, 1620), 1)) + tuple(
+            (f, "item%d" % k, "basket") for k, f in enumerate((70, 170, 270, 370), 1)) + tuple(
+            (f, "plate%d" % k, "basket_0") for k, f in enumerate((570, 670, 770, 870), 1)):
+        tree = posed(root, timeline, frame, anims)
+        (a, pa), (b, pb) = at(tree, piece), at(tree, place)
+        if a is not None and b is not None and overlaps(world_box(a, pa), world_box(b, pb)):
+            problem(file, "%s touches %s at its pause frame %d" % (piece, place, frame))
+    # The cell rests low (its home is the code's): most of it must show above the banner ad.
+    node, parents = at(root, "cell")
+    if node is not None:
+        x0, y0, x1, y1 = world_box(node, parents)
+        if y1 - max(y0, 60) < 0.9 * (y1 - y0):
+            problem(file, "the cell at its home hides under the banner ad")
+    # The close-ups are gone again when the level ends, and the spray bottle's and the brush's
+    # rests are out of view.
+    end = max(e for _, e in anims.values())
+    tree = posed(root, timeline, end, anims)
+    for path in ("vaseZoom", "puzzleZoom"):
+        node, parents = at(tree, path)
+        if node is not None and in_view(node, parents) and scale_of(node)[0] > 0.5:
+            problem(file, "%s is still open at the end" % path)
+    for path in ("shower", "brush1"):
+        node, parents = at(root, path)
+        if node is not None and overlaps(world_box(node, parents), SCREEN):
+            problem(file, "%s is in view at its rest" % path)
+
+
+_check_rooms_1_and_2 = main
+
+
+def main():
+    """The kitchen and the bedroom (above), with the dining room."""
+    if not find(DININGROOM["scene"]):
+        problems.append("missing file %s" % DININGROOM["scene"])
+    else:
+        check_room(DININGROOM)
+        check_diningroom(DININGROOM)
+    return _check_rooms_1_and_2()
+
+
 if __name__ == "__main__":
     sys.exit(main())
