@@ -1,6 +1,7 @@
 #!/bin/sh
 # Saves a screenshot of each built screen into docs/screenshots/, with the player's own
-# --screenshot-after under the offscreen video driver (no display needed). Add a line to the
+# --screenshot-after under the offscreen video driver (no display needed), in a window that
+# leaves the game area its full 960 x 640 beside the banner band. Add a line to the
 # table for each new screen. Run from the repository root after a build:
 #   sh tools/screenshots.sh [PLAYER]
 set -eu
@@ -20,8 +21,9 @@ while IFS='|' read -r file seconds options what; do
     [ -z "$file" ] && continue
     # A fresh writable folder each time: every screenshot starts from a first launch.
     rm -rf "$writable"/*
+    # Photos the game takes stay in the scratch folder, out of the user's pictures.
     # shellcheck disable=SC2086
-    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$player" --mute --writable "$writable" $options \
+    XDG_PICTURES_DIR="$writable/Pictures" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$player" --mute --window 960x700 --writable "$writable" $options \
         --screenshot-after "$seconds" "$PWD/$out/$file" >/dev/null
     echo "screenshots: $out/$file ($what)"
 done <<'TABLE'

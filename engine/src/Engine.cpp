@@ -108,16 +108,18 @@ void Engine::captureScreen(std::function<void(bool, const std::string&)> done,
                            const std::string& file) {
     const std::string path =
         !file.empty() && file.front() == '/' ? file : files_.writablePath() + file;
-    director_->afterNextDraw([this, done = std::move(done), path] {
+    // Reports name the file as the caller did: a run's log must not depend on where its
+    // writable directory happens to be.
+    director_->afterNextDraw([this, done = std::move(done), path, file] {
         bool ok = false;
         std::string error = "nothing was drawn";
         if (auto frame = backend_->readFrame())
             ok = writePngFile(path, *frame, &error);
         if (!ok)
-            log("screen capture into " + path + " failed: " + error);
+            log("screen capture into " + file + " failed: " + error);
         // The completion comes with the next frame, like every other report.
-        mainThread_.post([done, path, ok] {
-            trace("capture", {{"file", path}, {"ok", ok}});
+        mainThread_.post([done, path, file, ok] {
+            trace("capture", {{"file", file}, {"ok", ok}});
             if (done)
                 done(ok, path);
         });

@@ -3,10 +3,11 @@
 #include "rooms/GamePlaySceneCleaning.h"
 #include "rooms/GamePlaySceneCleaning2.h"
 #include "rooms/GamePlaySceneCleaning3.h"
+#include "rooms/GamePlaySceneCleaning4.h"
 
 bool isRoomBuilt(int number) {
-    return number >= 1 && number <= 3;
-} // room 4 joins as it is built
+    return number >= 1 && number <= 4;
+}
 
 engine::Scene* createRoomScene(int number) {
     switch (number) {
@@ -16,7 +17,9 @@ engine::Scene* createRoomScene(int number) {
         return GamePlaySceneCleaning2::createScene();
     case 3:
         return GamePlaySceneCleaning3::createScene();
+    case 4:
+        return GamePlaySceneCleaning4::createScene();
     default:
-        return nullptr; // room 4 joins here as it is built
+        return nullptr;
     }
 }

@@ -40,6 +40,7 @@ TEST(Capture, WritesTheDrawnFrameIntoTheWritableDirectory) {
     const auto traced = env.eventsNamed("capture");
     ASSERT_EQ(traced.size(), 1u);
     EXPECT_EQ(traced[0].field("ok"), "true");
+    EXPECT_EQ(traced[0].field("file"), "shot.png") << "as asked, whatever the writable folder";
 }
 
 TEST(Audio, PlaysAreTracedAndMissingSoundsReported) {

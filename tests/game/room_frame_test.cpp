@@ -41,30 +41,11 @@ TEST_P(NextButtons, LeadToTheFollowingRoom) {
 
 INSTANTIATE_TEST_SUITE_P(Rooms, NextButtons,
                          ::testing::Values(NextButton{1, {910, 230}, "GamePlaySceneCleaning2"},
-                                           NextButton{2, {40, 230}, "GamePlaySceneCleaning3"}),
+                                           NextButton{2, {40, 230}, "GamePlaySceneCleaning3"},
+                                           NextButton{3, {700, 40}, "GamePlaySceneCleaning4"}),
                          [](const ::testing::TestParamInfo<NextButton>& param) {
                              return "Room" + std::to_string(param.param.room);
                          });
-
-// The last room built so far leads to one that is not: its next button must leave the room
-// playable, with its listeners and actions in place.
-TEST_F(RoomFrame, ANextButtonWithoutItsRoomDoesNothing) {
-    const Vec2 nextButtons[] = {{910, 230}, {40, 230}, {700, 40}};
-    int last = 1;
-    while (last < 3 && isRoomBuilt(last + 1))
-        ++last;
-    ASSERT_FALSE(isRoomBuilt(last + 1));
-    enterRoom(last);
-    const std::string layer = shownLayer();
-    const std::size_t listeners = env.engine().events().listenerCount();
-    tap(nextButtons[last - 1]);
-    env.advance(1.1);
-    EXPECT_EQ(shownLayer(), layer);
-    EXPECT_EQ(env.engine().events().listenerCount(), listeners);
-    tap("btns/btn1");
-    env.advance(1.5);
-    EXPECT_TRUE(room->isAvailable("items")) << "the first group starts as usual";
-}
 
 // A scene file that lacks the room's nodes: every missing name is reported once, with the room
 // and the row of its table, and the room plays its entry without touching freed memory (the

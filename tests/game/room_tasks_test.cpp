@@ -68,7 +68,7 @@ protected:
     }
 
     // Builds the fixture room with `tasks`, enters it and closes its big banner.
-    void build(std::vector<std::unique_ptr<RoomTask>> tasks) {
+    void build(std::vector<std::unique_ptr<RoomTask>> tasks, bool nextShown = false) {
         RoomScene::Layout layout;
         layout.level = 4;
         layout.sceneFile = layout.panelFile = "fixture_room.csb";
@@ -77,7 +77,7 @@ protected:
                           .sound = {180, 600},
                           .next = {250, 600},
                           .camera = {320, 600},
-                          .nextShown = false};
+                          .nextShown = nextShown};
         layout.tasks = std::move(tasks);
         // The frame's entry invites "btn1"; here it starts nothing.
         layout.tasks.push_back(
@@ -180,6 +180,19 @@ TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
     EXPECT_FALSE(fall->isActive());
     EXPECT_FLOAT_EQ(node("sponge")->scaleX(), 0.4f) << "at completion, before the move to rest";
     env.touch(TouchPhase::Ended, {600, 300});
+}
+
+// The fixture is room 4, after which there is no room: a next button shown anyway does
+// nothing, and the room plays on with its listeners and actions.
+TEST_F(RoomTasks, ANextButtonWithoutItsRoomDoesNothing) {
+    build({}, true);
+    const std::size_t listeners = env.engine().events().listenerCount();
+    env.touch(TouchPhase::Began, {250, 600});
+    env.touch(TouchPhase::Ended, {250, 600});
+    env.advance(1.1);
+    EXPECT_EQ(env.director().shownScene()->children().front().get(), room);
+    EXPECT_EQ(env.engine().events().listenerCount(), listeners);
+    EXPECT_GT(room->numberOfRunningActions(), 0u) << "its character loop still runs";
 }
 
 class DropSteps : public RoomTasks {

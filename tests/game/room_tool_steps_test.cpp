@@ -48,6 +48,12 @@ const ToolRow kToolSteps[] = {
     {3, "toiletCleaner", "cleaner", "dummyComode", {430, 299}},
     {3, "toiletSponge", "sponge2", "dummyComode", {430, 299}},
     {3, "toiletRinse", "brush", "dummyComode", {430, 299}},
+    {4, "towel", "towel", "water", {407, 188}},
+    {4, "brushDust", "btns/btn3", "dust", {411, 140}},
+    {4, "sponge", "btns/btn4", "dummyTable", {584, 249}},
+    {4, "brushSpider", "btns/btn5", "spider", {445, 475}},
+    {4, "brush1", "brush1", "dummyTable", {600, 255}},
+    {4, "shower", "shower", "mirror", {104, 453}},
 };
 
 void PrintTo(const ToolRow& row, std::ostream* os) {

@@ -80,12 +80,28 @@ std::vector<PlayMove> bathroom() {
     m.push_back(scrub("brush", "dummyComode", 6));
     return m;
 }
+// Up to the last piece, whose drop ends the level.
+std::vector<PlayMove> diningRoom() {
+    std::vector<PlayMove> m{tapOn("btns/btn1", 1.5)};
+    group(m, "item", "basket", 4.5);
+    group(m, "plate", "basket_0", 4);
+    m.push_back(tapOn("btns/btn2", 1.5));
+    m.push_back(scrub("towel", "water", 4));
+    m.push_back(scrub("btns/btn3", "dust", 2));
+    m.push_back(scrub("btns/btn4", "dummyTable", 2));
+    m.push_back(scrub("btns/btn5", "spider", 3.5));
+    m.push_back(scrub("brush1", "dummyTable", 4.7));
+    m.push_back(scrub("shower", "mirror", 4));
+    for (int k = 1; k <= 3; ++k)
+        m.push_back(dragTo("flower" + std::to_string(k), "dummyFlower", k < 3 ? 1.2 : 4.5));
+    return m;
+}
 } // namespace
 
 const std::vector<PlayMove>& playthrough(int level) {
     static const std::vector<PlayMove> none;
-    static const std::vector<PlayMove> rooms[] = {kitchen(), bedroom(), bathroom()};
-    return level >= 1 && level <= 3 ? rooms[level - 1] : none;
+    static const std::vector<PlayMove> rooms[] = {kitchen(), bedroom(), bathroom(), diningRoom()};
+    return level >= 1 && level <= 4 ? rooms[level - 1] : none;
 }
 
 RoomTest::RoomTest() : env(1.0 / 30, PT_CONTENT_DIR) {

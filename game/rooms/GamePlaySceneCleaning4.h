@@ -1,0 +1,15 @@
+#pragma once
+// Room 4, the dining room and the last: four loose items into a basket, four plates into a
+// second basket, the puddle with the towel from the bowl, the dust, the table scrubbed and then
+// painted, the spider, the mirror sprayed, three flowers into the vase and the last piece of a
+// picture put in its place, which ends the game's rooms. The room can be photographed.
+
+#include "rooms/RoomScene.h"
+
+class GamePlaySceneCleaning4 : public RoomScene {
+public:
+    static engine::Scene* createScene();
+    static GamePlaySceneCleaning4* create(engine::PhysicsWorld* world);
+    using RoomScene::init;
+    bool init(engine::PhysicsWorld* world);
+};

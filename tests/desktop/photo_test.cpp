@@ -1,0 +1,138 @@
+// The last room's photo in the player: the camera hides the corner buttons, the next drawn
+// frame goes into the capture file, and the Java part's stand-in saves a copy of it.
+
+#include "JavaPartStandIn.h"
+#include "SdlFixture.h"
+#include "app/SettingsKeys.h"
+#include "bridge/NativeBridge.h"
+#include "engine/Director.h"
+#include "engine/Image.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "rooms/RoomScene.h"
+#include "rooms/Rooms.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace desktop_tests;
+using desktop::JavaPartStandIn;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The share of a button picture's opaque pixels that a picture of the game area shows where
+// the button stands (centred on `at`): near 1 where the button is drawn, low where it is not.
+double showing(const Image& area, const Image& button, Vec2 at) {
+    const double scale = static_cast<double>(area.width) / 960;
+    int same = 0, opaque = 0;
+    for (int py = 0; py < area.height; ++py)
+        for (int px = 0; px < area.width; ++px) {
+            const double dx = px / scale - (at.x - button.width / 2.0);
+            const double dy = (640 - py / scale) - (at.y - button.height / 2.0);
+            const int bx = static_cast<int>(dx), by = button.height - 1 - static_cast<int>(dy);
+            if (dx < 0 || dy < 0 || bx >= button.width || by < 0)
+                continue;
+            const std::size_t bi = (static_cast<std::size_t>(by) * button.width + bx) * 4;
+            if (button.rgba[bi + 3] < 250)
+                continue;
+            const std::size_t ai = (static_cast<std::size_t>(py) * area.width + px) * 4;
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(area.rgba[ai + c] - button.rgba[bi + c]);
+            same += d < 60;
+            ++opaque;
+        }
+    return opaque ? static_cast<double>(same) / opaque : 0;
+}
+
+Node* named(Node* n, const std::string& name) {
+    if (n->name() == name)
+        return n;
+    for (const auto& c : n->children())
+        if (Node* found = named(c.get(), name))
+            return found;
+    return nullptr;
+}
+
+class Photo : public SdlFixture {
+protected:
+    void tap(Vec2 at) {
+        engine->director().dispatchTouch(TouchPhase::Began, at);
+        frames(1);
+        engine->director().dispatchTouch(TouchPhase::Ended, at);
+    }
+};
+
+TEST_F(Photo, TheCameraSavesTheRoomWithoutItsButtonsOrTheAdStrip) {
+    useGameSearchPaths();
+    const std::string pictures = tempDir() + "/Pictures";
+    const std::string capture = engine->files().writablePath() + "GalleryImageName.png";
+    std::vector<std::string> told;
+    JavaPartStandIn standIn(
+        pictures, [&](const std::string& m) { told.push_back(m); }, capture);
+    backend->addOverlay(&standIn);
+    auto& bridge = bridge::NativeBridge::instance();
+    bridge.setPort(&standIn);
+
+    Scene* scene = createRoomScene(4);
+    ASSERT_NE(scene, nullptr);
+    auto* room = static_cast<RoomScene*>(scene->children().front().get());
+    engine->director().runWithScene(scene);
+    frames(1);
+    // As the scripts play it: the loading screen, the interstitial placeholder closed, then the
+    // big banner's cross.
+    advanceTo(engine->director().totalTime() + 8.5);
+    if (standIn.interstitialShown())
+        standIn.press(JavaPartStandIn::kCloseButton.center());
+    advanceTo(engine->director().totalTime() + 0.5);
+    Node* cross = named(scene, "cross");
+    ASSERT_NE(cross, nullptr);
+    tap(cross->worldBoundingBox().center());
+    advanceTo(engine->director().totalTime() + 2.5);
+    ASSERT_FALSE(room->popupOpen());
+    standIn.deliver(bridge::NativeBridge::serialise("loadAdMobBanner", nullptr));
+    frames(2);
+    ASSERT_TRUE(standIn.bannerShown());
+    ASSERT_TRUE(frame);
+    const Image before = *frame; // the room with its buttons
+
+    tap({40, 250}); // the camera
+    frames(3);
+
+    ASSERT_TRUE(fs::exists(capture)) << "the capture goes into the writable directory";
+    ASSERT_FALSE(standIn.lastPhoto().empty()) << (told.empty() ? "" : told.back());
+    EXPECT_EQ(fs::path(standIn.lastPhoto()).parent_path(), fs::path(pictures));
+    const auto bytes = [](const std::string& path) {
+        std::string text(fs::file_size(path), '\0');
+        std::ifstream(path, std::ios::binary)
+            .read(text.data(), static_cast<std::streamsize>(text.size()));
+        return text;
+    };
+    EXPECT_EQ(bytes(standIn.lastPhoto()), bytes(capture)) << "the saved copy is the capture";
+    const auto photo = decodePngFile(standIn.lastPhoto());
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->width, before.width) << "the game area only, not the ad strip";
+    EXPECT_EQ(photo->height, before.height);
+    struct Button {
+        const char* picture;
+        Vec2 at;
+    };
+    for (const Button& b :
+         {Button{"misc/home.png", {40, 110}}, Button{"misc/camera.png", {40, 250}}}) {
+        SCOPED_TRACE(b.picture);
+        const auto picture = decodePngFile(engine->files().contentRoot() + b.picture);
+        ASSERT_TRUE(picture);
+        EXPECT_GT(showing(before, *picture, b.at), 0.7) << "drawn before the photo";
+        EXPECT_LT(showing(*photo, *picture, b.at), 0.3) << "hidden in the photo";
+    }
+
+    EXPECT_TRUE(room->isSceneTouchEnable()) << "touch is back after the photo";
+    bridge.setPort(nullptr);
+    bridge.clear();
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "RoomPlay.h"
+#include "engine/Image.h"
+#include "engine/Sprite.h"
+#include "engine/Timeline.h"
+#include "engine/Widgets.h"
+#include "menus/LevelUp.h"
+#include "rooms/RoomScene.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace engine;
+using testing_support::RoomTest;
+
+namespace {
+
+constexpr Vec2 kCamera{40, 250};
+constexpr Vec2 kNext{40, 230};
+
+class DiningRoom : public RoomTest {
+protected:
+    void SetUp() override { enterRoom(4); }
+    int photosAsked() const {
+        int n = 0;
+        for (const auto& e : env.eventsNamed("bridge-out"))
+            n += e.field("json").find("\"savePhoto\"") != std::string::npos;
+        return n;
+    }
+    auto* particle(const std::string& path) { return dynamic_cast<ParticleSystem*>(find(path)); }
+};
+
+// The first plate is invited once; a plate let go outside the basket is invited again, looped.
+TEST_F(DiningRoom, TheFirstPlateIsInvitedOnceAndLoopedAfterARelease) {
+    playUntilAvailable("plates");
+    Timeline* main = room->mainTimeline();
+    EXPECT_EQ(main->currentAnimation(), "plateAni1");
+    env.advance(3);
+    EXPECT_FALSE(main->isPlaying()) << "played once";
+    env.touch(TouchPhase::Began, centre("plate1"));
+    env.touch(TouchPhase::Moved, {480, 560});
+    env.touch(TouchPhase::Ended, {480, 560});
+    env.advance(0.5);
+    EXPECT_EQ(main->currentAnimation(), "plateAni1");
+    env.advance(3);
+    EXPECT_TRUE(main->isPlaying()) << "looped after the release";
+}
+
+// The towel drips while it is held: its drops stop when it is let go and start again when it
+// is picked up.
+TEST_F(DiningRoom, TheTowelDripsOnlyWhileHeld) {
+    playUntilAvailable("towel");
+    auto* drops = particle("towel/towelDrops");
+    ASSERT_NE(drops, nullptr);
+    EXPECT_FALSE(drops->isActive());
+    env.touch(TouchPhase::Began, centre("towel"));
+    EXPECT_TRUE(drops->isActive());
+    EXPECT_FALSE(find("bowl/towel1")->isVisible());
+    env.touch(TouchPhase::Ended, centre("towel"));
+    EXPECT_FALSE(drops->isActive());
+    env.advance(0.5);
+    EXPECT_TRUE(find("bowl/towel1")->isVisible()) << "back in the bowl";
+    env.touch(TouchPhase::Began, centre("towel"));
+    EXPECT_TRUE(drops->isActive());
+    env.touch(TouchPhase::Ended, centre("towel"));
+}
+
+// The sponge and the paint brush work through the same table area on different layers.
+TEST_F(DiningRoom, TheTableIsScrubbedAndThenPaintedThroughOneArea) {
+    playUntilAvailable("sponge");
+    Node* dirt = find("table/dustTable");
+    Node* paint = find("table/color");
+    EXPECT_EQ(paint->opacity(), 0);
+    drag("btns/btn4", "dummyTable", 251);
+    EXPECT_EQ(dirt->opacity(), 0);
+    EXPECT_EQ(paint->opacity(), 0);
+    playUntilAvailable("brush1");
+    drag("brush1", "dummyTable", 40);
+    EXPECT_EQ(paint->opacity(), 40);
+    EXPECT_EQ(dirt->opacity(), 0);
+}
+
+// The piece ends the level at its first touch of its place, with no bar; the popup comes in
+// its last-room form.
+TEST_F(DiningRoom, TheLastPieceEndsTheLevelAtItsFirstOverlap) {
+    playAll();
+    ASSERT_TRUE(room->isAvailable("cell"));
+    env.touch(TouchPhase::Began, centre("cell"));
+    EXPECT_TRUE(room->isHeld("cell"));
+    env.touch(TouchPhase::Moved, centre("dummyCell"));
+    EXPECT_FALSE(room->isAvailable("cell"));
+    EXPECT_FLOAT_EQ(room->fill(), 0);
+    env.touch(TouchPhase::Ended, centre("dummyCell"));
+    env.advance(4.7);
+    EXPECT_FALSE(levelUpShown());
+    env.advance(0.3);
+    ASSERT_TRUE(levelUpShown());
+    LevelUp* popup = nullptr;
+    for (const auto& c : room->children())
+        if (auto* p = dynamic_cast<LevelUp*>(c.get()))
+            popup = p;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->level(), 4);
+    ASSERT_NE(popup->nextButton(), nullptr);
+    EXPECT_FALSE(popup->nextButton()->isVisible()) << "no next after the last room";
+}
+
+TEST_F(DiningRoom, TheNextButtonNeverTakesATouch) {
+    const std::size_t listeners = env.engine().events().listenerCount();
+    tap(kNext);
+    env.advance(1.1);
+    EXPECT_EQ(className(*env.director().shownScene()->children().front()),
+              "GamePlaySceneCleaning4");
+    EXPECT_EQ(env.engine().events().listenerCount(), listeners);
+}
+
+// A photo at any moment: the buttons hide for the capture and come back; the Java part is asked
+// to save it only when the capture worked (headless, nothing is drawn unless a test says so).
+struct PhotoMoment {
+    const char* name;
+    const char* afterAvailable; // "" right after the entry
+    bool drawn;
+};
+
+class DiningRoomPhotos : public DiningRoom, public ::testing::WithParamInterface<PhotoMoment> {};
+
+TEST_P(DiningRoomPhotos, TheCameraCapturesAndAsksForASaveOnlyWhenItWorked) {
+    const PhotoMoment& m = GetParam();
+    if (*m.afterAvailable)
+        playUntilAvailable(m.afterAvailable);
+    if (m.drawn)
+        env.backend().setFrame(Image{960, 640, std::vector<std::uint8_t>(960 * 640 * 4, 200)});
+    const int before = photosAsked();
+    tap(kCamera);
+    EXPECT_FALSE(Animations::isSceneTouchEnable()) << "no touch while the photo is taken";
+    env.advance(0.2);
+    EXPECT_TRUE(Animations::isSceneTouchEnable());
+    EXPECT_EQ(photosAsked(), before + (m.drawn ? 1 : 0));
+    EXPECT_EQ(effects("sounds/camera.mp3"), 1);
+    int camera = 0;
+    for (const auto& c : room->children())
+        if (auto* s = dynamic_cast<Sprite*>(c.get()); s && s->fileName() == "camera.png")
+            camera += s->isVisible();
+    EXPECT_EQ(camera, 1) << "the buttons are back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DiningRoomPhotos,
+                         ::testing::Values(PhotoMoment{"AtTheStart", "", true},
+                                           PhotoMoment{"NothingDrawn", "", false},
+                                           PhotoMoment{"WithTheTowel", "towel", true},
+                                           PhotoMoment{"AtTheLastPiece", "cell", true}),
+                         [](const ::testing::TestParamInfo<PhotoMoment>& param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
