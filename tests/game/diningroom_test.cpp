@@ -104,6 +104,17 @@ TEST_F(DiningRoom, TheLastPieceEndsTheLevelAtItsFirstOverlap) {
     EXPECT_FALSE(popup->nextButton()->isVisible()) << "no next after the last room";
 }
 
+// The clock's hands turn from the entry on, the minute hand faster than the hour hand.
+TEST_F(DiningRoom, TheClocksHandsTurn) {
+    Node* fast = find("clock/needle1");
+    Node* slow = find("clock/needle2");
+    const float fastFrom = fast->rotation(), slowFrom = slow->rotation();
+    env.advance(3);
+    const float fastTurn = fast->rotation() - fastFrom, slowTurn = slow->rotation() - slowFrom;
+    EXPECT_NEAR(fastTurn, 3 * 360.0f / 20, 1);
+    EXPECT_NEAR(slowTurn, 3 * 360.0f / 30, 1);
+}
+
 TEST_F(DiningRoom, TheNextButtonNeverTakesATouch) {
     const std::size_t listeners = env.engine().events().listenerCount();
     tap(kNext);
