@@ -1,6 +1,5 @@
 #include "rooms/DecorationGrid.h"
 
-#include "engine/Action.h"
 #include "engine/Sprite.h"
 #include "engine/Widgets.h"
 #include "rooms/LevelEnd.h"
@@ -170,37 +169,16 @@ void DecorationGrid::touchMoved(Vec2 world) {
     const std::string chosen = picture(selectedCategory_, false, selectedIndex_ + 1);
     if (c < rules_.onPlaced.size())
         r.apply(rules_.onPlaced[c]);
-    Node* target = targets_[c];
-    selected_->runAction(Sequence::create({MoveTo::create(0.4, pointerHomes_[c]),
-                                           CallFunc::create([this, chosen, target] {
-                                               if (auto* s = dynamic_cast<Sprite*>(target)) {
-                                                   s->setTexture(chosen);
-                                                   s->setVisible(true);
-                                               }
-                                               selected_->setVisible(false);
-                                               selected_->setPosition(rules_.parking);
-                                           }),
-                                           Delay::create(0.5), CallFunc::create([this] {
-                                               room().playEffect("sounds/completion.mp3", false);
-                                               room().restartBurst();
-                                               room().randomExpression();
-                                           })}));
+    r.placePicture(selected_, pointerHomes_[c], targets_[c], chosen, rules_.parking);
 }
 
 void DecorationGrid::touchEnded() {
     if (!held_)
         return;
-    RoomScene& r = room();
-    Animations::disableSceneTouch();
-    r.scrubSound = false;
-    r.stopAllEffect();
     held_ = false;
     selectedFlag_ = false;
     for (Node* pointer : pointers_)
         if (pointer)
             pointer->setVisible(false);
-    if (selected_)
-        selected_->runAction(MoveTo::create(0.25, rules_.releasePoint));
-    r.run({beats::wait(0.25), beats::hide("selecItem"),
-           beats::call([] { Animations::enableSceneTouch(); })});
+    room().dropPicture(selected_, rules_.releasePoint);
 }

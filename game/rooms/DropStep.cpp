@@ -6,10 +6,6 @@
 
 using namespace engine;
 
-namespace {
-constexpr double kHome = 0.2;
-} // namespace
-
 void DropStep::bindNodes() {
     RoomScene& r = room();
     piece_ = r.require(id(), rules_.piece);
@@ -46,14 +42,6 @@ void DropStep::touchMoved(Vec2 world) {
 void DropStep::touchEnded() {
     if (!held_)
         return;
-    RoomScene& r = room();
-    Animations::disableSceneTouch();
     held_ = false;
-    r.stopAllEffect();
-    r.scrubSound = false;
-    r.hideHint();
-    Beats sequence{beats::moveTo(rules_.piece, rules_.home, kHome)};
-    sequence += rules_.release;
-    sequence.push_back(beats::call([] { Animations::enableSceneTouch(); }));
-    r.run(sequence);
+    room().letGo(rules_.piece, rules_.home, rules_.release);
 }

@@ -1,6 +1,5 @@
 #include "rooms/PillowChoice.h"
 
-#include "engine/Action.h"
 #include "engine/Sprite.h"
 #include "engine/Widgets.h"
 #include "rooms/LevelEnd.h"
@@ -63,35 +62,15 @@ void PillowChoice::touchMoved(Vec2 world) {
     selectedFlag_ = false;
     r.hideHint();
     const std::string chosen = picture(chosen_ + 1);
-    selected_->runAction(
-        Sequence::create({MoveTo::create(0.4, rules_.placed), CallFunc::create([this, chosen] {
-                              if (auto* s = dynamic_cast<Sprite*>(shown_)) {
-                                  s->setTexture(chosen);
-                                  s->setVisible(true);
-                              }
-                              target_->setVisible(false);
-                              selected_->setVisible(false);
-                              selected_->setPosition(rules_.parking);
-                          }),
-                          Delay::create(0.5), CallFunc::create([this] {
-                              room().playEffect("sounds/completion.mp3", false);
-                              room().restartBurst();
-                              room().randomExpression();
-                          })}));
+    r.placePicture(selected_, rules_.placed, shown_, chosen, rules_.parking,
+                   [target = target_] { target->setVisible(false); });
 }
 
 void PillowChoice::touchEnded() {
     if (!held_)
         return;
-    RoomScene& r = room();
-    Animations::disableSceneTouch();
-    r.scrubSound = false;
-    r.stopAllEffect();
     held_ = false;
     selectedFlag_ = false;
-    r.hideHint();
-    if (selected_)
-        selected_->runAction(MoveTo::create(0.25, rules_.releasePoint));
-    r.run({beats::wait(0.25), beats::hide("selecItem"),
-           beats::call([] { Animations::enableSceneTouch(); })});
+    room().hideHint();
+    room().dropPicture(selected_, rules_.releasePoint);
 }

@@ -417,6 +417,46 @@ void RoomScene::run(const Beats& sequence, Node* target) {
     (target ? target : this)->runAction(Sequence::create(steps));
 }
 
+void RoomScene::letGo(const std::string& node, Vec2 home, Beats then, Node* on) {
+    disableSceneTouch();
+    stopAllEffect();
+    scrubSound = false;
+    hideHint();
+    Beats sequence{beats::moveTo(node, home, 0.2)};
+    sequence += then;
+    sequence.push_back(beats::call([] { enableSceneTouch(); }));
+    run(sequence, on);
+}
+
+void RoomScene::placePicture(Node* selected, Vec2 to, Node* target, std::string picture,
+                             Vec2 parking, std::function<void()> also) {
+    selected->runAction(Sequence::create(
+        {MoveTo::create(0.4, to), CallFunc::create([selected, target, picture, parking, also] {
+             if (auto* s = dynamic_cast<Sprite*>(target)) {
+                 s->setTexture(picture);
+                 s->setVisible(true);
+             }
+             if (also)
+                 also();
+             selected->setVisible(false);
+             selected->setPosition(parking);
+         }),
+         Delay::create(0.5), CallFunc::create([this] {
+             playEffect("sounds/completion.mp3", false);
+             restartBurst();
+             randomExpression();
+         })}));
+}
+
+void RoomScene::dropPicture(Node* selected, Vec2 to) {
+    disableSceneTouch();
+    scrubSound = false;
+    stopAllEffect();
+    if (selected)
+        selected->runAction(MoveTo::create(0.25, to));
+    run({beats::wait(0.25), beats::hide("selecItem"), beats::call([] { enableSceneTouch(); })});
+}
+
 void RoomScene::pausePanelAtRest() {
     if (panel_)
         panel_->gotoFrameAndPause(kPanelRest);

@@ -12,6 +12,7 @@
 #include "rooms/Beats.h"
 #include "rooms/RoomTask.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -102,6 +103,19 @@ public:
     void randomDressUpVoice();
     // True from a held thing's first contact with its target until that drag ends.
     bool scrubSound = false;
+
+    // What letting go of a dragged thing does first: touch closed, sounds and the scrub sound
+    // stopped, the hint hand hidden. Then `node` flies to `home` in 0.2 s, `then` runs and touch
+    // opens again, as one sequence on `on` (the layer when null).
+    void letGo(const std::string& node, engine::Vec2 home, Beats then, engine::Node* on = nullptr);
+    // The picture under the finger ("selecItem") found its place: it flies to `to`, `target`
+    // gets `picture` and shows, the finger's picture hides and waits at `parking`, `also` runs;
+    // half a second later the room cheers.
+    void placePicture(engine::Node* selected, engine::Vec2 to, engine::Node* target,
+                      std::string picture, engine::Vec2 parking, std::function<void()> also = {});
+    // The picture under the finger let go elsewhere: touch closes while it flies to `to` in
+    // 0.25 s and hides.
+    void dropPicture(engine::Node* selected, engine::Vec2 to);
 
     // Runs beats as one sequence on `target` (the layer when null).
     void run(const Beats& sequence, engine::Node* target = nullptr);

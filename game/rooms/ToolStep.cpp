@@ -117,19 +117,12 @@ void ToolStep::complete() {
 void ToolStep::touchEnded() {
     if (!held_)
         return;
-    RoomScene& r = room();
-    Animations::disableSceneTouch();
     held_ = false;
-    r.stopAllEffect();
-    r.scrubSound = false;
-    r.hideHint();
     stopParticles();
-    r.apply(rules_.released);
-    Beats sequence{beats::moveTo(rules_.tool, rules_.releaseRest.value_or(rules_.rest), kToRest),
-                   beats::wait(kToRest)};
-    sequence += rules_.release;
-    sequence.push_back(beats::call([] { Animations::enableSceneTouch(); }));
-    r.run(sequence, tool_);
+    room().apply(rules_.released);
+    Beats then{beats::wait(kToRest)};
+    then += rules_.release;
+    room().letGo(rules_.tool, rules_.releaseRest.value_or(rules_.rest), then, tool_);
 }
 
 void ToolStep::stopParticles() {
