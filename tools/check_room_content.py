@@ -1,5 +1,5 @@
-"""Checks the rooms' content (the kitchen and the bedroom) by reading the files: every node and
-animation the room's code asks for exists where it looks for it, every track keeps its keys
+"""Checks the rooms' content (the kitchen, the bedroom and the dining room) by reading the
+files: every node and animation the room's code asks for exists where it looks for it, every track keeps its keys
 inside its animations and names one node, no track moves a held thing at its pause frame or
 touches a layer the code fades step by step, the containers and the painting stand where the
 hints point when the code pauses the room, the loose things lie clear of the banner ad and the
@@ -459,17 +459,6 @@ BEDROOM = {
 }
 
 
-def main():
-    for room in (KITCHEN, BEDROOM):
-        if not find(room["scene"]):
-            problems.append("missing file %s" % room["scene"])
-            continue
-        check_room(room)
-    for p in problems:
-        print("check_room_content:", p)
-    print("check_room_content: %d problem(s)" % len(problems))
-    return 1 if problems else 0
-
 
 
 # ---- The dining room (room 4): its table of names, and what its own steps rely on beyond it.
@@ -587,17 +576,18 @@ def check_diningroom(room):
             problem(file, "%s is in view at its rest" % path)
 
 
-_check_rooms_1_and_2 = main
-
-
 def main():
-    """The kitchen and the bedroom (above), with the dining room."""
-    if not find(DININGROOM["scene"]):
-        problems.append("missing file %s" % DININGROOM["scene"])
-    else:
-        check_room(DININGROOM)
-        check_diningroom(DININGROOM)
-    return _check_rooms_1_and_2()
+    for room, own in ((KITCHEN, None), (BEDROOM, None), (DININGROOM, check_diningroom)):
+        if not find(room["scene"]):
+            problems.append("missing file %s" % room["scene"])
+            continue
+        check_room(room)
+        if own:
+            own(room)
+    for p in problems:
+        print("check_room_content:", p)
+    print("check_room_content: %d problem(s)" % len(problems))
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":
