@@ -6,40 +6,11 @@
 # Run from the repository root: sh tools/make_kitchen_sounds.sh
 set -eu
 
-OUT=content
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=tools/sounds.sh
+. "$(dirname "$0")/sounds.sh"
 
-for tool in espeak-ng sox lame; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "make_kitchen_sounds: $tool is not installed (apt-get install espeak-ng sox lame)" >&2
-        exit 1
-    fi
-done
-
-encode() { # wav file, content file
-    mkdir -p "$OUT/$(dirname "$2")"
-    lame --quiet -m m -b 48 --resample 22.05 "$1" "$OUT/$2"
-    echo "make_kitchen_sounds: $OUT/$2"
-}
-
-sx() { sox -R -D "$@"; }
-
-# Synthesises one part: file, length in seconds, then the synth arguments and effects.
-part() {
-    name=$1 length=$2
-    shift 2
-    sx -n -r 22050 -c 1 -b 16 "$tmp/$name.wav" synth "$length" "$@"
-}
-
-# ---- Spoken lines: file | words | espeak-ng options (voice, pitch 0-99, words a minute)
-while IFS='|' read -r file words options; do
-    [ -z "$file" ] && continue
-    # shellcheck disable=SC2086
-    espeak-ng $options -w "$tmp/speech.wav" "$words"
-    sx "$tmp/speech.wav" -r 22050 -c 1 "$tmp/speech22.wav" norm -1
-    encode "$tmp/speech22.wav" "$file"
-done <<'TABLE'
+# ---- Spoken lines (speak_lines in tools/sounds.sh)
+speak_lines <<'TABLE'
 sounds/level1/speaking/start.mp3|Let's clean the kitchen!|-v en-us+f3 -p 75 -s 150
 sounds/level1/speaking/dustBin.mp3|Put the things in the basket.|-v en-us+f3 -p 75 -s 150
 sounds/expressions/0.mp3|Wow!|-v en-us+f4 -p 85 -s 150

@@ -6,16 +6,8 @@
 # Run from the repository root: sh tools/make_sounds.sh
 set -eu
 
-OUT=content
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-for tool in espeak-ng sox lame; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "make_sounds: $tool is not installed (apt-get install espeak-ng sox lame)" >&2
-        exit 1
-    fi
-done
+# shellcheck source=tools/sounds.sh
+. "$(dirname "$0")/sounds.sh"
 
 # file | words | espeak-ng voice options (voice, pitch 0-99, speed in words a minute)
 while IFS='|' read -r file words options; do
@@ -38,13 +30,12 @@ TABLE
 i=0
 parts=""
 for note in C5 E5 G5 E5 F5 A5 C6 A5 G5 B5 D6 B5 C6 G5 E5 C5; do
-    sox -R -D -n -r 22050 -c 1 -b 16 "$tmp/n$i.wav" synth 0.5 pluck "$note" fade 0 0.5 0.3 vol 0.5
+    part "n$i" 0.5 pluck "$note" fade 0 0.5 0.3 vol 0.5
     parts="$parts $tmp/n$i.wav"
     i=$((i + 1))
 done
 # shellcheck disable=SC2086
-sox -R -D $parts "$tmp/tune.wav"
-sox -R -D -n -r 22050 -c 1 -b 16 "$tmp/bass.wav" synth 8 sine C3 vol 0.2
-sox -R -D -m "$tmp/tune.wav" "$tmp/bass.wav" "$tmp/loop.wav" norm -3
-lame --quiet -m m -b 48 --resample 22.05 "$tmp/loop.wav" "$OUT/bg.mp3"
-echo "make_sounds: $OUT/bg.mp3"
+sx $parts "$tmp/tune.wav"
+part bass 8 sine C3 vol 0.2
+sx -m "$tmp/tune.wav" "$tmp/bass.wav" "$tmp/loop.wav" norm -3
+encode "$tmp/loop.wav" bg.mp3
