@@ -7,40 +7,11 @@
 # Run from the repository root: sh tools/make_diningroom_sounds.sh
 set -eu
 
-OUT=content
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=tools/sounds.sh
+. "$(dirname "$0")/sounds.sh"
 
-for tool in espeak-ng sox lame; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "make_diningroom_sounds: $tool is not installed (apt-get install espeak-ng sox lame)" >&2
-        exit 1
-    fi
-done
-
-encode() { # wav file, content file
-    mkdir -p "$OUT/$(dirname "$2")"
-    lame --quiet -m m -b 48 --resample 22.05 "$1" "$OUT/$2"
-    echo "make_diningroom_sounds: $OUT/$2"
-}
-
-sx() { sox -R -D "$@"; }
-
-# Synthesises one piece: file, length in seconds, then the synth arguments and effects.
-piece() {
-    name=$1 length=$2
-    shift 2
-    sx -n -r 22050 -c 1 -b 16 "$tmp/$name.wav" synth "$length" "$@"
-}
-
-# ---- Spoken lines: file | words | espeak-ng options (voice, pitch 0-99, words a minute)
-while IFS='|' read -r file words options; do
-    [ -z "$file" ] && continue
-    # shellcheck disable=SC2086
-    espeak-ng $options -w "$tmp/speech.wav" "$words"
-    sx "$tmp/speech.wav" -r 22050 -c 1 "$tmp/speech22.wav" norm -1
-    encode "$tmp/speech22.wav" "$file"
-done <<'TABLE'
+# ---- Spoken lines (speak_lines in tools/sounds.sh)
+speak_lines <<'TABLE'
 sounds/level4/speaking/start.mp3|Let's tidy the dining room!|-v en-us+f3 -p 75 -s 150
 TABLE
 
@@ -48,16 +19,16 @@ TABLE
 
 # The spray bottle's mist (played looped while it sprays): one soft hiss a little over a second
 # long, swelling and fading, so the loop starts again without a click.
-piece mist 1.1 pinknoise gain -10 highpass 1800 lowpass 7000 tremolo 3 30 fade q 0.15 1.1 0.35
+part mist 1.1 pinknoise gain -10 highpass 1800 lowpass 7000 tremolo 3 30 fade q 0.15 1.1 0.35
 sx "$tmp/mist.wav" "$tmp/spray.wav" norm -5
 encode "$tmp/spray.wav" sounds/level1/spray-sound.mp3
 
 # The finished picture: a rising chime of four bell notes and a sparkling chord, 1.5 s.
-piece n1 0.16 pluck C5 fade q 0.005 0.16 0.1 gain -4
-piece n2 0.16 pluck E5 fade q 0.005 0.16 0.1 gain -4
-piece n3 0.16 pluck G5 fade q 0.005 0.16 0.1 gain -4
-piece chord 1.02 pluck C6 pluck E6 pluck G6 fade q 0.005 1.02 0.8 gain -4
-piece bell 1.02 sine C7 fade q 0.005 1.02 0.9 gain -22
+part n1 0.16 pluck C5 fade q 0.005 0.16 0.1 gain -4
+part n2 0.16 pluck E5 fade q 0.005 0.16 0.1 gain -4
+part n3 0.16 pluck G5 fade q 0.005 0.16 0.1 gain -4
+part chord 1.02 pluck C6 pluck E6 pluck G6 fade q 0.005 1.02 0.8 gain -4
+part bell 1.02 sine C7 fade q 0.005 1.02 0.9 gain -22
 sx -m "$tmp/chord.wav" "$tmp/bell.wav" "$tmp/top.wav"
 sx "$tmp/n1.wav" "$tmp/n2.wav" "$tmp/n3.wav" "$tmp/top.wav" "$tmp/chime.wav" norm -3
 encode "$tmp/chime.wav" sounds/when-finalized.mp3
