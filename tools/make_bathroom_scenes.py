@@ -13,8 +13,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from scenes import (ARM_REST, HEAD_AT, Timeline, character_node, emitter, into_basket, invitation,  # noqa: E402
-                    particle, sprite, talking, write)
+from scenes import (Timeline, basket_group, character_node, come, emitter, go, panel_timeline,  # noqa: E402
+                    particle, sprite, walk, wave_and_cheer_timeline, write)
 from art import write_json  # noqa: E402
 import make_bathroom_content as room_art  # noqa: E402
 
@@ -202,18 +202,6 @@ def room():
     return {"name": "level3", "size": [960, 640], "children": children}
 
 
-def walk(t, name, start, end, frm, to, hop=7, step=10):
-    """Little hops from frm to to: up every other step, on the ground at both ends."""
-    keys = []
-    steps = max(2, (end - start) // step)
-    for i in range(steps + 1):
-        f = start + (end - start) * i // steps
-        x = frm[0] + (to[0] - frm[0]) * i / steps
-        y = frm[1] + (to[1] - frm[1]) * i / steps + (hop if i % 2 and i < steps else 0)
-        keys.append((f, (round(x, 2), round(y, 2))))
-    t.track(name, "position", *keys)
-
-
 def tool_invitation(t, name, start, scale):
     """The kitchen's wiggle around a tool's own resting scale, after the rest that holds the
     pause frame (start + 10); ends inside its animation, start .. start + 39."""
@@ -243,18 +231,10 @@ def close_up(t, card, came_from, card_at, tools, start, out, shade_name="zoomSha
 def main_timeline():
     t = Timeline()
     s = t.animation("basketCome", 0, 60)
-    for name in ("basket", "basketPart"):
-        t.track(name, "position", (s, BASKET_OUT), (s + 48, (BASKET_IN[0] + 12, BASKET_IN[1])),
-                (s + 60, BASKET_IN), (450, BASKET_IN))
-    for k in range(1, 5):
-        a = 60 + (k - 1) * 100           # itemAni k holds the pause frame a + 10 (70, 170, 270, 370)
-        t.animation("itemAni%d" % k, a, a + 39)
-        invitation(t, "item%d" % k, a)
-        t.animation("itemMove%d" % k, a + 40, a + 90)
-        into_basket(t, "item%d" % k, "inBasket%d" % k, a + 40, BASKET_IN)
+    come(t, ["basket", "basketPart"], s, s + 60, 450, BASKET_OUT, BASKET_IN)
+    basket_group(t, "item", "inBasket", 60, BASKET_IN)  # pauses 70, 170, 270, 370
     s = t.animation("basketGo", 460, 510)
-    for name in ("basket", "basketPart"):
-        t.track(name, "position", (s, BASKET_IN), (s + 12, (BASKET_IN[0] + 15, BASKET_IN[1])), (s + 50, BASKET_OUT))
+    go(t, ["basket", "basketPart"], s, s + 50, BASKET_IN, BASKET_OUT)
     # The girls step away from the mirror.
     s = t.animation("girlMove", 520, 580)
     walk(t, "girl1", s, s + 60, GIRL1_AT, GIRL1_ASIDE)
@@ -293,49 +273,6 @@ def main_timeline():
     return t.json()
 
 
-def panel_timeline():
-    t = Timeline()
-    # Frame 0 holds the panel out of view at the right; "btnsCome" ends at the resting pose, 50.
-    s = t.animation("btnsCome", 0, 50)
-    t.track("btns", "position", (s, PANEL_OUT), (s + 35, (PANEL_IN[0] - 10, PANEL_IN[1])), (s + 50, PANEL_IN))
-    for k in range(1, 6):
-        t.track("btn%d" % k, "scale", (s, 1), (s + 50, 1))
-    for k in range(1, 6):
-        a = 60 + (k - 1) * 50
-        t.animation("btnAni%d" % k, a, a + 40)
-        t.track("btn%d" % k, "scale", (a, 1), (a + 10, 1.18), (a + 20, 1), (a + 30, 1.1), (a + 40, 1))
-    return t.json()
-
-
-def girl_timeline(second):
-    """Breathing, and two gestures while talking: a wave and a cheer (the second girl waves with
-    her other arm and a little later, so the two never move alike)."""
-    t = Timeline()
-    s = t.animation("breathing", 0, 120)
-    t.track("body", "scale", (s, 1), (s + 60, [1.03, 1.02]), (s + 120, 1))
-    t.track("head", "position", (s, HEAD_AT), (s + 60, (HEAD_AT[0], HEAD_AT[1] + 3)), (s + 120, HEAD_AT))
-    wave, other = ("armL", "armR") if second else ("armR", "armL")
-    up = 140 if second else -140
-    s = t.animation("ani1", 130, 220)
-    lag = 6 if second else 0
-    t.track("mouth", "scale", *talking(s, 88))
-    t.track("head", "rotation", (s, 0), (s + 20, -6 if second else 6), (s + 45, 6 if second else -6),
-            (s + 65, 3), (s + 90, 0))
-    rest = ARM_REST[wave]
-    t.track(wave, "rotation", (s, rest), (s + 15 + lag, up), (s + 25 + lag, up * 1.18), (s + 35 + lag, up),
-            (s + 45 + lag, up * 1.18), (s + 55 + lag, up), (s + 75, rest), (s + 90, rest))
-    s = t.animation("ani2", 230, 320)
-    t.track("mouth", "scale", *talking(s, 88, step=6 if second else 8))
-    t.track("head", "rotation", (s, 0), (s + 15, 8 if second else -8), (s + 30, 0), (s + 45, 8 if second else -8),
-            (s + 60, 0), (s + 90, 0))
-    for arm in (wave, other):
-        rest = ARM_REST[arm]
-        lift = (-150 if arm == "armR" else 150)
-        t.track(arm, "rotation", (s, rest), (s + 18 + lag, lift), (s + 30 + lag, lift * 0.8),
-                (s + 42 + lag, lift), (s + 54 + lag, lift * 0.8), (s + 70, rest), (s + 90, rest))
-    return t.json()
-
-
 def particles():
     """The bathroom's emitters, all continuous and stopped by the room: the cleaner's spray (in
     the bottle's own space, so it follows its turn), the tap's stream, the rinse water running
@@ -366,8 +303,8 @@ def particles():
 
 if __name__ == "__main__":
     write("level3.csb", {"root": room(), "timeline": main_timeline()})
-    write("level3_Btns.csb", {"root": {"name": "level3_Btns"}, "timeline": panel_timeline()})
+    write("level3_Btns.csb", {"root": {"name": "level3_Btns"}, "timeline": panel_timeline(PANEL_OUT, PANEL_IN)})
     for k in (1, 2):
-        write("level3_girl%d.csb" % k, {"root": {"name": "level3_girl%d" % k}, "timeline": girl_timeline(k == 2)})
+        write("level3_girl%d.csb" % k, {"root": {"name": "level3_girl%d" % k}, "timeline": wave_and_cheer_timeline(k == 2)})
     for name, settings in particles().items():
         write_json(os.path.join("particles", name), settings)

@@ -12,8 +12,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from scenes import (ARM_REST, HEAD_AT, Timeline, character_node, emitter, into_basket, invitation,  # noqa: E402
-                    particle, sprite, talking, write)
+from scenes import (ARM_REST, Timeline, basket_group, breathing, character_node, come, curtains_timeline,  # noqa: E402
+                    emitter, go, invitation, panel_timeline, particle, sprite, talking, waving, write)
 from art import write_json  # noqa: E402
 
 # The room's corner buttons stand in a column at x 40 (y 40 to 290); the tool panel and the
@@ -151,54 +151,24 @@ def room():
     return {"name": "level2", "size": [960, 640], "children": children}
 
 
-def come(t, nodes, start, end, hold, away, there):
-    """Nodes slide in from `away` to `there` over start..end, a little past and back, and stay
-    there until `hold`."""
-    past = 12 if there[0] > away[0] else -12
-    for node in nodes:
-        keys = [(start, away), (end - 12, (there[0] + past, there[1])), (end, there)]
-        if hold > end:
-            keys.append((hold, there))
-        t.track(node, "position", *keys)
-
-
-def go(t, nodes, start, end, there, away):
-    """Nodes leave `there` for `away`, first stepping back a little."""
-    back = 15 if away[0] < there[0] else -15
-    for node in nodes:
-        t.track(node, "position", (start, there), (start + 12, (there[0] + back, there[1])), (end, away))
-
-
-def group(t, prefix, copy, first, inside):
-    """Four things, one invitation and one drop each; invitation k holds the pause frame
-    first + 10 + 100 (k - 1), where nothing moves the held thing."""
-    for k in range(1, 5):
-        a = first + (k - 1) * 100
-        # Ends a frame before the drop: a looping invitation must not reach the drop's keys.
-        t.animation("%sAni%d" % (prefix, k), a, a + 39)
-        invitation(t, "%s%d" % (prefix, k), a)
-        t.animation("%sMove%d" % (prefix, k), a + 40, a + 90)
-        into_basket(t, "%s%d" % (prefix, k), "%s%d" % (copy, k), a + 40, inside)
-
-
 def main_timeline():
     t = Timeline()
     # Items (pauses 70, 170, 270, 370) into the basket.
     s = t.animation("basketCome", 0, 60)
     come(t, ["basket"], s, s + 60, 450, BASKET_OUT, BASKET_IN)
-    group(t, "item", "inBasket", 60, BASKET_IN)
+    basket_group(t, "item", "inBasket", 60, BASKET_IN)
     s = t.animation("basketGo", 455, 500)
     go(t, ["basket"], s, s + 45, BASKET_IN, BASKET_OUT)
     # Clothes (pauses 570, 670, 770, 870) into the laundry basket.
     s = t.animation("basketCome2", 505, 555)
     come(t, ["basket_0", "basketPart"], s, s + 50, 950, LAUNDRY_OUT, LAUNDRY_IN)
-    group(t, "cloth", "inLaundry", 560, LAUNDRY_IN)
+    basket_group(t, "cloth", "inLaundry", 560, LAUNDRY_IN)
     s = t.animation("basketGo2", 955, 1000)
     go(t, ["basket_0", "basketPart"], s, s + 45, LAUNDRY_IN, LAUNDRY_OUT)
     # Toys (pauses 1070, 1170, 1270, 1370) into the toy box.
     s = t.animation("basketCome3", 1005, 1055)
     come(t, ["box"], s, s + 50, 1450, BOX_OUT, BOX_IN)
-    group(t, "toy", "inBox", 1060, BOX_IN)
+    basket_group(t, "toy", "inBox", 1060, BOX_IN)
     s = t.animation("basketGo3", 1455, 1500)
     go(t, ["box"], s, s + 45, BOX_IN, BOX_OUT)
 
@@ -264,20 +234,6 @@ def main_timeline():
     return t.json()
 
 
-def panel_timeline():
-    t = Timeline()
-    # Frame 0 holds the panel out of view; "btnsCome" ends at the resting pose, frame 50.
-    s = t.animation("btnsCome", 0, 50)
-    t.track("btns", "position", (s, PANEL_OUT), (s + 35, (PANEL_IN[0] - 10, PANEL_IN[1])), (s + 50, PANEL_IN))
-    for k in range(1, 6):
-        t.track("btn%d" % k, "scale", (s, 1), (s + 50, 1))
-    for k in range(1, 6):
-        a = 60 + (k - 1) * 50
-        t.animation("btnAni%d" % k, a, a + 40)
-        t.track("btn%d" % k, "scale", (a, 1), (a + 10, 1.18), (a + 20, 1), (a + 30, 1.1), (a + 40, 1))
-    return t.json()
-
-
 def girl_timeline(wave):
     """Breathing moves the body and the head's height; the gestures the mouth, the head's tilt
     and the arms, so the two timelines on one girl never move the same thing at once.
@@ -285,15 +241,8 @@ def girl_timeline(wave):
     other = "armL" if wave == "armR" else "armR"
     up = -1 if wave == "armR" else 1  # an arm raised outwards turns away from the body
     t = Timeline()
-    s = t.animation("breathing", 0, 120)
-    t.track("body", "scale", (s, 1), (s + 60, [1.03, 1.02]), (s + 120, 1))
-    t.track("head", "position", (s, HEAD_AT), (s + 60, (HEAD_AT[0], HEAD_AT[1] + 3)), (s + 120, HEAD_AT))
-    s = t.animation("ani1", 130, 210)
-    t.track("mouth", "scale", *talking(s, 80))
-    t.track("head", "rotation", (s, 0), (s + 20, -6 * up), (s + 45, 6 * up), (s + 65, -3 * up), (s + 80, 0))
-    rest = ARM_REST[wave]
-    t.track(wave, "rotation", (s, rest), (s + 15, 140 * up), (s + 25, 165 * up), (s + 35, 140 * up),
-            (s + 45, 165 * up), (s + 55, 140 * up), (s + 70, rest), (s + 80, rest))
+    breathing(t)
+    waving(t, wave)
     s = t.animation("ani2", 220, 300)
     t.track("mouth", "scale", *talking(s, 80, 10))
     t.track("head", "rotation", (s, 0), (s + 15, 8 * up), (s + 30, 0), (s + 45, 8 * up), (s + 60, 0), (s + 80, 0))
@@ -301,15 +250,6 @@ def girl_timeline(wave):
         side = up if arm == wave else -up
         t.track(arm, "rotation", (s, ARM_REST[arm]), (s + 20, 70 * side), (s + 55, 60 * side),
                 (s + 75, ARM_REST[arm]), (s + 80, ARM_REST[arm]))
-    return t.json()
-
-
-def curtains_timeline():
-    t = Timeline()
-    s = t.animation("curtainsAni", 0, 240)
-    for name, side in (("curtainL", 1), ("curtainR", -1)):
-        t.track(name, "rotation", (s, 0), (s + 60, 2.5 * side), (s + 120, 0), (s + 180, -1.5 * side), (s + 240, 0))
-        t.track(name, "scale", (s, 1), (s + 90, [0.96, 1]), (s + 180, [1.02, 1]), (s + 240, 1))
     return t.json()
 
 
@@ -329,7 +269,7 @@ def particles():
 
 if __name__ == "__main__":
     write("level2.csb", {"root": room(), "timeline": main_timeline()})
-    write("level2_Btns.csb", {"root": {"name": "level2_Btns"}, "timeline": panel_timeline()})
+    write("level2_Btns.csb", {"root": {"name": "level2_Btns"}, "timeline": panel_timeline(PANEL_OUT, PANEL_IN)})
     write("level2_girl1.csb", {"root": {"name": "level2_girl1"}, "timeline": girl_timeline("armR")})
     write("level2_girl2.csb", {"root": {"name": "level2_girl2"}, "timeline": girl_timeline("armL")})
     write("level2_curtains.csb", {"root": {"name": "level2_curtains"}, "timeline": curtains_timeline()})

@@ -11,8 +11,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from scenes import (ARM_REST, HEAD_AT, Timeline, character_node, emitter, into_basket, invitation,  # noqa: E402
-                    particle, sprite, talking, write)
+from scenes import (Timeline, basket_group, breathing, character_node, come, emitter, go,  # noqa: E402
+                    panel_timeline, particle, sprite, waving, write)
 from art import write_json  # noqa: E402
 
 # Where things stand in the room.
@@ -121,17 +121,10 @@ def main_timeline():
     t = Timeline()
     # The first basket comes in and stays through the four loose items.
     s = t.animation("basketCome", 0, 60)
-    t.track("basket", "position", (s, BASKET_OUT), (s + 48, (BASKET_IN[0] + 12, BASKET_IN[1])),
-            (s + 60, BASKET_IN), (450, BASKET_IN))
-    for k in range(1, 5):
-        a = 60 + (k - 1) * 100           # itemAni k holds the pause frame a + 10 (70, 170, 270, 370)
-        # Ends a frame before the move: a looping invitation must not reach the move's keys.
-        t.animation("itemAni%d" % k, a, a + 39)
-        invitation(t, "item%d" % k, a)
-        t.animation("itemMove%d" % k, a + 40, a + 90)
-        into_basket(t, "item%d" % k, "inBasket%d" % k, a + 40, BASKET_IN)
+    come(t, ["basket"], s, s + 60, 450, BASKET_OUT, BASKET_IN)
+    basket_group(t, "item", "inBasket", 60, BASKET_IN)  # pauses 70, 170, 270, 370
     s = t.animation("basketGo", 460, 510)
-    t.track("basket", "position", (s, BASKET_IN), (s + 12, (BASKET_IN[0] + 15, BASKET_IN[1])), (s + 50, BASKET_OUT))
+    go(t, ["basket"], s, s + 50, BASKET_IN, BASKET_OUT)
     # The fridge opens; its food shows once the door has swung past it. The door stays open
     # through the fridge basket and the towel.
     s = t.animation("fridgeOpen", 515, 555)
@@ -139,19 +132,10 @@ def main_timeline():
     for k in range(1, 5):
         t.track("fItem%d" % k, "visible", (s, False), (s + 18, True), (s + 40, True))
     s = t.animation("baksetCome2", 560, 605)
-    for node in ("basket_0", "basketPart_0"):
-        t.track(node, "position", (s, BASKET2_OUT), (s + 35, (BASKET2_IN[0] + 12, BASKET2_IN[1])),
-                (s + 45, BASKET2_IN), (1010, BASKET2_IN))
-    for k in range(1, 5):
-        a = 610 + (k - 1) * 100          # fitemAni k holds 620, 720, 820, 920
-        t.animation("fitemAni%d" % k, a, a + 39)
-        invitation(t, "fItem%d" % k, a)
-        t.animation("fitemMove%d" % k, a + 40, a + 90)
-        into_basket(t, "fItem%d" % k, "inBasket0_%d" % k, a + 40, BASKET2_IN)
+    come(t, ["basket_0", "basketPart_0"], s, s + 45, 1010, BASKET2_OUT, BASKET2_IN, settle=10)
+    basket_group(t, "fItem", "inBasket0_", 610, BASKET2_IN, animation="fitem")  # pauses 620 .. 920
     s = t.animation("basketGo2", 1010, 1070)
-    for node in ("basket_0", "basketPart_0"):
-        t.track(node, "position", (s, BASKET2_IN), (s + 12, (BASKET2_IN[0] + 15, BASKET2_IN[1])),
-                (s + 60, BASKET2_OUT))
+    go(t, ["basket_0", "basketPart_0"], s, s + 60, BASKET2_IN, BASKET2_OUT)
     # The door swings shut, slams crooked and cracks; the hammer is brought next to it.
     s = t.animation("doorClose", 1080, 1140)
     t.track("door", "scale", (s, DOOR_OPEN), (s + 25, [1, 1]), (s + 60, [1, 1]))
@@ -190,31 +174,10 @@ def main_timeline():
     return t.json()
 
 
-def panel_timeline():
-    t = Timeline()
-    # Frame 0 holds the panel out of view; "btnsCome" ends at the resting pose, frame 50.
-    s = t.animation("btnsCome", 0, 50)
-    t.track("btns", "position", (s, PANEL_OUT), (s + 35, (PANEL_IN[0] + 10, PANEL_IN[1])), (s + 50, PANEL_IN))
-    for k in range(1, 6):
-        t.track("btn%d" % k, "scale", (s, 1), (s + 50, 1))
-    for k in range(1, 6):
-        a = 60 + (k - 1) * 50
-        t.animation("btnAni%d" % k, a, a + 40)
-        t.track("btn%d" % k, "scale", (a, 1), (a + 10, 1.18), (a + 20, 1), (a + 30, 1.1), (a + 40, 1))
-    return t.json()
-
-
 def girl_timeline():
     t = Timeline()
-    s = t.animation("breathing", 0, 120)
-    t.track("body", "scale", (s, 1), (s + 60, [1.03, 1.02]), (s + 120, 1))
-    t.track("head", "position", (s, HEAD_AT), (s + 60, (HEAD_AT[0], HEAD_AT[1] + 3)), (s + 120, HEAD_AT))
-    s = t.animation("ani1", 130, 210)
-    t.track("mouth", "scale", *talking(s, 80))
-    t.track("head", "rotation", (s, 0), (s + 20, 6), (s + 45, -6), (s + 65, 3), (s + 80, 0))
-    rest = ARM_REST["armR"]
-    t.track("armR", "rotation", (s, rest), (s + 15, -140), (s + 25, -165), (s + 35, -140), (s + 45, -165),
-            (s + 55, -140), (s + 70, rest), (s + 80, rest))
+    breathing(t)
+    waving(t, "armR")
     return t.json()
 
 
@@ -251,7 +214,7 @@ def particles():
 
 if __name__ == "__main__":
     write("level1.csb", {"root": room(), "timeline": main_timeline()})
-    write("level1_Btns.csb", {"root": {"name": "level1_Btns"}, "timeline": panel_timeline()})
+    write("level1_Btns.csb", {"root": {"name": "level1_Btns"}, "timeline": panel_timeline(PANEL_OUT, PANEL_IN)})
     write("level1_girl.csb", {"root": {"name": "level1_girl"}, "timeline": girl_timeline()})
     for name, settings in particles().items():
         write_json(os.path.join("particles", name), settings)
