@@ -54,6 +54,11 @@ def write_json(name, document):
 # ---- Shapes. Canvas.shape samples 16 points a pixel, too slow for big areas: fill and box
 # paint their insides directly.
 
+def y_of(v):
+    """Row of a full-room picture (640 high) for scene height v."""
+    return 640 - v
+
+
 def fill(c, x0, y0, x1, y1, color):
     """Opaque or translucent box without supersampling, for large areas."""
     x0, y0 = max(0, int(x0)), max(0, int(y0))
@@ -88,6 +93,42 @@ def framed(c, x0, y0, x1, y1, r, edge, inner, width=3):
 def ellipse(c, cx, cy, rx, ry, color):
     c.shape(lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1,
             (cx - rx, cy - ry, cx + rx, cy + ry), color)
+
+
+# Faster than ellipse for big ovals: full rows are painted directly and only the edge pixels are
+# supersampled.
+
+def oval(c, cx, cy, rx, ry, color, rows=None):
+    """An ellipse; `rows` (first, last) keeps only the picture rows in that range."""
+    y0, y1 = max(0, int(cy - ry) - 1), min(c.height, int(cy + ry) + 2)
+    if rows:
+        y0, y1 = max(y0, rows[0]), min(y1, rows[1])
+    opaque = color[3] == 255
+    for y in range(y0, y1):
+        widths = []
+        for j in range(4):
+            v = (y + (j + 0.5) / 4 - cy) / ry
+            widths.append(rx * math.sqrt(1 - v * v) if abs(v) < 1 else -1.0)
+        outer, inner = max(widths), min(widths)
+        if outer < 0:
+            continue
+        xa, xb = (math.ceil(cx - inner), math.floor(cx + inner)) if inner > 0 else (int(cx), int(cx))
+        for x in range(max(0, xa), min(c.width, xb)):
+            if opaque:
+                c.pixels[y * c.width + x] = list(color)
+            else:
+                c.blend(x, y, color)
+        for x in list(range(int(math.floor(cx - outer)), xa)) + list(range(xb, int(math.ceil(cx + outer)) + 1)):
+            if not 0 <= x < c.width:
+                continue
+            hits = sum(1 for j, w in enumerate(widths) for i in range(4)
+                       if w >= 0 and abs(x + (i + 0.5) / 4 - cx) <= w)
+            if hits:
+                c.blend(x, y, color, hits / 16.0)
+
+
+def disc(c, cx, cy, r, color):
+    oval(c, cx, cy, r, r, color)
 
 
 def star_points(cx, cy, r_out, r_in, points=5, turn=-math.pi / 2):
@@ -165,6 +206,26 @@ def centred(src, size):
     c = Canvas(size, size)
     paste(c, src, (size - src.width) // 2, (size - src.height) // 2)
     return c
+
+
+def water_drop():
+    """A particle dot: a white drop with its shine, tinted by the emitter."""
+    d = Canvas(24, 24)
+    disc(d, 12, 12, 10, (255, 255, 255, 230))
+    disc(d, 9, 9, 3, WHITE)
+    return d
+
+
+def category_buttons(firsts, folder, size):
+    """The decoration grid's round category buttons, folder/catBtn1.png on: each shows its first
+    picture fitted to `size` pixels."""
+    for k, pic in enumerate(firsts, 1):
+        c = Canvas(80, 80)
+        c.circle(40, 40, 38, DARK)
+        c.circle(40, 40, 34, (255, 245, 200, 255))
+        small = fit(pic, size)
+        paste(c, small, 40 - small.width // 2, 40 - small.height // 2)
+        c.save(out("%s/catBtn%d.png" % (folder, k)))
 
 
 # ---- Tools both rooms use

@@ -17,8 +17,8 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
 from art import (BLUE, DARK, DARK_GREEN, GOLD, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK,  # noqa: E402
-                 ORANGE, PINK, PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred,
-                 fill, fit, heart, out, paint_brush, paste, shrink, smile, sponge, star)
+                 ORANGE, PINK, PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, category_buttons, centred,
+                 disc, fill, fit, heart, out, oval, paint_brush, paste, shrink, smile, sponge, star, water_drop, y_of)
 
 # ---- Colours of the room
 
@@ -60,47 +60,6 @@ TOILET_RIM = (160, 196)              # canvas point where the rinse water runs i
 CLEANER = (110, 190)
 NOZZLE = (104, 33)                   # canvas point of the spray's nozzle
 GRID = (110, 300)
-
-
-def y_of(v):
-    """Row of a full-room picture for scene height v."""
-    return 640 - v
-
-
-# ---- Faster shapes than Canvas.shape for big ovals: full rows are painted directly and only the
-# edge pixels are supersampled.
-
-def oval(c, cx, cy, rx, ry, color, rows=None):
-    """An ellipse; `rows` (first, last) keeps only the picture rows in that range."""
-    y0, y1 = max(0, int(cy - ry) - 1), min(c.height, int(cy + ry) + 2)
-    if rows:
-        y0, y1 = max(y0, rows[0]), min(y1, rows[1])
-    opaque = color[3] == 255
-    for y in range(y0, y1):
-        widths = []
-        for j in range(4):
-            v = (y + (j + 0.5) / 4 - cy) / ry
-            widths.append(rx * math.sqrt(1 - v * v) if abs(v) < 1 else -1.0)
-        outer, inner = max(widths), min(widths)
-        if outer < 0:
-            continue
-        xa, xb = (math.ceil(cx - inner), math.floor(cx + inner)) if inner > 0 else (int(cx), int(cx))
-        for x in range(max(0, xa), min(c.width, xb)):
-            if opaque:
-                c.pixels[y * c.width + x] = list(color)
-            else:
-                c.blend(x, y, color)
-        for x in list(range(int(math.floor(cx - outer)), xa)) + list(range(xb, int(math.ceil(cx + outer)) + 1)):
-            if not 0 <= x < c.width:
-                continue
-            hits = sum(1 for j, w in enumerate(widths) for i in range(4)
-                       if w >= 0 and abs(x + (i + 0.5) / 4 - cx) <= w)
-            if hits:
-                c.blend(x, y, color, hits / 16.0)
-
-
-def disc(c, cx, cy, r, color):
-    oval(c, cx, cy, r, r, color)
 
 
 def crop(src, x0, y0, x1, y1):
@@ -421,16 +380,6 @@ def decoration():
                 # The round button shows the mat's end, big enough to see its pattern.
                 firsts.append(crop(pic, 0, 0, 124, pic.height) if cat == 1 else shown)
     return firsts
-
-
-def category_buttons(firsts):
-    for k, pic in enumerate(firsts, 1):
-        c = Canvas(80, 80)
-        c.circle(40, 40, 38, DARK)
-        c.circle(40, 40, 34, (255, 245, 200, 255))
-        small = fit(pic, 48)
-        paste(c, small, 40 - small.width // 2, 40 - small.height // 2)
-        c.save(out("level3/catBtn%d.png" % k))
 
 
 def grid_panel():
@@ -850,10 +799,7 @@ def zoom_dirt():
 # ---- Particle dots
 
 def particle_dots():
-    d = Canvas(24, 24)
-    disc(d, 12, 12, 10, (255, 255, 255, 230))
-    disc(d, 9, 9, 3, WHITE)
-    d.save(out("particles/bathDrop.png"))
+    water_drop().save(out("particles/bathDrop.png"))
 
 
 if __name__ == "__main__":
@@ -861,7 +807,7 @@ if __name__ == "__main__":
     wall_panel()
     mat_plain()
     mirror_plain()
-    category_buttons(decoration())
+    category_buttons(decoration(), "level3", 48)
     grid_panel()
     basin()
     tub()

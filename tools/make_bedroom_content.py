@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
 from art import (BLUE, CANDY, DARK, DARK_GREEN, GOLD, GREEN, INK, METAL, METAL_DARK,  # noqa: E402
                  ORANGE, PINK, PURPLE, RED, SKY, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred, ellipse,
-                 fill, fit, framed, heart, out, paint_brush, smile, sponge, star)
+                 fill, fit, framed, heart, out, paint_brush, smile, sponge, star, y_of)
 
 WALL, WALL_STRIPE = (222, 234, 252, 255), (210, 224, 248, 255)
 FLOOR, FLOOR_DARK, FLOOR_LINE = (236, 196, 148, 255), (226, 184, 136, 255), (200, 156, 110, 255)
@@ -34,11 +34,6 @@ ROOF = [(36, 48), (108, 48), (72, 16)]
 WALLS = (44, 48, 104, 92)
 DOOR = (84, 60, 104, 92)
 PANE = (52, 58, 72, 76)
-
-
-def y_of(v):
-    """Row of the room picture for scene height v."""
-    return 640 - v
 
 
 # ---- The room

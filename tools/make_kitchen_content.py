@@ -12,8 +12,8 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
 from art import (BLUE, DARK, DARK_GREEN, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE, PINK,  # noqa: E402
-                 PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred, ellipse, fill, fit, heart,
-                 kitchen_girl, out, paint_brush, paste, save_character, sponge, star)
+                 PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, category_buttons, centred, ellipse, fill,
+                 fit, heart, kitchen_girl, out, paint_brush, paste, save_character, sponge, star)
 
 
 # ---- The room
@@ -475,16 +475,6 @@ def decoration():
     return [s[0] for s in sets]
 
 
-def category_buttons(firsts):
-    for k, pic in enumerate(firsts, 1):
-        c = Canvas(80, 80)
-        c.circle(40, 40, 38, DARK)
-        c.circle(40, 40, 34, (255, 245, 200, 255))
-        small = fit(pic, 50)
-        paste(c, small, 40 - small.width // 2, 40 - small.height // 2)
-        c.save(out("level1/catBtn%d.png" % k))
-
-
 def grid_controls():
     panel = Canvas(90, 450)
     box(panel, 0, 0, 90, 450, 16, (170, 120, 200, 255))
@@ -601,7 +591,7 @@ if __name__ == "__main__":
     items()
     made_tools = tools()
     panel_and_buttons(made_tools)
-    category_buttons(decoration())
+    category_buttons(decoration(), "level1", 50)
     grid_controls()
     girl()
     corner_buttons()
