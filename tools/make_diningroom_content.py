@@ -18,8 +18,8 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
 from art import (BLUE, DARK, GOLD, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE,  # noqa: E402
-                 PINK, PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred, fill, fit, heart,
-                 out, paint_brush, paste, shrink, smile, star)
+                 PINK, PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred, disc, fill, fit, heart,
+                 out, oval, paint_brush, paste, shrink, smile, star, water_drop, y_of)
 
 # ---- Colours of the room
 
@@ -60,45 +60,7 @@ PUZZLE_AT = (358, 153)                          # the picture's lower left corne
 MISSING = (1, 2)                                # column, row (from the top) of the missing piece
 
 
-def y_of(v):
-    """Row of the room picture for scene height v."""
-    return 640 - v
-
-
-# ---- Faster ovals than Canvas.shape: full rows painted directly, only the edges supersampled.
-
-def oval(c, cx, cy, rx, ry, color, rows=None):
-    """An ellipse; `rows` (first, last) keeps only the picture rows in that range."""
-    y0, y1 = max(0, int(cy - ry) - 1), min(c.height, int(cy + ry) + 2)
-    if rows:
-        y0, y1 = max(y0, rows[0]), min(y1, rows[1])
-    opaque = color[3] == 255
-    for y in range(y0, y1):
-        widths = []
-        for j in range(4):
-            v = (y + (j + 0.5) / 4 - cy) / ry
-            widths.append(rx * math.sqrt(1 - v * v) if abs(v) < 1 else -1.0)
-        outer, inner = max(widths), min(widths)
-        if outer < 0:
-            continue
-        xa, xb = (math.ceil(cx - inner), math.floor(cx + inner)) if inner > 0 else (int(cx), int(cx))
-        for x in range(max(0, xa), min(c.width, xb)):
-            if opaque:
-                c.pixels[y * c.width + x] = list(color)
-            else:
-                c.blend(x, y, color)
-        for x in list(range(int(math.floor(cx - outer)), xa)) + list(range(xb, int(math.ceil(cx + outer)) + 1)):
-            if not 0 <= x < c.width:
-                continue
-            hits = sum(1 for j, w in enumerate(widths) for i in range(4)
-                       if w >= 0 and abs(x + (i + 0.5) / 4 - cx) <= w)
-            if hits:
-                c.blend(x, y, color, hits / 16.0)
-
-
-def disc(c, cx, cy, r, color):
-    oval(c, cx, cy, r, r, color)
-
+# ---- Small shapes of its own
 
 def bubble(c, cx, cy, r):
     c.ring(cx, cy, r, max(1.5, r * 0.18), WHITE)
@@ -643,10 +605,7 @@ def tools():
 
 
 def particle_dots():
-    d = Canvas(24, 24)
-    disc(d, 12, 12, 10, (255, 255, 255, 230))
-    disc(d, 9, 9, 3, WHITE)
-    d.save(out("particles/diningDrop.png"))
+    water_drop().save(out("particles/diningDrop.png"))
 
 
 if __name__ == "__main__":

@@ -14,8 +14,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from scenes import (ARM_REST, HEAD_AT, Timeline, character_node, emitter, into_basket, invitation,  # noqa: E402
-                    particle, sprite, talking, write)
+from scenes import (Timeline, basket_group, character_node, come, curtains_timeline, emitter, go,  # noqa: E402
+                    into_basket, invitation, panel_timeline, particle, sprite, walk, wave_and_cheer_timeline,
+                    write)
 from art import write_json  # noqa: E402
 import make_diningroom_content as art4  # noqa: E402
 
@@ -25,6 +26,7 @@ import make_diningroom_content as art4  # noqa: E402
 BASKET_IN, BASKET_OUT = (339, 140), (-170, 140)
 TUB_IN, TUB_OUT = (381, 110), (-170, 110)
 TUB_BACK = 31                                   # the tub's back rim stands this much higher
+BACK_IN, BACK_OUT = (TUB_IN[0], TUB_IN[1] + TUB_BACK), (TUB_OUT[0], TUB_OUT[1] + TUB_BACK)
 BOWL_IN, BOWL_OUT = art4.BOWL_IN, (art4.BOWL_IN[0], -110)
 TOWEL_REST = (428, 107)
 SHOWER_REST, SHOWER_OUT = (157, 94), (157, -294)
@@ -142,7 +144,7 @@ def room():
             sprite("inBasket%d" % k, "level4/item%d.png" % k, p, z=-1, scale=0.6, visible=False)
             for k, p in enumerate(IN_BASKET, 1)]),
         # The tub's back rim, the plates dropped in, then its front.
-        sprite("basketPart", "level4/tubBack.png", (TUB_OUT[0], TUB_OUT[1] + TUB_BACK), z=4),
+        sprite("basketPart", "level4/tubBack.png", BACK_OUT, z=4),
         sprite("basket_0", "level4/tub.png", TUB_OUT, z=5, children=[
             sprite("inTub%d" % k, "level4/plate%d.png" % k, p, z=-1, scale=0.7, rotation=-8 + 5 * k,
                    visible=False) for k, p in enumerate(IN_TUB, 1)]),
@@ -197,46 +199,15 @@ def room():
 
 # ---- Moves
 
-def come(t, nodes, start, end, hold, away, there):
-    """Nodes slide in from `away` to `there`, a little past and back, and stay until `hold`."""
-    past = 12 if there[0] > away[0] else -12
-    for name, dy in nodes:
-        keys = [(start, (away[0], away[1] + dy)), (end - 12, (there[0] + past, there[1] + dy)),
-                (end, (there[0], there[1] + dy))]
-        if hold > end:
-            keys.append((hold, (there[0], there[1] + dy)))
-        t.track(name, "position", *keys)
-
-
-def go(t, nodes, start, end, there, away):
-    back = 15 if away[0] < there[0] else -15
-    for name, dy in nodes:
-        t.track(name, "position", (start, (there[0], there[1] + dy)), (start + 12, (there[0] + back, there[1] + dy)),
-                (end, (away[0], away[1] + dy)))
-
-
-def group(t, prefix, copy, first, inside, count=4):
-    """Invitation k holds the pause frame first + 10 + 100 (k - 1), where nothing moves the held
-    thing; the drop follows it."""
-    for k in range(1, count + 1):
+def flower_group(t, first, inside):
+    """basket_group's invitations and drops for the vase's three flowers (it makes four)."""
+    for k in range(1, 4):
         a = first + (k - 1) * 100
         # Ends a frame before the drop: a looping invitation must not reach the drop's keys.
-        t.animation("%sAni%d" % (prefix, k), a, a + 39)
-        invitation(t, "%s%d" % (prefix, k), a)
-        t.animation("%sMove%d" % (prefix, k), a + 40, a + 90)
-        into_basket(t, "%s%d" % (prefix, k), "%s%d" % (copy, k), a + 40, inside)
-
-
-def walk(t, name, start, end, frm, to, hop=7, step=10):
-    """Little hops from frm to to, on the ground at both ends."""
-    keys = []
-    steps = max(2, (end - start) // step)
-    for i in range(steps + 1):
-        f = start + (end - start) * i // steps
-        x = frm[0] + (to[0] - frm[0]) * i / steps
-        y = frm[1] + (to[1] - frm[1]) * i / steps + (hop if i % 2 and i < steps else 0)
-        keys.append((f, (round(x, 2), round(y, 2))))
-    t.track(name, "position", *keys)
+        t.animation("flowerAni%d" % k, a, a + 39)
+        invitation(t, "flower%d" % k, a)
+        t.animation("flowerMove%d" % k, a + 40, a + 90)
+        into_basket(t, "flower%d" % k, "flowerIn%d" % k, a + 40, inside)
 
 
 def close_up(t, card, came_from, card_at, start, out, end):
@@ -258,17 +229,19 @@ def main_timeline():
     t = Timeline()
     # Task 1: the toys into the basket (pauses 70, 170, 270, 370).
     s = t.animation("basketCome", 0, 60)
-    come(t, [("basket", 0)], s, s + 60, 450, BASKET_OUT, BASKET_IN)
-    group(t, "item", "inBasket", 60, BASKET_IN)
+    come(t, ["basket"], s, s + 60, 450, BASKET_OUT, BASKET_IN)
+    basket_group(t, "item", "inBasket", 60, BASKET_IN)
     s = t.animation("basketGo", 455, 500)
-    go(t, [("basket", 0)], s, s + 45, BASKET_IN, BASKET_OUT)
+    go(t, ["basket"], s, s + 45, BASKET_IN, BASKET_OUT)
     # Task 2: the plates into the tub (pauses 570, 670, 770, 870).
-    tub = [("basket_0", 0), ("basketPart", TUB_BACK)]
+    # The tub's back rim moves with it, TUB_BACK higher.
     s = t.animation("basketCome2", 505, 555)
-    come(t, tub, s, s + 50, 955, TUB_OUT, TUB_IN)
-    group(t, "plate", "inTub", 560, TUB_IN)
+    come(t, ["basket_0"], s, s + 50, 955, TUB_OUT, TUB_IN)
+    come(t, ["basketPart"], s, s + 50, 955, BACK_OUT, BACK_IN)
+    basket_group(t, "plate", "inTub", 560, TUB_IN)
     s = t.animation("basketGo2", 955, 1000)
-    go(t, tub, s, s + 45, TUB_IN, TUB_OUT)
+    go(t, ["basket_0"], s, s + 45, TUB_IN, TUB_OUT)
+    go(t, ["basketPart"], s, s + 45, BACK_IN, BACK_OUT)
 
     # Task 3: the bowl rises from below with the towel on it; the towel's invitation rests
     # through the pause frame 1070 and the bowl stays until it goes.
@@ -301,7 +274,7 @@ def main_timeline():
     close_up(t, "vaseZoom", art4.VASE_AT, art4.VASE_CARD_AT, VASE_IN, VASE_OUT, VASE_OUT + 40)
     for k, name in enumerate(FLOWERS):
         pop_in(t, name, VASE_IN + 18 + 3 * k)
-    group(t, "flower", "flowerIn", FLOWER_FIRST, (FLOWER_HINT[0], FLOWER_HINT[1] - 20), count=3)
+    flower_group(t, FLOWER_FIRST, (FLOWER_HINT[0], FLOWER_HINT[1] - 20))
     s = t.animation("flowerDone", VASE_OUT, VASE_OUT + 40)
     t.track("tableVase", "picture", (s + 30, "level4/tableVase.png"), (s + 31, "level4/tableVaseFlowers.png"),
             (s + 40, "level4/tableVaseFlowers.png"))
@@ -332,58 +305,6 @@ def main_timeline():
     return t.json()
 
 
-def panel_timeline():
-    t = Timeline()
-    # Frame 0 holds the panel out of view at the right; "btnsCome" ends at the resting pose, 50.
-    s = t.animation("btnsCome", 0, 50)
-    t.track("btns", "position", (s, PANEL_OUT), (s + 35, (PANEL_IN[0] - 10, PANEL_IN[1])), (s + 50, PANEL_IN))
-    for k in range(1, 6):
-        t.track("btn%d" % k, "scale", (s, 1), (s + 50, 1))
-    for k in range(1, 6):
-        a = 60 + (k - 1) * 50
-        t.animation("btnAni%d" % k, a, a + 40)
-        t.track("btn%d" % k, "scale", (a, 1), (a + 10, 1.18), (a + 20, 1), (a + 30, 1.1), (a + 40, 1))
-    return t.json()
-
-
-def girl_timeline(second):
-    """Breathing moves the body and the head's height; the gestures the mouth, the head's tilt and
-    the arms. "ani1" waves while talking, "ani2" cheers with both arms; the second girl uses her
-    other arm, a little later, so the two never move alike."""
-    t = Timeline()
-    s = t.animation("breathing", 0, 120)
-    t.track("body", "scale", (s, 1), (s + 60, [1.03, 1.02]), (s + 120, 1))
-    t.track("head", "position", (s, HEAD_AT), (s + 60, (HEAD_AT[0], HEAD_AT[1] + 3)), (s + 120, HEAD_AT))
-    wave, other = ("armL", "armR") if second else ("armR", "armL")
-    up = 140 if second else -140
-    lag = 6 if second else 0
-    turn = -1 if second else 1
-    s = t.animation("ani1", 130, 220)
-    t.track("mouth", "scale", *talking(s, 88))
-    t.track("head", "rotation", (s, 0), (s + 20, 6 * turn), (s + 45, -6 * turn), (s + 65, 3), (s + 90, 0))
-    rest = ARM_REST[wave]
-    t.track(wave, "rotation", (s, rest), (s + 15 + lag, up), (s + 25 + lag, up * 1.18), (s + 35 + lag, up),
-            (s + 45 + lag, up * 1.18), (s + 55 + lag, up), (s + 75, rest), (s + 90, rest))
-    s = t.animation("ani2", 230, 320)
-    t.track("mouth", "scale", *talking(s, 88, step=6 if second else 8))
-    t.track("head", "rotation", (s, 0), (s + 15, -8 * turn), (s + 30, 0), (s + 45, -8 * turn), (s + 60, 0),
-            (s + 90, 0))
-    for arm in (wave, other):
-        lift = -150 if arm == "armR" else 150
-        t.track(arm, "rotation", (s, ARM_REST[arm]), (s + 18 + lag, lift), (s + 30 + lag, lift * 0.8),
-                (s + 42 + lag, lift), (s + 54 + lag, lift * 0.8), (s + 70, ARM_REST[arm]), (s + 90, ARM_REST[arm]))
-    return t.json()
-
-
-def curtains_timeline():
-    t = Timeline()
-    s = t.animation("curtainsAni", 0, 240)
-    for name, side in (("curtainL", 1), ("curtainR", -1)):
-        t.track(name, "rotation", (s, 0), (s + 60, 2.5 * side), (s + 120, 0), (s + 180, -1.5 * side), (s + 240, 0))
-        t.track(name, "scale", (s, 1), (s + 90, [0.96, 1]), (s + 180, [1.02, 1]), (s + 240, 1))
-    return t.json()
-
-
 def particles():
     """The dining room's own emitters, all continuous and stopped by the room: drips falling from
     the wet towel, the spray bottle's mist (in the bottle's space, out of its nozzle to the left
@@ -406,9 +327,10 @@ def particles():
 
 if __name__ == "__main__":
     write("level4.csb", {"root": room(), "timeline": main_timeline()})
-    write("level4_Btns.csb", {"root": {"name": "level4_Btns"}, "timeline": panel_timeline()})
+    write("level4_Btns.csb", {"root": {"name": "level4_Btns"}, "timeline": panel_timeline(PANEL_OUT, PANEL_IN)})
     for k in (1, 2):
-        write("level4_girl%d.csb" % k, {"root": {"name": "level4_girl%d" % k}, "timeline": girl_timeline(k == 2)})
+        write("level4_girl%d.csb" % k, {"root": {"name": "level4_girl%d" % k},
+                                        "timeline": wave_and_cheer_timeline(k == 2)})
     write("level4_curtains.csb", {"root": {"name": "level4_curtains"}, "timeline": curtains_timeline()})
     for name, settings in particles().items():
         write_json(os.path.join("particles", name), settings)
