@@ -37,7 +37,6 @@ public:
     void gridFun();
     // Hides every picture and the grid.
     void gridFunOut();
-    int page() const { return page_; }
 
 private:
     void bindNodes() override;

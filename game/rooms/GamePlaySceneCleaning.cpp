@@ -82,23 +82,10 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
                               .onPlaced = {{}, {hide("door")}, {}, {}}}));
 
     // Task 1: the four loose items into "basket".
-    tasks.push_back(std::make_unique<TapStep>(TapStep::Rules{
-        .id = "btn1",
-        .node = "btns/btn1",
-        .pausesPanel = true,
-        .sequence = {mainPlays("basketCome"), wait(1), available("items"), wait(1.3)}}));
+    tasks.push_back(std::make_unique<TapStep>(rooms::basketButton()));
     tasks.push_back(std::make_unique<ItemGroup>(
-        ItemGroup::Rules{.id = "items",
-                         .prefix = "item",
-                         .pauseFrames = {70, 170, 270, 370},
-                         .pickUp = ItemGroup::PickUp::Show,
-                         .hint = {253, 172},
-                         .container = "basket",
-                         .drop = "itemMove",
-                         .dropSound = "sounds/level1/put-in-basket.mp3",
-                         .invitation = "itemAni",
-                         .closing = {wait(1), mainPlays("basketGo"), wait(1),
-                                     panelPlays("btnAni2", true), available("wiper")}}));
+        rooms::looseItems({253, 172}, {wait(1), mainPlays("basketGo"), wait(1),
+                                       panelPlays("btnAni2", true), available("wiper")})));
 
     // Tasks 2 and 3: the puddle and the dust.
     tasks.push_back(std::make_unique<ToolStep>(

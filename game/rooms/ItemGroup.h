@@ -40,10 +40,6 @@ public:
     void touchMoved(engine::Vec2 world) override;
     void touchEnded() override;
 
-    // The thing that can be picked or is held now (0-based), and whether it can be picked.
-    int current() const { return current_; }
-    bool isPickable(int k) const { return pickable_[static_cast<std::size_t>(k)]; }
-
 private:
     void bindNodes() override;
     std::string numbered(const std::string& prefix, std::size_t k) const;

@@ -29,9 +29,6 @@ public:
     void touchMoved(engine::Vec2 world) override;
     void touchEnded() override;
 
-    bool isSelected() const { return selectedFlag_; }
-    int chosen() const { return chosen_; }
-
 private:
     void bindNodes() override;
     std::string picture(int number) const;
