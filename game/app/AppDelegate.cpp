@@ -61,7 +61,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Promotion::instance()->callforMoreApps();
     Promotion::instance()->callForLinks();
     // The first scene's construction has written the per-launch settings either way.
-    Scene* room = firstRoom_ ? createRoomScene(firstRoom_) : nullptr;
+    Scene* room = firstRoom_ ? createRoomLayer(firstRoom_) : nullptr;
     if (firstRoom_ && !room)
         logf("room %d is not part of this build; starting as usual", firstRoom_);
     d.runWithScene(room ? room : first);

@@ -210,7 +210,7 @@ bool GamePlayScenceSelection::onTouchBegan(const Touch& touch) {
         playEffect(kSelection, false);
         events().removeAllEventListeners();
         // Made after the reset: the room adds its own listeners and reopens the gate.
-        runWithInterScene(createRoomScene(n));
+        runWithInterScene(createRoomLayer(n));
     }
     trail_->setPosition(point);
     trail_->resetSystem();

@@ -118,7 +118,7 @@ bool LevelUp::hasRoom(int n) {
 
 void LevelUp::runSceneNumber(int n) {
     // Rooms that are not built yet do nothing, like any other number.
-    if (engine::Scene* room = createRoomScene(n))
+    if (engine::Scene* room = createRoomLayer(n))
         runScene(room);
 }
 

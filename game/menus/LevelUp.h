@@ -41,8 +41,8 @@ public:
     engine::Node* replayButton() const { return replay_; }
     engine::Node* nextButton() const { return next_; }
     engine::Timeline* timeline() const { return timeline_; }
-    engine::ParticleSystem* heartBurst1() const { return heart0_; }
-    engine::ParticleSystem* heartBurst2() const { return heart1_; }
+    engine::ParticleSystem* heart0Burst() const { return heart0_; }
+    engine::ParticleSystem* heart1Burst() const { return heart1_; }
     engine::ParticleSystem* starBurst() const { return star_; }
 
 private:

@@ -3,7 +3,7 @@
 #include "engine/Sprite.h"
 #include "engine/Widgets.h"
 #include "rooms/LevelEnd.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ std::string DecorationGrid::picture(int category, bool small, int n) const {
 }
 
 void DecorationGrid::bindNodes() {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     selected_ = r.require(id(), "selecItem");
     if (selected_)
         selected_->setVisible(false);
@@ -93,9 +93,9 @@ void DecorationGrid::gridFunOut() {
 }
 
 RoomTask::Touch DecorationGrid::touchBegan(Vec2 world) {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     for (int i = 0; i < rules_.categories; ++i) {
-        if (!RoomScene::hits(buttons_[static_cast<std::size_t>(i)], world))
+        if (!RoomLayer::hits(buttons_[static_cast<std::size_t>(i)], world))
             continue;
         r.playEffect("sounds/selection.mp3", false);
         for (Node* pointer : pointers_)
@@ -109,12 +109,12 @@ RoomTask::Touch DecorationGrid::touchBegan(Vec2 world) {
     }
     if (!grid_)
         return Touch::Next;
-    if (shown(up_) && RoomScene::hits(up_, world)) {
+    if (shown(up_) && RoomLayer::hits(up_, world)) {
         page_ = (page_ + 1) % rules_.pages;
         gridFun();
         return Touch::Decline;
     }
-    if (shown(down_) && RoomScene::hits(down_, world)) {
+    if (shown(down_) && RoomLayer::hits(down_, world)) {
         page_ = page_ == 0 ? rules_.pages - 1 : page_ - 1;
         gridFun();
         return Touch::Decline;
@@ -123,13 +123,13 @@ RoomTask::Touch DecorationGrid::touchBegan(Vec2 world) {
         return Touch::Next;
     for (auto& page : pictures_[static_cast<std::size_t>(category_)])
         for (Sprite* s : page) {
-            if (!s->isVisible() || !RoomScene::hits(s, world))
+            if (!s->isVisible() || !RoomLayer::hits(s, world))
                 continue;
             const int n = s->tag() + 1;
             selectedFlag_ = true;
             if (auto* sel = dynamic_cast<Sprite*>(selected_)) {
                 sel->setTexture(picture(category_, true, n));
-                sel->setPosition(RoomScene::inParentOf(sel, world));
+                sel->setPosition(RoomLayer::inParentOf(sel, world));
                 sel->setVisible(true);
             }
             selectedIndex_ = n - 1;
@@ -153,8 +153,8 @@ void DecorationGrid::touchMoved(Vec2 world) {
     Node* zone = zones_[c];
     if (!selected_ || !zone)
         return;
-    RoomScene& r = room();
-    selected_->setPosition(RoomScene::inParentOf(selected_, world));
+    RoomLayer& r = room();
+    selected_->setPosition(RoomLayer::inParentOf(selected_, world));
     r.touchTrail()->stopSystem();
     if (!selected_->worldBoundingBox().intersectsRect(zone->worldBoundingBox()))
         return;

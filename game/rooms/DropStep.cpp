@@ -2,12 +2,12 @@
 
 #include "engine/Node.h"
 #include "engine/Widgets.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 using namespace engine;
 
 void DropStep::bindNodes() {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     piece_ = r.require(id(), rules_.piece);
     place_ = r.require(id(), rules_.place);
     for (const Beats* b : {&rules_.pick, &rules_.dropped, &rules_.release})
@@ -15,9 +15,9 @@ void DropStep::bindNodes() {
 }
 
 RoomTask::Touch DropStep::touchBegan(Vec2 world) {
-    if (!available_ || !RoomScene::hits(piece_, world))
+    if (!available_ || !RoomLayer::hits(piece_, world))
         return Touch::Next;
-    RoomScene& r = room();
+    RoomLayer& r = room();
     r.playEffect("sounds/selection.mp3", false);
     r.apply(rules_.pick);
     held_ = true;
@@ -28,8 +28,8 @@ RoomTask::Touch DropStep::touchBegan(Vec2 world) {
 void DropStep::touchMoved(Vec2 world) {
     if (!held_ || !piece_ || !place_)
         return;
-    RoomScene& r = room();
-    piece_->setPosition(RoomScene::inParentOf(piece_, world));
+    RoomLayer& r = room();
+    piece_->setPosition(RoomLayer::inParentOf(piece_, world));
     r.touchTrail()->stopSystem();
     if (!piece_->worldBoundingBox().intersectsRect(place_->worldBoundingBox()))
         return;

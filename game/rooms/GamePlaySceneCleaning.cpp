@@ -95,7 +95,7 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
                           wait(1), panelPlays("btnAni3", true), available("brushDust")})));
     tasks.push_back(std::make_unique<ToolStep>(rooms::panelTool(
         "brushDust", "brushDust", 3, {480, 124}, "dust", kDust, "dustParticle",
-        {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {56, 376},
+        {.layer = "dust", .hiddenWhenNearlyFull = true, .hiddenWhenDone = true}, {56, 376},
         {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
          mainPlays("fridgeOpen"), wait(1), mainPlays("baksetCome2"), wait(1),
          available("fridgeItems")})));

@@ -3,12 +3,12 @@
 // into a second basket, the fridge, three hammer blows on the door, the crack, the cabinet,
 // then the decoration of the wall, the fridge, the hood and the plant.
 
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
-class GamePlaySceneCleaning : public RoomScene {
+class GamePlaySceneCleaning : public RoomLayer {
 public:
     static engine::Scene* createScene();
     static GamePlaySceneCleaning* create(engine::PhysicsWorld* world);
-    using RoomScene::init;
+    using RoomLayer::init;
     bool init(engine::PhysicsWorld* world);
 };

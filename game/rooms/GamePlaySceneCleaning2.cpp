@@ -105,7 +105,7 @@ bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
                           wait(1), panelPlays("btnAni3", true), available("brushDust")});
     ToolStep::Rules brushDust = rooms::panelTool(
         "brushDust", "brushDust", 3, {502, 143}, "dust", kDust, "dustParticle",
-        {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {915, 294},
+        {.layer = "dust", .hiddenWhenNearlyFull = true, .hiddenWhenDone = true}, {915, 294},
         {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
          panelPlays("btnAni4", true), available("sponge")});
     ToolStep::Rules sponge =
@@ -116,7 +116,7 @@ bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
     // The panel clears away and the painting brush comes in.
     ToolStep::Rules brushSpider = rooms::panelTool(
         "brushSpider", "brushSpider", 5, {800, 474}, "spider", kDust, "dustSpider",
-        {.layer = "spider", .hiddenAbove08 = true, .hiddenWhenDone = true}, {890, 120},
+        {.layer = "spider", .hiddenWhenNearlyFull = true, .hiddenWhenDone = true}, {890, 120},
         Beats{wait(0.2), showIcon("btn5"), hide("brushSpider"), expression(), wait(1)} +
             rooms::paintBrushComesIn());
     for (ToolStep::Rules* t : {&wiper, &brushDust, &sponge, &brushSpider})

@@ -4,12 +4,12 @@
 // the wall, a painting coloured with three pencils, the torn pillow sewn with the needle, and a
 // new pillow chosen for the bed.
 
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
-class GamePlaySceneCleaning2 : public RoomScene {
+class GamePlaySceneCleaning2 : public RoomLayer {
 public:
     static engine::Scene* createScene();
     static GamePlaySceneCleaning2* create(engine::PhysicsWorld* world);
-    using RoomScene::init;
+    using RoomLayer::init;
     bool init(engine::PhysicsWorld* world);
 };

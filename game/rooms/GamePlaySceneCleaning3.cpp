@@ -154,7 +154,7 @@ bool GamePlaySceneCleaning3::init(PhysicsWorld* world) {
                           wait(1), panelPlays("btnAni3", true), available("brushDust")});
     ToolStep::Rules brushDust = rooms::panelTool(
         "brushDust", "brushDust", 3, {544, 157}, "dust", kDust, "dustParticle",
-        {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {915, 294},
+        {.layer = "dust", .hiddenWhenNearlyFull = true, .hiddenWhenDone = true}, {915, 294},
         {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
          panelPlays("btnAni4", true), available("tub")});
     ToolStep::Rules tub = rooms::panelTool("tub", "sponge", 4, {718, 279}, "dustTub", kRub,
@@ -170,7 +170,7 @@ bool GamePlaySceneCleaning3::init(PhysicsWorld* world) {
     // The hand points 20 points above the spider, wherever it is when the brush is taken.
     ToolStep::Rules brushSpider = rooms::panelTool(
         "brushSpider", "brushSpider", 5, {0, 20}, "spider", kDust, "dustSpider",
-        {.layer = "spider", .hiddenAbove08 = true, .hiddenWhenDone = true}, {890, 120},
+        {.layer = "spider", .hiddenWhenNearlyFull = true, .hiddenWhenDone = true}, {890, 120},
         Beats{wait(0.2), showIcon("btn5"), hide("brushSpider"), expression(), wait(1),
               mainPlays("girlMove2"), wait(1)} +
             rooms::paintBrushComesIn());

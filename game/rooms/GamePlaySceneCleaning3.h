@@ -4,12 +4,12 @@
 // close-up, each with the cleaner, the sponge and the rinse, and finally the decoration of the
 // wall, the floor and the mirror.
 
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
-class GamePlaySceneCleaning3 : public RoomScene {
+class GamePlaySceneCleaning3 : public RoomLayer {
 public:
     static engine::Scene* createScene();
     static GamePlaySceneCleaning3* create(engine::PhysicsWorld* world);
-    using RoomScene::init;
+    using RoomLayer::init;
     bool init(engine::PhysicsWorld* world);
 };

@@ -114,7 +114,7 @@ bool GamePlaySceneCleaning4::init(PhysicsWorld* world) {
     // Tasks 4 to 6: the panel's tools; the sponge and the paint brush share the table's area.
     ToolStep::Rules brushDust = rooms::panelTool(
         "brushDust", "brushDust", 3, {411, 140}, "dust", kDust, "dustParticle",
-        {.layer = "dust", .hiddenAbove08 = true, .hiddenWhenDone = true}, {915, 294},
+        {.layer = "dust", .hiddenWhenNearlyFull = true, .hiddenWhenDone = true}, {915, 294},
         {wait(0.2), showIcon("btn3"), hide("brushDust"), expression(), wait(1),
          panelPlays("btnAni4", true), available("sponge")});
     ToolStep::Rules sponge =
@@ -124,7 +124,7 @@ bool GamePlaySceneCleaning4::init(PhysicsWorld* world) {
                           wait(1), panelPlays("btnAni5", true), available("brushSpider")});
     ToolStep::Rules brushSpider = rooms::panelTool(
         "brushSpider", "brushSpider", 5, {445, 475}, "spider", kDust, "dustSpider",
-        {.layer = "spider", .hiddenAbove08 = true, .hiddenWhenDone = true}, {890, 120},
+        {.layer = "spider", .hiddenWhenNearlyFull = true, .hiddenWhenDone = true}, {890, 120},
         Beats{wait(0.2), showIcon("btn5"), hide("brushSpider"), expression(), wait(1)} +
             rooms::paintBrushComesIn());
     for (ToolStep::Rules* t : {&brushDust, &sponge, &brushSpider})

@@ -4,12 +4,12 @@
 // painted, the spider, the mirror sprayed, three flowers into the vase and the last piece of a
 // picture put in its place, which ends the game's rooms. The room can be photographed.
 
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
-class GamePlaySceneCleaning4 : public RoomScene {
+class GamePlaySceneCleaning4 : public RoomLayer {
 public:
     static engine::Scene* createScene();
     static GamePlaySceneCleaning4* create(engine::PhysicsWorld* world);
-    using RoomScene::init;
+    using RoomLayer::init;
     bool init(engine::PhysicsWorld* world);
 };

@@ -4,7 +4,7 @@
 #include "engine/Node.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 using namespace engine;
 
@@ -17,7 +17,7 @@ std::string ItemGroup::numbered(const std::string& prefix, std::size_t k) const 
 }
 
 void ItemGroup::bindNodes() {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     const std::size_t n = rules_.pauseFrames.size();
     for (std::size_t k = 0; k < n; ++k) {
         things_.push_back(r.require(id(), numbered(rules_.prefix, k)));
@@ -41,10 +41,10 @@ void ItemGroup::makeAvailable() {
 }
 
 RoomTask::Touch ItemGroup::touchBegan(Vec2 world) {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     for (std::size_t k = 0; k < things_.size(); ++k) {
         Node* thing = things_[k];
-        if (!pickable_[k] || !RoomScene::hits(thing, world))
+        if (!pickable_[k] || !RoomLayer::hits(thing, world))
             continue;
         r.playEffect("sounds/selection.mp3", false);
         if (rules_.pickUp == PickUp::Show)
@@ -67,8 +67,8 @@ void ItemGroup::touchMoved(Vec2 world) {
     Node* thing = things_[k];
     if (!thing || !container_)
         return;
-    RoomScene& r = room();
-    thing->setPosition(RoomScene::inParentOf(thing, world));
+    RoomLayer& r = room();
+    thing->setPosition(RoomLayer::inParentOf(thing, world));
     r.touchTrail()->stopSystem();
     if (!thing->worldBoundingBox().intersectsRect(container_->worldBoundingBox()))
         return;
@@ -91,7 +91,7 @@ void ItemGroup::touchMoved(Vec2 world) {
 void ItemGroup::touchEnded() {
     if (!held_)
         return;
-    RoomScene& r = room();
+    RoomLayer& r = room();
     const auto k = static_cast<std::size_t>(current_);
     held_ = false;
     Animations::disableSceneTouch();

@@ -3,12 +3,12 @@
 #include "engine/Timeline.h"
 #include "menus/LevelUp.h"
 #include "rooms/DecorationGrid.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 using namespace engine;
 
 void LevelEnd::bindNodes() {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     if (rules_.doneButton) {
         done_ = r.require(id(), "doneBtn");
         if (done_)
@@ -19,7 +19,7 @@ void LevelEnd::bindNodes() {
 }
 
 RoomTask::Touch LevelEnd::touchBegan(Vec2 world) {
-    if (doneActive_ && RoomScene::hits(done_, world)) {
+    if (doneActive_ && RoomLayer::hits(done_, world)) {
         room().playEffect("sounds/selection.mp3", false);
         doneActive_ = false;
         finish();
@@ -34,7 +34,7 @@ void LevelEnd::showDoneButton() {
 }
 
 void LevelEnd::finish() {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     if (auto* grid = dynamic_cast<DecorationGrid*>(r.task("decoration")))
         grid->gridFunOut();
     if (done_) {
@@ -50,7 +50,7 @@ void LevelEnd::finish() {
     if (rules_.doneButton)
         sequence = {wait(0.5), sound("sounds/completion.mp3"), burst(), wait(1.5)};
     sequence += {sound("sounds/star-particles-2.mp3"), call([this] {
-                     RoomScene& room = this->room();
+                     RoomLayer& room = this->room();
                      if (auto* popup = LevelUp::createLevelUp(nullptr, &room, room.level())) {
                          room.addChild(popup, 20);
                          popup->showLevel();

@@ -21,9 +21,9 @@ public:
     Touch touchBegan(engine::Vec2 world) override;
     // Shows the done button and lets it take its touch.
     void showDoneButton();
-    bool isDoneActive() const { return doneActive_; }
     // Closes the level: the closing animation, the cheers and the level-up popup.
     void finish();
+    bool isDoneActive() const { return doneActive_; }
 
 private:
     void bindNodes() override;

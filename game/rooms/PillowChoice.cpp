@@ -3,7 +3,7 @@
 #include "engine/Sprite.h"
 #include "engine/Widgets.h"
 #include "rooms/LevelEnd.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 using namespace engine;
 
@@ -12,7 +12,7 @@ std::string PillowChoice::picture(int number) const {
 }
 
 void PillowChoice::bindNodes() {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     for (int i = 1; i <= rules_.choices; ++i)
         choices_.push_back(r.require(id(), rules_.grid + "/pillow" + std::to_string(i)));
     selected_ = r.require(id(), "selecItem");
@@ -25,21 +25,21 @@ void PillowChoice::bindNodes() {
 }
 
 RoomTask::Touch PillowChoice::touchBegan(Vec2 world) {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     for (std::size_t i = 0; i < choices_.size(); ++i) {
-        if (!RoomScene::hits(choices_[i], world))
+        if (!RoomLayer::hits(choices_[i], world))
             continue;
         r.playEffect("sounds/selection.mp3", false);
         selectedFlag_ = true;
         if (auto* sel = dynamic_cast<Sprite*>(selected_)) {
             sel->setTexture(picture(static_cast<int>(i) + 1));
-            sel->setPosition(RoomScene::inParentOf(sel, world));
+            sel->setPosition(RoomLayer::inParentOf(sel, world));
             sel->setVisible(true);
         }
         chosen_ = static_cast<int>(i);
         r.showHint(rules_.hint);
     }
-    if (selectedFlag_ && RoomScene::hits(selected_, world)) {
+    if (selectedFlag_ && RoomLayer::hits(selected_, world)) {
         r.playEffect("sounds/selection.mp3", false);
         selected_->setVisible(true);
         held_ = true;
@@ -51,8 +51,8 @@ RoomTask::Touch PillowChoice::touchBegan(Vec2 world) {
 void PillowChoice::touchMoved(Vec2 world) {
     if (!selectedFlag_ || !held_ || !selected_ || !target_)
         return;
-    RoomScene& r = room();
-    selected_->setPosition(RoomScene::inParentOf(selected_, world));
+    RoomLayer& r = room();
+    selected_->setPosition(RoomLayer::inParentOf(selected_, world));
     r.touchTrail()->stopSystem();
     if (!selected_->worldBoundingBox().intersectsRect(target_->worldBoundingBox()))
         return;

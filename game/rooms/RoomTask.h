@@ -8,7 +8,7 @@
 
 #include <string>
 
-class RoomScene;
+class RoomLayer;
 namespace engine {
 class Node;
 }
@@ -28,7 +28,7 @@ public:
     const std::string& id() const { return id_; }
 
     // Looks up and checks the task's nodes; called once while the room is built.
-    void bind(RoomScene& room) {
+    void bind(RoomLayer& room) {
         room_ = &room;
         bindNodes();
     }
@@ -47,12 +47,12 @@ public:
 
 protected:
     virtual void bindNodes() = 0;
-    RoomScene& room() const { return *room_; }
+    RoomLayer& room() const { return *room_; }
 
     bool available_ = false;
     bool held_ = false;
 
 private:
     std::string id_;
-    RoomScene* room_ = nullptr; // the room owns its tasks
+    RoomLayer* room_ = nullptr; // the room owns its tasks
 };

@@ -9,7 +9,7 @@ bool isRoomBuilt(int number) {
     return number >= 1 && number <= 4;
 }
 
-engine::Scene* createRoomScene(int number) {
+engine::Scene* createRoomLayer(int number) {
     switch (number) {
     case 1:
         return GamePlaySceneCleaning::createScene();

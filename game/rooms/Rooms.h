@@ -8,4 +8,4 @@ class Scene;
 // Whether room `number` (1 to 4) is part of this build.
 bool isRoomBuilt(int number);
 // A new scene of room `number`, or nullptr for a room that is not built.
-engine::Scene* createRoomScene(int number);
+engine::Scene* createRoomLayer(int number);

@@ -1,6 +1,6 @@
 #include "rooms/TapStep.h"
 
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 void TapStep::bindNodes() {
     node_ = room().require(id(), rules_.node);
@@ -8,9 +8,9 @@ void TapStep::bindNodes() {
 }
 
 RoomTask::Touch TapStep::touchBegan(engine::Vec2 world) {
-    if (!available_ || !RoomScene::hits(node_, world))
+    if (!available_ || !RoomLayer::hits(node_, world))
         return Touch::Next;
-    RoomScene& r = room();
+    RoomLayer& r = room();
     r.playEffect(rules_.sound, false);
     if (rules_.pausesPanel)
         r.pausePanelAtRest();

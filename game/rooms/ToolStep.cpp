@@ -2,7 +2,7 @@
 
 #include "engine/Node.h"
 #include "engine/Widgets.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 using namespace engine;
 
@@ -12,7 +12,7 @@ constexpr double kPerMove = 0.004;
 } // namespace
 
 void ToolStep::bindNodes() {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     tool_ = r.require(id(), rules_.tool);
     pickedBy_ = rules_.button.empty() ? tool_ : r.require(id(), "btns/" + rules_.button);
     if (!rules_.button.empty())
@@ -29,9 +29,9 @@ void ToolStep::bindNodes() {
 }
 
 RoomTask::Touch ToolStep::touchBegan(Vec2 world) {
-    if (!available_ || !RoomScene::hits(pickedBy_, world))
+    if (!available_ || !RoomLayer::hits(pickedBy_, world))
         return Touch::Next;
-    RoomScene& r = room();
+    RoomLayer& r = room();
     r.playEffect("sounds/selection.mp3", false);
     if (rules_.button.empty()) {
         r.apply(rules_.pick);
@@ -55,8 +55,8 @@ void ToolStep::touchMoved(Vec2 world) {
 void ToolStep::scrub(Vec2 world) {
     if (!tool_ || !target_)
         return;
-    RoomScene& r = room();
-    tool_->setPosition(RoomScene::inParentOf(tool_, world));
+    RoomLayer& r = room();
+    tool_->setPosition(RoomLayer::inParentOf(tool_, world));
     r.touchTrail()->stopSystem();
     if (!tool_->worldBoundingBox().intersectsRect(target_->worldBoundingBox()))
         return;
@@ -83,7 +83,7 @@ void ToolStep::scrub(Vec2 world) {
     if (fill) {
         fill->setScaleX(static_cast<float>(static_cast<double>(fill->scaleX()) + kPerMove));
         for (std::size_t i = 0; i < layers_.size(); ++i)
-            if (layers_[i] && rules_.changes[i].hiddenAbove08 && fill->scaleX() > 0.8f)
+            if (layers_[i] && rules_.changes[i].hiddenWhenNearlyFull && fill->scaleX() > 0.8f)
                 layers_[i]->setVisible(false);
     }
     if (r.bar())
@@ -91,7 +91,7 @@ void ToolStep::scrub(Vec2 world) {
 }
 
 void ToolStep::complete() {
-    RoomScene& r = room();
+    RoomLayer& r = room();
     r.stopAllEffect();
     r.barFill()->setScaleX(0);
     if (r.bar())

@@ -22,7 +22,7 @@ public:
     struct Change {
         std::string layer{};
         int perMove = -1;
-        bool hiddenAbove08 = false; // hidden once the fill is above 0.8
+        bool hiddenWhenNearlyFull = false; // hidden once the bar's fill passes 0.8
         bool hiddenWhenDone = false;
     };
     struct Rules {

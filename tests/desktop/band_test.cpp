@@ -12,7 +12,7 @@
 #include "engine/Sprite.h"
 #include "engine/Widgets.h"
 #include "menus/GamePlayScenceSelection.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 #include "rooms/Rooms.h"
 
 #include <SDL.h>
@@ -205,9 +205,9 @@ TEST_P(BandInARoom, PressesInTheBottomStripReachTheRoom) {
     const RoomStrip& c = GetParam();
     useGameSearchPaths();
     settings().setBool(keys::soundState, true);
-    Scene* scene = createRoomScene(c.room);
+    Scene* scene = createRoomLayer(c.room);
     ASSERT_NE(scene, nullptr);
-    auto* room = static_cast<RoomScene*>(scene->children().front().get());
+    auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     engine->director().runWithScene(scene);
     frames(1);
     advanceTo(engine->director().totalTime() + 6.5);

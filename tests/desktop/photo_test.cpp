@@ -9,7 +9,7 @@
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 #include "rooms/Rooms.h"
 
 #include <cstdlib>
@@ -78,9 +78,9 @@ TEST_F(Photo, TheCameraSavesTheRoomWithoutItsButtonsOrTheAdStrip) {
     auto& bridge = bridge::NativeBridge::instance();
     bridge.setPort(&standIn);
 
-    Scene* scene = createRoomScene(4);
+    Scene* scene = createRoomLayer(4);
     ASSERT_NE(scene, nullptr);
-    auto* room = static_cast<RoomScene*>(scene->children().front().get());
+    auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     engine->director().runWithScene(scene);
     frames(1);
     // As the scripts play it: the loading screen, the interstitial placeholder closed, then the

@@ -3,7 +3,7 @@
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
 #include "rooms/LevelEnd.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,7 +2,7 @@
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "rooms/LevelEnd.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 #include <gtest/gtest.h>
 #include <string>

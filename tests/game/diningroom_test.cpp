@@ -4,7 +4,7 @@
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
 #include "menus/LevelUp.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 #include <gtest/gtest.h>
 #include <string>

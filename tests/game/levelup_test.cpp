@@ -117,7 +117,7 @@ TEST_F(LevelUpPopup, BuildsFromItsSceneFileWithTheBurstsStopped) {
     EXPECT_EQ(root->anchorPoint(), (Vec2{0.5f, 0.5f}));
     EXPECT_EQ(root->localZOrder(), 15);
     EXPECT_FLOAT_EQ(root->globalZOrder(), 10);
-    for (ParticleSystem* burst : {popup->heartBurst1(), popup->heartBurst2(), popup->starBurst()}) {
+    for (ParticleSystem* burst : {popup->heart0Burst(), popup->heart1Burst(), popup->starBurst()}) {
         ASSERT_NE(burst, nullptr);
         EXPECT_FALSE(burst->isActive());
     }
@@ -139,8 +139,8 @@ TEST_F(LevelUpPopup, TheShowRunsOnItsTimesAndEndsWithTheTextLooping) {
     };
     while (env.now() < start + 1.6) {
         env.frames(1);
-        first(heart1, popup->heartBurst1()->isActive());
-        first(heart2, popup->heartBurst2()->isActive());
+        first(heart1, popup->heart0Burst()->isActive());
+        first(heart2, popup->heart1Burst()->isActive());
         first(star, popup->starBurst()->isActive());
         first(touches, popup->touchesEnabled());
         EXPECT_EQ(popup->timeline()->currentAnimation(),

@@ -1,7 +1,7 @@
 #include "RoomPlay.h"
 #include "engine/Scene.h"
 #include "engine/Timeline.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 #include "rooms/Rooms.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,8 @@ TEST(RoomContent, MissingNodesAreReportedWithTheRoomAndTheRow) {
     env.writeFile("level1.csb", R"({"root": {"name": "level1", "children": [
         {"name": "water", "kind": "sprite", "picture": "water.png", "position": [300, 100]}]}})");
     env.writePicture("water.png", 40, 20);
-    Scene* scene = createRoomScene(1);
-    auto* room = static_cast<RoomScene*>(scene->children().front().get());
+    Scene* scene = createRoomLayer(1);
+    auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     env.runScene(scene);
     env.advance(12);
     env.touch(TouchPhase::Began, {300, 100});

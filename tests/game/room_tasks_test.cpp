@@ -6,7 +6,7 @@
 #include "engine/Widgets.h"
 #include "rooms/DropStep.h"
 #include "rooms/LevelEnd.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 #include "rooms/TapStep.h"
 #include "rooms/ToolStep.h"
 
@@ -22,9 +22,9 @@ namespace {
 // A room made for these tests, from a small scene file: what the built rooms do not use yet
 // (one tool in two steps, several layers a move, a computed hint, a piece dropped on its
 // place, an ending without a done button) played on the same frame.
-class FixtureRoom : public RoomScene {
+class FixtureRoom : public RoomLayer {
 public:
-    using RoomScene::init;
+    using RoomLayer::init;
     bool init(PhysicsWorld* world, Layout* layout) { return initRoom(world, std::move(*layout)); }
 };
 
@@ -69,7 +69,7 @@ protected:
 
     // Builds the fixture room with `tasks`, enters it and closes its big banner.
     void build(std::vector<std::unique_ptr<RoomTask>> tasks, bool nextShown = false) {
-        RoomScene::Layout layout;
+        RoomLayer::Layout layout;
         layout.level = 4;
         layout.sceneFile = layout.panelFile = "fixture_room.csb";
         layout.corners = {.moreGames = {40, 600},

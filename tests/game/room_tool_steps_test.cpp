@@ -1,6 +1,6 @@
 #include "RoomPlay.h"
 #include "engine/Sprite.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

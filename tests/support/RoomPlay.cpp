@@ -4,7 +4,7 @@
 #include "bridge/NativeBridge.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 #include "rooms/Rooms.h"
 
 using namespace engine;
@@ -117,9 +117,9 @@ RoomTest::~RoomTest() {
 void RoomTest::enterRoom(int n) {
     level = n;
     played = 0;
-    Scene* scene = createRoomScene(n);
+    Scene* scene = createRoomLayer(n);
     ASSERT_NE(scene, nullptr) << "room " << n;
-    room = static_cast<RoomScene*>(scene->children().front().get());
+    room = static_cast<RoomLayer*>(scene->children().front().get());
     env.runScene(scene);
     env.advance(6.5);
     settings().setBool(keys::BigBannerCross, true);

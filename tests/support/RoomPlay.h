@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class RoomScene;
+class RoomLayer;
 
 namespace testing_support {
 
@@ -56,7 +56,7 @@ protected:
     bool levelUpShown() const;
 
     TestEngine env;
-    RoomScene* room = nullptr;
+    RoomLayer* room = nullptr;
     int level = 0;
     std::size_t played = 0; // moves of the playthrough played so far
 };

@@ -55,8 +55,6 @@ public:
     void update(double) override {}
 
     using FiniteTimeAction::FiniteTimeAction;
-
-private:
 };
 
 // Calls a function once per run of the action.

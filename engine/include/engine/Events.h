@@ -66,8 +66,6 @@ public:
 
     // Use create(); public only for the factories.
     TouchListener() : EventListener(Type::Touch) {}
-
-private:
 };
 
 class KeyboardListener final : public EventListener {
@@ -77,8 +75,6 @@ public:
 
     // Use create(); public only for the factories.
     KeyboardListener() : EventListener(Type::Keyboard) {}
-
-private:
 };
 
 class AccelerationListener final : public EventListener {
@@ -88,8 +84,6 @@ public:
 
     // Use create(); public only for the factories.
     AccelerationListener() : EventListener(Type::Acceleration) {}
-
-private:
 };
 
 class PhysicsContactListener final : public EventListener {
@@ -101,8 +95,6 @@ public:
 
     // Use create(); public only for the factories.
     PhysicsContactListener() : EventListener(Type::PhysicsContact) {}
-
-private:
 };
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };

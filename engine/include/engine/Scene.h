@@ -80,8 +80,6 @@ public:
 
     // Use create(); public only for the factories.
     Layer() = default;
-
-protected:
 };
 
 // Replaces the outgoing scene by the incoming one: the outgoing fades to a colour during the

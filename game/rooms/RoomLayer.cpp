@@ -1,4 +1,4 @@
-#include "rooms/RoomScene.h"
+#include "rooms/RoomLayer.h"
 
 #include "app/SettingsKeys.h"
 #include "crosspromo/BigBannerPromotion.h"
@@ -36,7 +36,7 @@ Node* childNamed(Node* parent, const std::string& name) {
 
 // ---- Building
 
-bool RoomScene::initRoom(PhysicsWorld* world, Layout layout) {
+bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
     if (!loadAd::init())
         return false;
     textures().removeAllTextures();
@@ -133,16 +133,16 @@ bool RoomScene::initRoom(PhysicsWorld* world, Layout layout) {
     return true;
 }
 
-void RoomScene::setPhyWorld(PhysicsWorld* world) {
+void RoomLayer::setPhyWorld(PhysicsWorld* world) {
     world_ = world;
     addScreenEdgeBox();
 }
 
-std::string RoomScene::roomName() const {
+std::string RoomLayer::roomName() const {
     return "room " + std::to_string(level_) + " (" + sceneFile_ + ")";
 }
 
-Node* RoomScene::node(const std::string& name) {
+Node* RoomLayer::node(const std::string& name) {
     if (auto it = nodes_.find(name); it != nodes_.end())
         return it->second;
     Node* found = nullptr;
@@ -154,7 +154,7 @@ Node* RoomScene::node(const std::string& name) {
     return found;
 }
 
-Node* RoomScene::require(const std::string& row, const std::string& name) {
+Node* RoomLayer::require(const std::string& row, const std::string& name) {
     if (name.empty())
         return nullptr;
     Node* n = node(name);
@@ -163,19 +163,19 @@ Node* RoomScene::require(const std::string& row, const std::string& name) {
     return n;
 }
 
-void RoomScene::reportOnce(const std::string& what, const std::string& row,
+void RoomLayer::reportOnce(const std::string& what, const std::string& row,
                            const std::string& name) {
     std::string text = roomName() + ", " + row + ": " + name;
     if (reported_.insert(what + " " + text).second)
         reportMissing(what, text);
 }
 
-void RoomScene::checkMainAnimation(const std::string& row, const std::string& animation) {
+void RoomLayer::checkMainAnimation(const std::string& row, const std::string& animation) {
     if (!main_->hasAnimation(animation))
         reportOnce("animation", row, animation);
 }
 
-void RoomScene::check(const std::string& row, const Beats& sequence) {
+void RoomLayer::check(const std::string& row, const Beats& sequence) {
     using K = Beat::Kind;
     for (const Beat& b : sequence) {
         switch (b.kind) {
@@ -221,30 +221,30 @@ void RoomScene::check(const std::string& row, const Beats& sequence) {
     }
 }
 
-RoomTask* RoomScene::task(const std::string& id) const {
+RoomTask* RoomLayer::task(const std::string& id) const {
     for (const auto& t : tasks_)
         if (t->id() == id)
             return t.get();
     return nullptr;
 }
 
-bool RoomScene::isAvailable(const std::string& id) const {
+bool RoomLayer::isAvailable(const std::string& id) const {
     const RoomTask* t = task(id);
     return t && t->isAvailable();
 }
 
-bool RoomScene::isHeld(const std::string& id) const {
+bool RoomLayer::isHeld(const std::string& id) const {
     const RoomTask* t = task(id);
     return t && t->isHeld();
 }
 
-float RoomScene::fill() const {
+float RoomLayer::fill() const {
     return barFill_ ? barFill_->scaleX() : 0;
 }
 
 // ---- Entering
 
-void RoomScene::onEnter() {
+void RoomLayer::onEnter() {
     loadAd::onEnter();
     loadInterAd(this, nullptr);
     if (auto* banner = BigBannerPromotion::createBigBannerPromotion(nullptr, this))
@@ -260,7 +260,7 @@ void RoomScene::onEnter() {
     }
 }
 
-void RoomScene::onEnterTransitionDidFinish() {
+void RoomLayer::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     stopAllEffect();
     apply(atEntry_);
@@ -275,7 +275,7 @@ void RoomScene::onEnterTransitionDidFinish() {
 
 // ---- Polls
 
-void RoomScene::loadBigBanner() {
+void RoomLayer::loadBigBanner() {
     popupOpen_ = true;
     if (settings().getBool(keys::BigBannerCross, false)) {
         popupOpen_ = false;
@@ -284,7 +284,7 @@ void RoomScene::loadBigBanner() {
     runAction(Sequence::create({Delay::create(2), CallFunc::create([this] { loadBigBanner(); })}));
 }
 
-void RoomScene::moreappCheck() {
+void RoomLayer::moreappCheck() {
     if (settings().getBool(keys::MoreAppClick, false)) {
         popupOpen_ = false;
         return;
@@ -294,7 +294,7 @@ void RoomScene::moreappCheck() {
 
 // ---- Beats
 
-FiniteTimeAction* RoomScene::action(const Beat& b) {
+FiniteTimeAction* RoomLayer::action(const Beat& b) {
     if (b.kind == Beat::Kind::Wait)
         return Delay::create(b.number);
     if (b.kind == Beat::Kind::MoveTo) // the node moves while the sequence waits for it
@@ -303,12 +303,12 @@ FiniteTimeAction* RoomScene::action(const Beat& b) {
     return CallFunc::create([this, b] { perform(b); });
 }
 
-void RoomScene::apply(const Beats& now) {
+void RoomLayer::apply(const Beats& now) {
     for (const Beat& b : now)
         perform(b);
 }
 
-void RoomScene::perform(const Beat& b) {
+void RoomLayer::perform(const Beat& b) {
     using K = Beat::Kind;
     Node* n = b.name.empty() ? nullptr : node(b.name);
     switch (b.kind) {
@@ -410,14 +410,14 @@ void RoomScene::perform(const Beat& b) {
     }
 }
 
-void RoomScene::run(const Beats& sequence, Node* target) {
+void RoomLayer::run(const Beats& sequence, Node* target) {
     std::vector<FiniteTimeAction*> steps;
     for (const Beat& b : sequence)
         steps.push_back(action(b));
     (target ? target : this)->runAction(Sequence::create(steps));
 }
 
-void RoomScene::letGo(const std::string& node, Vec2 home, Beats then, Node* on) {
+void RoomLayer::letGo(const std::string& node, Vec2 home, Beats then, Node* on) {
     disableSceneTouch();
     stopAllEffect();
     scrubSound = false;
@@ -428,7 +428,7 @@ void RoomScene::letGo(const std::string& node, Vec2 home, Beats then, Node* on) 
     run(sequence, on);
 }
 
-void RoomScene::placePicture(Node* selected, Vec2 to, Node* target, std::string picture,
+void RoomLayer::placePicture(Node* selected, Vec2 to, Node* target, std::string picture,
                              Vec2 parking, std::function<void()> also) {
     selected->runAction(Sequence::create(
         {MoveTo::create(0.4, to), CallFunc::create([selected, target, picture, parking, also] {
@@ -448,7 +448,7 @@ void RoomScene::placePicture(Node* selected, Vec2 to, Node* target, std::string 
          })}));
 }
 
-void RoomScene::dropPicture(Node* selected, Vec2 to) {
+void RoomLayer::dropPicture(Node* selected, Vec2 to) {
     disableSceneTouch();
     scrubSound = false;
     stopAllEffect();
@@ -457,41 +457,41 @@ void RoomScene::dropPicture(Node* selected, Vec2 to) {
     run({beats::wait(0.25), beats::hide("selecItem"), beats::call([] { enableSceneTouch(); })});
 }
 
-void RoomScene::pausePanelAtRest() {
+void RoomLayer::pausePanelAtRest() {
     if (panel_)
         panel_->gotoFrameAndPause(kPanelRest);
 }
 
-void RoomScene::playPanel(const std::string& animation, bool looped) {
+void RoomLayer::playPanel(const std::string& animation, bool looped) {
     if (panel_)
         panel_->play(animation, looped);
 }
 
-void RoomScene::showHint(Vec2 at) {
+void RoomLayer::showHint(Vec2 at) {
     if (!hand_)
         return;
     hand_->setPosition(at);
     hand_->setVisible(true);
 }
 
-void RoomScene::hideHint() {
+void RoomLayer::hideHint() {
     if (hand_)
         hand_->setVisible(false);
 }
 
-void RoomScene::randomExpression() {
+void RoomLayer::randomExpression() {
     playEffect("sounds/expressions/" + std::to_string(lrand48() % 9) + ".mp3", false);
 }
 
-void RoomScene::randomDressUpVoice() {
+void RoomLayer::randomDressUpVoice() {
     playEffect("sounds/DressUp/speaking/" + std::to_string(lrand48() % 5 + 1) + ".mp3", false);
 }
 
-void RoomScene::restartBurst() {
+void RoomLayer::restartBurst() {
     burst_->resetSystem();
 }
 
-void RoomScene::hideCornersForLevelUp() {
+void RoomLayer::hideCornersForLevelUp() {
     next_->setScale(0);
     home_->setScale(0);
     hideSoundBtn();
@@ -500,15 +500,15 @@ void RoomScene::hideCornersForLevelUp() {
 
 // ---- Touch
 
-Vec2 RoomScene::inParentOf(Node* n, Vec2 world) {
+Vec2 RoomLayer::inParentOf(Node* n, Vec2 world) {
     return n->parent() ? n->parent()->convertToNodeSpace(world) : world;
 }
 
-bool RoomScene::hits(Node* n, Vec2 world) {
+bool RoomLayer::hits(Node* n, Vec2 world) {
     return n && n->boundingBox().containsPoint(inParentOf(n, world));
 }
 
-bool RoomScene::touchBegan(const engine::Touch& touch) {
+bool RoomLayer::touchBegan(const engine::Touch& touch) {
     if (!isSceneTouchEnable())
         return false;
     const Vec2 world = touch.location;
@@ -534,20 +534,20 @@ bool RoomScene::touchBegan(const engine::Touch& touch) {
     return true;
 }
 
-void RoomScene::touchMoved(const engine::Touch& touch) {
+void RoomLayer::touchMoved(const engine::Touch& touch) {
     const Vec2 world = touch.location;
     trail_->setPosition(convertToNodeSpace(world));
     for (auto& t : tasks_)
         t->touchMoved(world);
 }
 
-void RoomScene::touchEnded(const engine::Touch&) {
+void RoomLayer::touchEnded(const engine::Touch&) {
     trail_->stopSystem();
     for (auto& t : tasks_)
         t->touchEnded();
 }
 
-bool RoomScene::cornerButtons(Vec2 point) {
+bool RoomLayer::cornerButtons(Vec2 point) {
     if (home_->boundingBox().containsPoint(point)) {
         disableSceneTouch();
         stopAllActions();
@@ -565,7 +565,7 @@ bool RoomScene::cornerButtons(Vec2 point) {
         stopAllActions();
         stopAllEffect();
         playEffect(kSelection, false);
-        runScene(createRoomScene(level_ + 1));
+        runScene(createRoomLayer(level_ + 1));
         return false;
     }
     if (moreGames_->boundingBox().containsPoint(point)) {
@@ -585,7 +585,7 @@ bool RoomScene::cornerButtons(Vec2 point) {
 
 // ---- Photo
 
-void RoomScene::takePhoto() {
+void RoomLayer::takePhoto() {
     disableSceneTouch();
     playEffect("sounds/camera.mp3", false);
     home_->setVisible(false);
@@ -595,14 +595,14 @@ void RoomScene::takePhoto() {
     setScale(1, 1);
     textures().removeAllTextures();
     Engine::current().captureScreen(
-        [self = WeakRef<RoomScene>(this)](bool ok, const std::string& path) {
-            if (RoomScene* room = self.get())
+        [self = WeakRef<RoomLayer>(this)](bool ok, const std::string& path) {
+            if (RoomLayer* room = self.get())
                 room->onScreenShot(ok, path);
         },
         "GalleryImageName.png");
 }
 
-void RoomScene::onScreenShot(bool succeeded, const std::string&) {
+void RoomLayer::onScreenShot(bool succeeded, const std::string&) {
     enableSceneTouch();
     home_->setVisible(true);
     camera_->setVisible(true);

@@ -29,7 +29,7 @@ class Timeline;
 
 class LevelEnd;
 
-class RoomScene : public loadAd {
+class RoomLayer : public loadAd {
 public:
     struct Corners {
         engine::Vec2 moreGames{}, home{}, sound{}, next{}, camera{};
