@@ -8,7 +8,10 @@ packages="cmake ninja-build g++ clang pkg-config git
   libcpp-httplib-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libclang-rt-14-dev libfuzzer-14-dev openjdk-17-jdk-headless
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
-  xdg-utils"
+  xdg-utils
+  g++-aarch64-linux-gnu qemu-user
+  libjansson-dev:arm64 libsqlite3-dev:arm64 libcurl4-openssl-dev:arm64 libpng-dev:arm64
+  libcpp-httplib-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64"
 
 missing=""
 for p in $packages; do
@@ -28,6 +31,10 @@ if [ "$(id -u)" != 0 ]; then
 fi
 echo "setup: installing$missing"
 export DEBIAN_FRONTEND=noninteractive
+# The ARM64 build's libraries come from Debian's arm64 packages beside the host's.
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $SUDO dpkg --add-architecture arm64
+fi
 $SUDO apt-get update -q
 # shellcheck disable=SC2086
 $SUDO apt-get install -y -q --no-install-recommends $missing
