@@ -1,5 +1,6 @@
 // plumtwiggle-sim: plays the game headless from a script, see docs/runner.md.
 
+#include "ContentLocation.h"
 #include "Runner.h"
 #include "app/AppDelegate.h"
 #include "bridge/NativeBridge.h"
@@ -13,7 +14,7 @@
 int main(int argc, char** argv) {
     std::string error;
     const auto line = sim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                            PT_DEFAULT_CONTENT_DIR, error);
+                                            sim::defaultContentDir(), error);
     if (!line) {
         std::cerr << "plumtwiggle-sim: " << error << "\n" << sim::usageText();
         return sim::kExitScriptError;
