@@ -1,6 +1,7 @@
 #include "crosspromo/BigBannerPromotion.h"
 
 #include "app/SettingsKeys.h"
+#include "base/ScreenParts.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Action.h"
@@ -32,30 +33,17 @@ bool BigBannerPromotion::init(Menu* menu, Node* host) {
     if (!Animations::init())
         return false;
     host_ = host;
-    listener_ = TouchListener::create();
-    listener_->swallowTouches = true;
-    listener_->onTouchBegan = [this](const Touch& touch) {
-        return onTouchBegan(touch);
-    };
-    events().addListenerWithSceneGraphPriority(listener_.get(), this);
+    listener_ = screen::swallowTouches(this, [this](const Touch& t) { return onTouchBegan(t); });
     touchEnabled_ = false;
-
-    if (menu) {
-        menu->setEnabled(false);
-        menu->setVisible(false);
-    }
+    screen::hideHostMenu(menu);
     Promotion::instance()->callForLinks();
     Settings& store = settings();
     store.setBool(keys::BigBannerCross, false);
 
-    banner_ = content().createNode(kSceneFile);
-    banner_->setPosition(480, 320);
-    banner_->setAnchorPoint({0.5f, 0.5f});
+    banner_ = screen::centred(kSceneFile);
     banner_->setGlobalZOrder(3);
     addChild(banner_, 0);
-    timeline_ = content().createTimeline(kSceneFile);
-    banner_->runAction(timeline_);
-    timeline_->gotoFrameAndPause(0);
+    timeline_ = screen::heldTimeline(banner_, kSceneFile);
     timeline_->play("ShowAdd", false);
 
     cross_ = banner_->getChildByName("cross");
@@ -87,13 +75,7 @@ void BigBannerPromotion::showDownloadedPicture() {
 }
 
 void BigBannerPromotion::returnfromAdCheck() {
-    if (settings().getBool(keys::BigBannerload, false)) {
-        touchEnabled_ = true;
-        return;
-    }
-    // An action of the popup: it stops when the popup goes.
-    runAction(Sequence::create(
-        {Delay::create(kPollSeconds), CallFunc::create([this] { returnfromAdCheck(); })}));
+    screen::whenSet(this, keys::BigBannerload, [this] { touchEnabled_ = true; });
 }
 
 bool BigBannerPromotion::onTouchBegan(const Touch& touch) {
@@ -108,8 +90,7 @@ bool BigBannerPromotion::onTouchBegan(const Touch& touch) {
     if (crossHit) {
         settings().setBool(keys::BigBannerCross, true);
         bridge::SendMessageWithParams("showAd");
-        runAction(Sequence::create(
-            {Delay::create(0.5), CallFunc::create([] { Animations::enableSceneTouch(); })}));
+        runAction(screen::after(0.5, [] { Animations::enableSceneTouch(); }));
         timeline_->play("Empty", false);
     }
     if (pictureHit) {

@@ -17,7 +17,6 @@ class BigBannerPromotion : public Animations, public Music {
 public:
     static constexpr const char* kSceneFile = "promotion/BigBannerland.csb";
     static constexpr const char* kClickSound = "sounds/selection.mp3";
-    static constexpr double kPollSeconds = 2.0;
 
     // What the screens call: `menu` may be null, `host` is the screen, which adds the banner
     // to itself at z-order 4.

@@ -1,6 +1,7 @@
 #include "crosspromo/MoreAppPromotion.h"
 
 #include "app/SettingsKeys.h"
+#include "base/ScreenParts.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Action.h"
@@ -34,30 +35,17 @@ bool MoreAppPromotion::init(Menu* menu, Node* host) {
     if (!Animations::init())
         return false;
     host_ = host;
-    listener_ = TouchListener::create();
-    listener_->swallowTouches = true;
-    listener_->onTouchBegan = [this](const Touch& touch) {
-        return onTouchBegan(touch);
-    };
-    events().addListenerWithSceneGraphPriority(listener_.get(), this);
-
-    if (menu) {
-        menu->setEnabled(false);
-        menu->setVisible(false);
-    }
+    listener_ = screen::swallowTouches(this, [this](const Touch& t) { return onTouchBegan(t); });
+    screen::hideHostMenu(menu);
     Promotion::instance()->callforMoreApps();
     Settings& store = settings();
     store.setBool(keys::hidetestbaanner, true);
     bridge::SendMessageWithParams("loadAdMobBanner");
 
-    popup_ = content().createNode(kSceneFile);
-    popup_->setPosition(480, 320);
-    popup_->setAnchorPoint({0.5f, 0.5f});
+    popup_ = screen::centred(kSceneFile);
     popup_->setGlobalZOrder(3);
     addChild(popup_, 0);
-    timeline_ = content().createTimeline(kSceneFile);
-    popup_->runAction(timeline_);
-    timeline_->gotoFrameAndPause(0);
+    timeline_ = screen::heldTimeline(popup_, kSceneFile);
     timeline_->play("showScreen", false);
 
     cross_ = popup_->getChildByName("crossbtn");
@@ -108,8 +96,7 @@ bool MoreAppPromotion::onTouchBegan(const Touch& touch) {
         bridge::SendMessageWithParams("showAd");
         store.setBool(keys::hidetestbaanner, false);
         bridge::SendMessageWithParams("loadAdMobBanner");
-        runAction(Sequence::create(
-            {Delay::create(0.5), CallFunc::create([] { Animations::enableSceneTouch(); })}));
+        runAction(screen::after(0.5, [] { Animations::enableSceneTouch(); }));
         timeline_->play("Empty", false);
     }
     if (nextHit)

@@ -3,6 +3,7 @@
 // key, then a panel with "yes" and "no" over a dimmed screen.
 
 #include "base/ScreenBase.h"
+#include "crosspromo/ExitPanel.h"
 #include "engine/Events.h"
 
 namespace engine {
@@ -17,22 +18,21 @@ public:
     static exitMenu* create(engine::Menu* menu, engine::Node* host);
     using loadAd::init;
     virtual bool init(engine::Menu* menu, engine::Node* host);
-    ~exitMenu() override;
 
     // Always false: touches also reach the screen below.
     bool onTouchBegan(const engine::Touch& touch);
     // The back key and backspace open a closed popup and close an open one.
-    void onKeyReleased(engine::KeyCode key);
+    void onBackKey();
 
     bool isShown() const { return shown_; }
     bool wasOnMain() const { return onMain_; }
     bool wasOnLoading() const { return onLoading_; }
-    engine::Node* panelNode() const { return panelNode_; }
-    engine::Node* dimNode() const { return dimNode_; }
-    engine::Node* panel() const { return panel_; }
-    engine::Node* yesButton() const { return yes_; }
-    engine::Node* noButton() const { return no_; }
-    engine::Timeline* panelTimeline() const { return timeline_; }
+    engine::Node* panelNode() const { return exit_.node(); }
+    engine::Node* dimNode() const { return exit_.dim(); }
+    engine::Node* panel() const { return exit_.panel(); }
+    engine::Node* yesButton() const { return exit_.yes(); }
+    engine::Node* noButton() const { return exit_.no(); }
+    engine::Timeline* panelTimeline() const { return exit_.timeline(); }
 
 private:
     void open();
@@ -42,15 +42,8 @@ private:
 
     engine::RefPtr<engine::TouchListener> touchListener_;
     engine::Node* host_ = nullptr; // not owned
-    engine::Node* no_ = nullptr;   // children of the panel
-    engine::Node* yes_ = nullptr;
-    engine::Node* panel_ = nullptr; // "text" in the panel scene file
-    engine::Menu* menu_ = nullptr;  // not owned
-    // Fixed priority, so not dropped with the node: removed by the destructor.
-    engine::RefPtr<engine::KeyboardListener> keyListener_;
-    engine::Node* panelNode_ = nullptr;
-    engine::Node* dimNode_ = nullptr;
-    engine::Timeline* timeline_ = nullptr; // held by the panel node that runs it
+    engine::Menu* menu_ = nullptr; // not owned
+    ExitPanel exit_;
     bool shown_ = false;
     bool onMain_ = false;
     bool onLoading_ = false;

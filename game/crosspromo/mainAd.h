@@ -3,6 +3,7 @@
 // says they exist) and the menu's leave-the-app confirmation on the back key.
 
 #include "base/ScreenBase.h"
+#include "crosspromo/ExitPanel.h"
 #include "engine/Events.h"
 
 namespace engine {
@@ -17,12 +18,12 @@ public:
     static mainAd* create(engine::Menu* menu, engine::Node* host);
     using loadAd::init;
     virtual bool init(engine::Menu* menu, engine::Node* host);
-    ~mainAd() override;
     void onEnterTransitionDidFinish() override {}
 
     // Always false: touches also reach the menu below.
     bool onTouchBegan(const engine::Touch& touch);
-    void onKeyReleased(engine::KeyCode key);
+    // The back key and backspace open the confirmation, or close it when it is open.
+    void onBackKey();
 
     bool isExitShown() const { return exitShown_; }
     bool touchBlocked() const { return touchBlock_; }
@@ -32,11 +33,11 @@ public:
     engine::Node* thumbnail() const { return thumb_; }
     engine::Node* privacyButton() const { return privacyBtn_; }
     engine::Node* link() const { return link_; }
-    engine::Node* dimNode() const { return dim_; }
-    engine::Node* panelNode() const { return panelNode_; }
-    engine::Timeline* panelTimeline() const { return panelTimeline_; }
-    engine::Node* yesButton() const { return yes_; }
-    engine::Node* noButton() const { return no_; }
+    engine::Node* dimNode() const { return exit_.dim(); }
+    engine::Node* panelNode() const { return exit_.node(); }
+    engine::Timeline* panelTimeline() const { return exit_.timeline(); }
+    engine::Node* yesButton() const { return exit_.yes(); }
+    engine::Node* noButton() const { return exit_.no(); }
 
 private:
     void openExit();
@@ -52,14 +53,7 @@ private:
     engine::Node* thumb_ = nullptr;
     engine::Node* privacyBtn_ = nullptr;
     engine::Node* link_ = nullptr;
-    // Fixed priority, so not dropped with the node: removed by the destructor.
-    engine::RefPtr<engine::KeyboardListener> keyListener_;
-    engine::Node* dim_ = nullptr;
-    engine::Node* panelNode_ = nullptr;
-    engine::Timeline* panelTimeline_ = nullptr;
-    engine::Node* panel_ = nullptr;
-    engine::Node* yes_ = nullptr;
-    engine::Node* no_ = nullptr;
+    ExitPanel exit_;
     bool adDownloaded_ = false;
     bool thumbDownloaded_ = false;
     bool exitDownloaded_ = false;

@@ -1,6 +1,7 @@
 #include "menus/GamePlayScenceSelection.h"
 
 #include "app/SettingsKeys.h"
+#include "base/ScreenParts.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"
@@ -21,26 +22,8 @@ using namespace engine;
 namespace {
 constexpr const char* kSelection = "sounds/selection.mp3";
 
-// A timeline of `file` run on `node`. None without a node: only the node would hold it past
-// the frame.
-Timeline* runTimeline(Node* node, const std::string& file) {
-    if (!node)
-        return nullptr;
-    Timeline* timeline = content().createTimeline(file);
-    node->runAction(timeline);
-    return timeline;
-}
-
-Timeline* posedAtStart(Timeline* timeline) {
-    if (timeline)
-        timeline->gotoFrameAndPause(0);
-    return timeline;
-}
-
-void play(Timeline* timeline, const std::string& animation, bool loop) {
-    if (timeline)
-        timeline->play(animation, loop);
-}
+using screen::heldTimeline;
+using screen::play;
 } // namespace
 
 Scene* GamePlayScenceSelection::createScene() {
@@ -68,22 +51,18 @@ bool GamePlayScenceSelection::init(PhysicsWorld* world) {
 
     addTopCover();
 
-    root_ = content().createNode("Selection.csb");
-    root_->setPosition(480, 320);
-    root_->setAnchorPoint({0.5f, 0.5f});
+    root_ = screen::centred("Selection.csb");
     addChild(root_, 0);
-    rootTimeline_ = posedAtStart(runTimeline(root_, "Selection.csb"));
+    rootTimeline_ = heldTimeline(root_, "Selection.csb");
     btns_ = root_->getChildByName("btns");
-    btnsTimeline_ = posedAtStart(runTimeline(btns_, "selectionBtns.csb"));
+    btnsTimeline_ = heldTimeline(btns_, "selectionBtns.csb");
     clouds_ = root_->getChildByName("clouds");
-    cloudsTimeline_ = posedAtStart(runTimeline(clouds_, "selection_clouds.csb"));
+    cloudsTimeline_ = heldTimeline(clouds_, "selection_clouds.csb");
 
     for (int i = 0; i < 2; ++i) {
         const std::string file = "selec_char" + std::to_string(i + 1) + ".csb";
         char_[i] = root_->getChildByName("char" + std::to_string(i + 1));
-        action_[i] = runTimeline(char_[i], file);
-        breathing_[i] = runTimeline(char_[i], file);
-        play(breathing_[i], "breathing", true);
+        action_[i] = screen::animateCharacter(char_[i], file);
     }
 
     for (int n = 0; n < 4; ++n)
@@ -143,34 +122,19 @@ void GamePlayScenceSelection::onEnterTransitionDidFinish() {
                                     play(btnsTimeline_, "btnsAni", true);
                                     busy_ = false;
                                 })}));
-    auto gestures = [this](const char* first, const char* second) {
-        return CallFunc::create([this, first, second] {
-            play(action_[0], first, false);
-            play(action_[1], second, false);
-        });
-    };
-    runAction(RepeatForever::create(
-        Sequence::create({Delay::create(1), gestures("ani1", "ani2"), Delay::create(3.333),
-                          gestures("ani2", "ani1"), Delay::create(2.333)})));
+    runAction(screen::gestureLoop(action_[0], action_[1]));
 }
 
 // ---- Polls
 
 void GamePlayScenceSelection::moreappCheck() {
-    if (settings().getBool(keys::MoreAppClick, false)) {
-        busy_ = false;
-        return;
-    }
-    runAction(Sequence::create({Delay::create(2), CallFunc::create([this] { moreappCheck(); })}));
+    screen::whenSet(this, keys::MoreAppClick, [this] { busy_ = false; });
 }
 
 void GamePlayScenceSelection::loadBigBanner() {
-    busy_ = true;
-    if (settings().getBool(keys::BigBannerCross, false)) {
-        busy_ = false;
-        return;
-    }
-    runAction(Sequence::create({Delay::create(2), CallFunc::create([this] { loadBigBanner(); })}));
+    // Busy while the banner is up, even past the entry that frees the buttons.
+    screen::whenSet(
+        this, keys::BigBannerCross, [this] { busy_ = false; }, [this] { busy_ = true; });
 }
 
 // ---- Touches

@@ -55,7 +55,6 @@ private:
     engine::Timeline* btnsTimeline_ = nullptr;
     engine::Timeline* cloudsTimeline_ = nullptr;
     engine::Timeline* action_[2] = {};
-    engine::Timeline* breathing_[2] = {};
     engine::PhysicsWorld* world_ = nullptr;
     bool busy_ = false;
     engine::ParticleSystem* trail_ = nullptr;

@@ -1,5 +1,6 @@
 #include "menus/LevelUp.h"
 
+#include "base/ScreenParts.h"
 #include "engine/Action.h"
 #include "engine/Content.h"
 #include "engine/Engine.h"
@@ -43,27 +44,14 @@ bool LevelUp::init(Menu* menu, Node* host, int level) {
     host_ = host;
     level_ = level;
 
-    listener_ = TouchListener::create();
-    listener_->swallowTouches = true;
-    listener_->onTouchBegan = [this](const Touch& touch) {
-        return onTouchBegan(touch);
-    };
-    events().addListenerWithSceneGraphPriority(listener_.get(), this);
+    listener_ = screen::swallowTouches(this, [this](const Touch& t) { return onTouchBegan(t); });
 
     touchesEnabled_ = false;
-    root_ = content().createNode(kSceneFile);
-    if (menu) {
-        menu->setEnabled(false);
-        menu->setVisible(false);
-    }
-    root_->setPosition(480, 320);
-    root_->setAnchorPoint({0.5f, 0.5f});
-    root_->setScale(1);
-    addChild(root_, 15);
+    root_ = screen::centred(kSceneFile);
+    screen::hideHostMenu(menu);
     root_->setGlobalZOrder(10);
-
-    timeline_ = content().createTimeline(kSceneFile);
-    root_->runAction(timeline_);
+    addChild(root_, 15);
+    timeline_ = screen::runTimeline(root_, kSceneFile);
 
     home_ = root_->getChildByName("home");
     replay_ = root_->getChildByName("replay");

@@ -1,6 +1,7 @@
 #include "menus/MainMenu.h"
 
 #include "app/SettingsKeys.h"
+#include "base/ScreenParts.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/MoreAppPromotion.h"
 #include "crosspromo/bmAppsPolicy.h"
@@ -26,30 +27,11 @@ namespace {
 constexpr const char* kRootFile = "mainMenu.csb";
 constexpr const char* kRateUsFile = "rateusland.csb";
 constexpr const char* kSelection = "sounds/selection.mp3";
-constexpr double kPoll = 2.0;
 
-FiniteTimeAction* after(double seconds, std::function<void()> fn) {
-    return Sequence::create({Delay::create(seconds), CallFunc::create(std::move(fn))});
-}
-
-void play(Timeline* timeline, const char* animation, bool loop) {
-    if (timeline)
-        timeline->play(animation, loop);
-}
-
-// Loads `file` as a timeline, runs it on `node` and holds it at its first frame.
-Timeline* heldTimeline(Node* node, const std::string& file) {
-    if (!node)
-        return nullptr;
-    Timeline* timeline = content().createTimeline(file);
-    node->runAction(timeline);
-    timeline->gotoFrameAndPause(0);
-    return timeline;
-}
-
-Node* child(Node* parent, const char* name) {
-    return parent ? parent->getChildByName(name) : nullptr;
-}
+using screen::after;
+using screen::child;
+using screen::heldTimeline;
+using screen::play;
 } // namespace
 
 Scene* MainMenu::createScene() {
@@ -118,23 +100,15 @@ bool MainMenu::init() {
     for (int i = 0; i < 2; ++i) {
         const std::string name = "girl" + std::to_string(i + 1);
         const std::string file = "main_" + name + ".csb";
-        girls_[i] = child(root_, name.c_str());
-        if (!girls_[i])
-            continue;
-        girlAction_[i] = content().createTimeline(file);
-        girlBreathing_[i] = content().createTimeline(file);
-        girls_[i]->runAction(girlAction_[i]);
-        girls_[i]->runAction(girlBreathing_[i]);
-        girlBreathing_[i]->play("breathing", true);
+        girls_[i] = child(root_, name);
+        girlAction_[i] = screen::animateCharacter(girls_[i], file);
     }
 
     title_ = child(root_, "title");
     titleTimeline_ = heldTimeline(title_, "Maintitle.csb");
     rateusBtn_ = child(root_, "rateusbtn");
 
-    rateus_ = content().createNode(kRateUsFile);
-    rateus_->setPosition(480, 320);
-    rateus_->setAnchorPoint({0.5f, 0.5f});
+    rateus_ = screen::centred(kRateUsFile);
     addChild(rateus_, 2);
     rateusTimeline_ = heldTimeline(rateus_, kRateUsFile);
     yes_ = rateus_->getChildByName("yes");
@@ -175,19 +149,7 @@ void MainMenu::onEnterTransitionDidFinish() {
         needle2_->runAction(RepeatForever::create(
             Sequence::create({RotateBy::create(30, 360), Delay::create(0.1)})));
 
-    runAction(RepeatForever::create(Sequence::create({
-        Delay::create(1),
-        CallFunc::create([this] {
-            play(girlAction_[0], "ani1", false);
-            play(girlAction_[1], "ani2", false);
-        }),
-        Delay::create(3.333),
-        CallFunc::create([this] {
-            play(girlAction_[0], "ani2", false);
-            play(girlAction_[1], "ani1", false);
-        }),
-        Delay::create(2.333),
-    })));
+    runAction(screen::gestureLoop(girlAction_[0], girlAction_[1]));
 
     runAction(Sequence::create({
         Delay::create(0.5),
@@ -214,21 +176,17 @@ void MainMenu::enableMenu() {
 }
 
 void MainMenu::privacyload() {
-    if (settings().getBool(keys::privacyload, false)) {
+    screen::whenSet(this, keys::privacyload, [this] {
         enableSceneTouch();
         enableMenu();
-        return;
-    }
-    runAction(after(kPoll, [this] { privacyload(); }));
+    });
 }
 
 void MainMenu::morefunload() {
-    if (settings().getBool(keys::MoreAppClick, false)) {
+    screen::whenSet(this, keys::MoreAppClick, [this] {
         enableSceneTouch();
         enableMenu();
-        return;
-    }
-    runAction(after(kPoll, [this] { morefunload(); }));
+    });
 }
 
 void MainMenu::openPrivacy() {

@@ -64,7 +64,6 @@ private:
     engine::Timeline* moreFunTimeline_ = nullptr;
     engine::Timeline* titleTimeline_ = nullptr;
     engine::Timeline* girlAction_[2] = {};
-    engine::Timeline* girlBreathing_[2] = {};
     engine::Node* rateus_ = nullptr;
     engine::Timeline* rateusTimeline_ = nullptr;
     engine::Node* yes_ = nullptr;

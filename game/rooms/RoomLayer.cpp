@@ -1,6 +1,7 @@
 #include "rooms/RoomLayer.h"
 
 #include "app/SettingsKeys.h"
+#include "base/ScreenParts.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"
 #include "crosspromo/exitMenu.h"
@@ -67,41 +68,18 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
         if (auto* p = dynamic_cast<ParticleSystem*>(require("particles", name)))
             p->stopSystem();
 
-    main_ = content().createTimeline(layout.sceneFile);
-    root_->runAction(main_);
-    main_->gotoFrameAndPause(0);
-    for (const auto& c : layout.characters) {
-        Node* character = require("characters", c.node);
-        if (!character) {
-            gestures_.push_back(nullptr); // the others keep their index
-            continue;
-        }
-        Timeline* gestures = content().createTimeline(c.file);
-        Timeline* breathing = content().createTimeline(c.file);
-        character->runAction(gestures);
-        character->runAction(breathing);
-        breathing->play("breathing", true);
-        gestures_.push_back(gestures);
-    }
-    for (const auto& a : layout.ambient) {
-        Node* n = require("ambient", a.node);
-        if (!n)
-            continue;
-        Timeline* t = content().createTimeline(a.file);
-        n->runAction(t);
-        t->gotoFrameAndPause(0);
-        t->play(a.animation, true);
-    }
+    main_ = screen::heldTimeline(root_, layout.sceneFile);
+    // A missing character keeps its index: the others' gestures stay theirs.
+    for (const auto& c : layout.characters)
+        gestures_.push_back(screen::animateCharacter(require("characters", c.node), c.file));
+    for (const auto& a : layout.ambient)
+        screen::play(screen::heldTimeline(require("ambient", a.node), a.file), a.animation, true);
     bar_ = require("progress bar", "bar");
     barFill_ = require("progress bar", "bar/bar1");
     if (bar_)
         bar_->setVisible(false);
     // A timeline that has no node to run on would be freed with the pool: none is made.
-    if (Node* panel = require("tool panel", "btns")) {
-        panel_ = content().createTimeline(layout.panelFile);
-        panel->runAction(panel_);
-        panel_->gotoFrameAndPause(0);
-    }
+    panel_ = screen::heldTimeline(require("tool panel", "btns"), layout.panelFile);
 
     const Corners& c = layout.corners;
     auto corner = [this](const char* picture, Vec2 at, int z) {
@@ -276,20 +254,12 @@ void RoomLayer::onEnterTransitionDidFinish() {
 // ---- Polls
 
 void RoomLayer::loadBigBanner() {
-    popupOpen_ = true;
-    if (settings().getBool(keys::BigBannerCross, false)) {
-        popupOpen_ = false;
-        return;
-    }
-    runAction(Sequence::create({Delay::create(2), CallFunc::create([this] { loadBigBanner(); })}));
+    screen::whenSet(
+        this, keys::BigBannerCross, [this] { popupOpen_ = false; }, [this] { popupOpen_ = true; });
 }
 
 void RoomLayer::moreappCheck() {
-    if (settings().getBool(keys::MoreAppClick, false)) {
-        popupOpen_ = false;
-        return;
-    }
-    runAction(Sequence::create({Delay::create(2), CallFunc::create([this] { moreappCheck(); })}));
+    screen::whenSet(this, keys::MoreAppClick, [this] { popupOpen_ = false; });
 }
 
 // ---- Beats
