@@ -7,6 +7,7 @@
 #include "engine/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <jansson.h>
@@ -104,6 +105,11 @@ struct NodeSpec {
     std::string file;    // particle
     std::vector<NodeSpec> children;
 };
+
+// A bound of a setting as the messages write it; every bound is a whole number.
+std::string bound(double value) {
+    return std::to_string(std::lround(value));
+}
 
 // Reads one document and collects what is wrong with it, with the place in the document.
 class Reader {
@@ -372,30 +378,46 @@ public:
         json_object_foreach(obj, key, v) {
             const std::string k = key;
             double d;
-            static const std::pair<const char*, double ParticleConfig::*> numbers[] = {
-                {"duration", &ParticleConfig::duration},
-                {"emissionRate", &ParticleConfig::emissionRate},
-                {"life", &ParticleConfig::life},
-                {"lifeVar", &ParticleConfig::lifeVar},
-                {"speed", &ParticleConfig::speed},
-                {"speedVar", &ParticleConfig::speedVar},
-                {"angle", &ParticleConfig::angle},
-                {"angleVar", &ParticleConfig::angleVar},
-                {"startSize", &ParticleConfig::startSize},
-                {"endSize", &ParticleConfig::endSize}};
+            // Bounds that no sensible effect reaches: past them a value is a mistake that
+            // would stall the frame loop or fill the screen, so it is refused.
+            struct Bounded {
+                const char* key;
+                double ParticleConfig::*field;
+                double min, max;
+            };
+            static const Bounded numbers[] = {
+                {"duration", &ParticleConfig::duration, -1, 3600},
+                {"emissionRate", &ParticleConfig::emissionRate, 0, 10000},
+                {"life", &ParticleConfig::life, 0, 60},
+                {"lifeVar", &ParticleConfig::lifeVar, 0, 60},
+                {"speed", &ParticleConfig::speed, -10000, 10000},
+                {"speedVar", &ParticleConfig::speedVar, 0, 10000},
+                {"angle", &ParticleConfig::angle, -360, 360},
+                {"angleVar", &ParticleConfig::angleVar, 0, 360},
+                {"startSize", &ParticleConfig::startSize, 0, 1024},
+                {"endSize", &ParticleConfig::endSize, 0, 1024}};
             const auto num = std::find_if(std::begin(numbers), std::end(numbers),
-                                          [&](const auto& n) { return k == n.first; });
+                                          [&](const Bounded& n) { return k == n.key; });
             if (num != std::end(numbers)) {
-                number(v, d) ? void(c.*(num->second) = d)
-                             : problem("particle", "\"" + k + "\" must be a number");
+                const bool within = number(v, d) && d >= num->min && d <= num->max;
+                if (within)
+                    c.*(num->field) = d;
+                else
+                    problem("particle", "\"" + k + "\" must be a number from " + bound(num->min) +
+                                            " to " + bound(num->max));
             } else if (k == "maxParticles") {
                 json_is_integer(v) && json_integer_value(v) >= 0 && json_integer_value(v) <= 10000
                     ? void(c.maxParticles = static_cast<int>(json_integer_value(v)))
                     : problem("particle", "\"maxParticles\" must be an integer from 0 to 10000");
             } else if (k == "gravity" || k == "positionVar") {
                 Vec2& target = k == "gravity" ? c.gravity : c.positionVar;
-                if (!pair(v, target.x, target.y))
-                    problem("particle", "\"" + k + "\" must be [x, y]");
+                Vec2 read;
+                if (pair(v, read.x, read.y) && std::abs(read.x) <= 10000 &&
+                    std::abs(read.y) <= 10000)
+                    target = read;
+                else
+                    problem("particle",
+                            "\"" + k + "\" must be [x, y] with values from -10000 to 10000");
             } else if (k == "startColor" || k == "endColor") {
                 if (!color4(v, k == "startColor" ? c.startColor : c.endColor))
                     problem("particle",

@@ -195,10 +195,19 @@ void ParticleSystem::update(float dt) {
         return;
     }
     emitCarry_ += config_.emissionRate * step;
-    while (emitCarry_ >= 1) {
-        emitCarry_ -= 1;
-        if (particles_.size() >= static_cast<std::size_t>(std::max(0, config_.maxParticles)))
-            continue;
+    // Only what fits is emitted; the rest of what is due this frame is dropped, so no rate
+    // can make a frame loop longer than the free capacity.
+    const auto capacity = static_cast<std::size_t>(std::max(0, config_.maxParticles));
+    const std::size_t room = capacity - std::min(capacity, particles_.size());
+    std::size_t count = 0;
+    if (emitCarry_ >= 1) {
+        const double due = std::floor(emitCarry_);
+        count = due < static_cast<double>(room) ? static_cast<std::size_t>(due) : room;
+        emitCarry_ -= due;
+    }
+    if (!(emitCarry_ >= 0 && emitCarry_ < 1))
+        emitCarry_ = 0; // a negative or endless rate emits nothing more
+    for (; count > 0; --count) {
         auto spread = [this](double base, double var) {
             return base + var * (random01() * 2 - 1);
         };

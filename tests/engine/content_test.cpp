@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace engine;
 using testing_support::TestEngine;
@@ -131,5 +132,92 @@ TEST(Particles, ABurstStopsAfterItsDurationAndRestarts) {
     burst->stopSystem();
     EXPECT_FALSE(burst->isActive());
 }
+
+struct AbsurdParticleValue {
+    const char* name;
+    const char* text;
+    const char* expectedLog;
+    double ParticleConfig::*field; // keeps its default
+};
+
+class AbsurdParticleFiles : public ::testing::TestWithParam<AbsurdParticleValue> {};
+
+TEST_P(AbsurdParticleFiles, AreRefusedWithTheFileAndTheFieldNamed) {
+    TestEngine env;
+    env.writeFile("p.plist", GetParam().text);
+    const ParticleConfig config = env.engine().content().particleConfig("p.plist");
+    EXPECT_TRUE(anyLineContains(env.logLines(), GetParam().expectedLog))
+        << "no log line containing: " << GetParam().expectedLog;
+    if (GetParam().field) {
+        EXPECT_EQ(config.*(GetParam().field), ParticleConfig{}.*(GetParam().field));
+    }
+    EXPECT_EQ(config.maxParticles, ParticleConfig{}.maxParticles);
+    EXPECT_EQ(config.gravity, ParticleConfig{}.gravity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AbsurdParticleFiles,
+    ::testing::Values(
+        AbsurdParticleValue{"EndlessRate", R"({"emissionRate": 1e300})",
+                            "p.plist: particle: \"emissionRate\" must be a number from 0 to 10000",
+                            &ParticleConfig::emissionRate},
+        AbsurdParticleValue{"NegativeRate", R"({"emissionRate": -5})", "\"emissionRate\" must be",
+                            &ParticleConfig::emissionRate},
+        AbsurdParticleValue{"HugeLife", R"({"life": 1e9})",
+                            "p.plist: particle: \"life\" must be a number from 0 to 60",
+                            &ParticleConfig::life},
+        AbsurdParticleValue{"HugeLifeVariation", R"({"lifeVar": 100})", "\"lifeVar\" must be",
+                            &ParticleConfig::lifeVar},
+        AbsurdParticleValue{"EndlessDuration", R"({"duration": 1e12})",
+                            "\"duration\" must be a number from -1 to 3600",
+                            &ParticleConfig::duration},
+        AbsurdParticleValue{"HugeSize", R"({"startSize": 1e7})", "\"startSize\" must be",
+                            &ParticleConfig::startSize},
+        AbsurdParticleValue{"HugeSpeed", R"({"speed": 1e30})", "\"speed\" must be",
+                            &ParticleConfig::speed},
+        AbsurdParticleValue{
+            "TooManyParticles", R"({"maxParticles": 1000000})",
+            "p.plist: particle: \"maxParticles\" must be an integer from 0 to 10000", nullptr},
+        AbsurdParticleValue{"HugeGravity", R"({"gravity": [0, -1e30]})",
+                            "\"gravity\" must be [x, y] with values from -10000 to 10000",
+                            nullptr}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+struct EmissionCase {
+    const char* name;
+    double rate;
+    int maxParticles;
+    int frames; // of a 30th of a second
+    std::size_t expected;
+};
+
+class Emission : public ::testing::TestWithParam<EmissionCase> {};
+
+// The emitter is given settings the loader would refuse: whatever the rate, a frame emits at
+// most what fits.
+TEST_P(Emission, NeverExceedsTheFreeCapacity) {
+    TestEngine env;
+    ParticleConfig config;
+    config.emissionRate = GetParam().rate;
+    config.maxParticles = GetParam().maxParticles;
+    config.life = 60;
+    Scene* scene = Scene::create();
+    auto* system = ParticleSystem::createWithConfig(config);
+    scene->addChild(system);
+    env.runScene(scene);
+    env.frames(GetParam().frames);
+    EXPECT_EQ(system->particles().size(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Emission,
+                         ::testing::Values(EmissionCase{"Ordinary", 120, 100, 10, 40},
+                                           EmissionCase{"FillsUp", 600, 25, 10, 25},
+                                           EmissionCase{"EndlessRate", 1e300, 50, 3, 50},
+                                           EmissionCase{"InfiniteRate",
+                                                        std::numeric_limits<double>::infinity(), 50,
+                                                        3, 50},
+                                           EmissionCase{"NegativeRate", -1e300, 50, 3, 0},
+                                           EmissionCase{"NoRoom", 1e300, 0, 3, 0}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
