@@ -1,11 +1,14 @@
 #include "engine/Image.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 // The png_image simplified API keeps libpng's setjmp/longjmp inside libpng, so no C++ object
 // here is ever jumped over.
@@ -16,6 +19,8 @@ namespace {
 
 // Pictures are small game art; anything bigger is a mistake or an attack.
 constexpr off_t kMaxPngFileBytes = off_t{64} << 20;
+// The signature, then IHDR: length, name, 13 bytes of fields and the CRC.
+constexpr std::size_t kPngHeaderBytes = 8 + 8 + 13 + 4;
 
 bool fail(std::string* error, std::string message) {
     if (error)
@@ -49,6 +54,41 @@ bool endsWithIend(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+bool isPng(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+// The size limit, after the header has been read and before any pixel memory is taken.
+bool fitsSide(png_uint_32 width, png_uint_32 height, int maxSide, std::string* error) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width == 0 || height == 0)
+        return fail(error, size + " is an empty picture");
+    const png_uint_32 side = maxSide > 0 ? static_cast<png_uint_32>(maxSide) : 0;
+    if (width > side || height > side)
+        return fail(error, size + " is larger than " + std::to_string(maxSide) + " points a side");
+    return true;
+}
+
+// The bit depths PNG allows for each colour type.
+bool validDepth(std::uint8_t colorType, std::uint8_t depth) {
+    switch (colorType) {
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -62,7 +102,9 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+// Reads the whole file, or only its first `limit` bytes.
+bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error,
+              std::size_t limit = SIZE_MAX) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(error, systemError("cannot open", path));
@@ -75,7 +117,7 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
     } else if (info.st_size > kMaxPngFileBytes) {
         ok = fail(error, "cannot read " + path + ": larger than 64 MiB");
     } else {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
+        bytes.resize(std::min(static_cast<std::size_t>(info.st_size), limit));
         std::size_t done = 0;
         while (ok && done < bytes.size()) {
             const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -95,9 +137,58 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
 
 } // namespace
 
+std::optional<PictureSize> readPngSize(std::span<const std::uint8_t> bytes, std::string* error,
+                                       int maxSide) {
+    if (!isPng(bytes)) {
+        fail(error, "not a PNG file");
+        return std::nullopt;
+    }
+    if (bytes.size() < kPngHeaderBytes) {
+        fail(error, "truncated PNG file");
+        return std::nullopt;
+    }
+    const std::uint8_t* ihdr = bytes.data() + 8;
+    if (bigEndian32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) {
+        fail(error, "bad PNG header: the first chunk is not a 13-byte IHDR");
+        return std::nullopt;
+    }
+    if (crc32(0, ihdr + 4, 4 + 13) != bigEndian32(ihdr + 8 + 13)) {
+        fail(error, "bad PNG header: IHDR CRC error");
+        return std::nullopt;
+    }
+    const std::uint32_t width = bigEndian32(ihdr + 8);
+    const std::uint32_t height = bigEndian32(ihdr + 12);
+    const std::uint8_t depth = ihdr[16];
+    const std::uint8_t colorType = ihdr[17];
+    if (!validDepth(colorType, depth) || ihdr[18] != 0 || ihdr[19] != 0 || ihdr[20] > 1) {
+        fail(error, "bad PNG header: colour type " + std::to_string(colorType) + ", depth " +
+                        std::to_string(depth) + ", methods " + std::to_string(ihdr[18]) + "/" +
+                        std::to_string(ihdr[19]) + "/" + std::to_string(ihdr[20]));
+        return std::nullopt;
+    }
+    std::string why;
+    if (!fitsSide(width, height, maxSide, &why)) {
+        fail(error, "bad PNG header: " + why);
+        return std::nullopt;
+    }
+    return PictureSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::optional<PictureSize> readPngSizeFile(const std::string& path, std::string* error,
+                                           int maxSide) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(path, bytes, error, kPngHeaderBytes))
+        return std::nullopt;
+    std::string why;
+    auto size = readPngSize(bytes, &why, maxSide);
+    if (!size)
+        fail(error, path + ": " + why);
+    return size;
+}
+
 std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error,
                                int maxSide) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    if (!isPng(bytes)) {
         fail(error, "not a PNG file");
         return std::nullopt;
     }
@@ -115,16 +206,8 @@ std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string*
         fail(error, std::string("bad PNG header: ") + png.message);
         return std::nullopt;
     }
-    const std::string size = std::to_string(png.width) + " x " + std::to_string(png.height);
-    if (png.width == 0 || png.height == 0) {
-        fail(error, size + " is an empty picture");
+    if (!fitsSide(png.width, png.height, maxSide, error))
         return std::nullopt;
-    }
-    const png_uint_32 side = maxSide > 0 ? static_cast<png_uint_32>(maxSide) : 0;
-    if (png.width > side || png.height > side) {
-        fail(error, size + " is larger than " + std::to_string(maxSide) + " points a side");
-        return std::nullopt;
-    }
 
     png.format = PNG_FORMAT_RGBA;
     // Untagged 16-bit files are ordinary sRGB art, not linear light.

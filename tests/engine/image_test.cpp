@@ -17,6 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 using engine::decodePng;
 using engine::decodePngFile;
 using engine::Image;
+using engine::readPngSize;
+using engine::readPngSizeFile;
 using engine::writePngFile;
 
 namespace {
@@ -315,6 +317,87 @@ TEST(DecodePng, RefusesDamagedData) {
         if (c.complaint) {
             EXPECT_NE(error.find(c.complaint), std::string::npos) << error;
         }
+    }
+}
+
+// The header alone gives the size; damage past it is the decoder's to find.
+TEST(ReadPngSize, ChecksTheHeaderOnly) {
+    const Bytes good = validPng();
+    const std::size_t ihdr = chunkData(good, "IHDR");
+    const std::size_t idat = chunkData(good, "IDAT");
+    auto withIhdrByte = [&](std::size_t field, std::uint8_t value) {
+        Bytes png = good;
+        png[ihdr + field] = value;
+        fixCrc(png, ihdr);
+        return png;
+    };
+    Bytes staleIhdrCrc = good;
+    staleIhdrCrc[ihdr + 3] ^= 0x01; // width 5 -> 4, CRC left as it was
+    Bytes brokenPixels = good;
+    brokenPixels[idat] ^= 0x01;
+    fixCrc(brokenPixels, idat);
+    Bytes headerOnly(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(idat - 8));
+    Bytes secondChunkFirst = good;
+    std::copy_n("IHDX", 4, secondChunkFirst.begin() + static_cast<std::ptrdiff_t>(ihdr - 4));
+
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        int maxSide;
+        const char* complaint; // nullptr when the size is read
+    };
+    const Case cases[] = {
+        {"valid", good, 4096, nullptr},
+        {"pixels broken", brokenPixels, 4096, nullptr},
+        {"header and nothing more", headerOnly, 4096, nullptr},
+        {"exactly the limit", good, 5, nullptr},
+        {"empty", {}, 4096, "not a PNG file"},
+        {"cut inside IHDR", Bytes(good.begin(), good.begin() + 20), 4096, "truncated PNG file"},
+        {"another chunk first", secondChunkFirst, 4096, "not a 13-byte IHDR"},
+        {"stale IHDR CRC", staleIhdrCrc, 4096, "IHDR CRC error"},
+        {"depth 3", withIhdrByte(8, 3), 4096, "colour type 6, depth 3"},
+        {"colour type 5", withIhdrByte(9, 5), 4096, "colour type 5"},
+        {"interlace 2", withIhdrByte(12, 2), 4096, "methods 0/0/2"},
+        {"zero width", withIhdrSize(good, 0, 3), 4096, "0 x 3 is an empty picture"},
+        {"wider than the limit", good, 4, "5 x 3 is larger than 4 points a side"},
+        {"taller than allowed", withIhdrSize(good, 2, 4097), 4096,
+         "2 x 4097 is larger than 4096 points a side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto size = readPngSize(c.bytes, &error, c.maxSide);
+        if (c.complaint) {
+            EXPECT_FALSE(size);
+            EXPECT_NE(error.find(c.complaint), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(size) << error;
+            EXPECT_EQ(size->width, 5);
+            EXPECT_EQ(size->height, 3);
+        }
+    }
+}
+
+TEST_F(ImageFiles, SizeFromTheFileHeaderNamesThePath) {
+    const fs::path picture = dir / "picture.png";
+    const Bytes png = validPng();
+    // Only the header is there: reading the size must not need the rest.
+    std::ofstream(picture, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()),
+               static_cast<std::streamsize>(chunkData(png, "IDAT") - 8));
+    std::string error;
+    const auto size = readPngSizeFile(picture.string(), &error);
+    ASSERT_TRUE(size) << error;
+    EXPECT_EQ(size->width, 5);
+    EXPECT_EQ(size->height, 3);
+    EXPECT_FALSE(decodePngFile(picture.string(), &error)) << "the pixels are missing";
+
+    const fs::path text = dir / "text.png";
+    std::ofstream(text) << "not really";
+    for (const fs::path& path : {dir / "missing.png", dir, text}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_FALSE(readPngSizeFile(path.string(), &error));
+        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
     }
 }
 

@@ -18,6 +18,18 @@ struct Image {
 
 inline constexpr int kMaxPictureSide = 4096;
 
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The size of a PNG picture from its signature and header alone, checked as decodePng checks
+// them; no pixel is read, so damage further in the file shows only when it is decoded.
+std::optional<PictureSize> readPngSizeFile(const std::string& path, std::string* error = nullptr,
+                                           int maxSide = kMaxPictureSide);
+std::optional<PictureSize> readPngSize(std::span<const std::uint8_t> bytes,
+                                       std::string* error = nullptr, int maxSide = kMaxPictureSide);
+
 // Decodes a PNG file into RGBA. On failure returns nothing and, if `error` is given, says why
 // ("not a PNG file", "4097 x 12 is larger than 4096 points a side", ...).
 std::optional<Image> decodePngFile(const std::string& path, std::string* error = nullptr,
