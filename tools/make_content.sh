@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the whole demo content pack from the descriptions in tools/ (docs/content-pipeline.md).
-#   sh tools/make_content.sh          pictures, scene files and sounds into content/
+#   sh tools/make_content.sh          pictures, scene files and sounds into content/, the
+#                                     player's icon into packaging/
 #   sh tools/make_content.sh --check  pictures and scene files into a scratch folder, compared
 #                                     with the committed ones, then the rooms' content check
 #                                     (status 1 on a difference or a problem)
@@ -28,7 +29,7 @@ if [ "${1:-}" = "--check" ]; then
     cp "$root"/tools/*.py "$scratch/tools/"
     (cd "$scratch" && root="$scratch" draw)
     status=0
-    for made in $(cd "$scratch" && find content -type f | sort); do
+    for made in $(cd "$scratch" && find content packaging -type f | sort); do
         if ! cmp -s "$scratch/$made" "$root/$made"; then
             echo "make_content: $made differs from what the tools make" >&2
             status=1
