@@ -177,7 +177,7 @@ Vec2 SdlBackend::windowToDesign(float x, float y) const {
 // ---- Textures
 
 SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& texture) {
-    if (!texture || texture->image.width <= 0 || texture->image.height <= 0)
+    if (!texture)
         return nullptr;
     auto it = textures_.find(texture.get());
     if (it != textures_.end()) {
@@ -187,7 +187,10 @@ SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& textur
         SDL_DestroyTexture(it->second.texture);
         textures_.erase(it);
     }
-    const Image& image = texture->image;
+    const Image* pixels = texture->pixels();
+    if (!pixels)
+        return nullptr;
+    const Image& image = *pixels;
     SDL_Texture* made =
         SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!made) {

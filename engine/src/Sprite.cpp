@@ -4,18 +4,36 @@
 #include "engine/Log.h"
 #include "engine/Trace.h"
 
+#include <utility>
+
 namespace engine {
+
+const Image* Texture::pixels() const {
+    if (std::exchange(decoded_, true))
+        return image_ ? &*image_ : nullptr;
+    std::string error;
+    image_ = decodePngFile(path, &error);
+    if (image_ && (image_->width != pixelSize.width || image_->height != pixelSize.height)) {
+        error = path + ": now " + std::to_string(image_->width) + " x " +
+                std::to_string(image_->height) + ", was " + std::to_string(pixelSize.width) +
+                " x " + std::to_string(pixelSize.height) + " when loaded";
+        image_.reset();
+    }
+    if (!image_)
+        log("cannot use picture " + path + ": " + error);
+    return image_ ? &*image_ : nullptr;
+}
 
 std::shared_ptr<const Texture> TextureCache::load(const std::string& fullPath) {
     if (auto it = textures_.find(fullPath); it != textures_.end())
         return it->second;
     std::string error;
-    auto image = decodePngFile(fullPath, &error);
-    if (!image) {
+    const auto size = readPngSizeFile(fullPath, &error);
+    if (!size) {
         log("cannot use picture " + fullPath + ": " + error);
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(Texture{fullPath, std::move(*image)});
+    auto texture = std::make_shared<Texture>(fullPath, *size);
     textures_.emplace(fullPath, texture);
     return texture;
 }

@@ -2,10 +2,13 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
 using testing_support::TestEngine;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -118,6 +121,58 @@ TEST(Sprites, AMissingOrBrokenPictureKeepsTheOldOne) {
     EXPECT_EQ(s->fileName(), "good.png");
     EXPECT_EQ(s->contentSize(), (Size{30, 20}));
     EXPECT_EQ(env.eventsNamed("missing").size(), 2u);
+}
+
+// Loading reads a picture's header only; its pixels are decoded when first asked for, once.
+TEST(Sprites, PixelsAreDecodedWhenFirstAskedFor) {
+    struct Case {
+        const char* name;
+        bool beforeLoading; // the change happens before the sprite loads the file, else after
+        std::function<void(TestEngine&, const std::string& path)> change;
+        const char* complaint; // nullptr when the pixels decode
+    };
+    const Case cases[] = {
+        {"as written", false, [](TestEngine&, const std::string&) {}, nullptr},
+        {"pixels cut off", true,
+         [](TestEngine&, const std::string& path) { fs::resize_file(path, 40); },
+         "truncated PNG file"},
+        {"replaced by another size", false,
+         [](TestEngine& env, const std::string&) { env.writePicture("p.png", 40, 10); },
+         "now 40 x 10, was 30 x 20 when loaded"},
+        {"removed", false, [](TestEngine&, const std::string& path) { fs::remove(path); },
+         "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine env;
+        env.writePicture("p.png", 30, 20);
+        const std::string path = env.contentDir() + "p.png";
+        if (c.beforeLoading)
+            c.change(env, path);
+        Sprite* sprite = Sprite::create("p.png");
+        ASSERT_TRUE(sprite->texture()) << "the header alone gives the sprite its size";
+        EXPECT_EQ(sprite->contentSize(), (Size{30, 20}));
+        if (!c.beforeLoading)
+            c.change(env, path);
+        env.clearEvents();
+
+        const Texture& texture = *sprite->texture();
+        const Image* first = texture.pixels();
+        EXPECT_EQ(texture.pixels(), first) << "decoded once";
+        const std::vector<std::string> lines = env.logLines();
+        if (!c.complaint) {
+            ASSERT_TRUE(first);
+            EXPECT_EQ(first->width, 30);
+            EXPECT_EQ(first->height, 20);
+            EXPECT_EQ(first->rgba, std::vector<std::uint8_t>(30 * 20 * 4, 200));
+            EXPECT_TRUE(lines.empty());
+        } else {
+            EXPECT_FALSE(first);
+            ASSERT_EQ(lines.size(), 1u) << "one line however often it is asked for";
+            EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(c.complaint), std::string::npos) << lines[0];
+        }
+    }
 }
 
 TEST(Sprites, SearchPathsAreTriedInOrderAndTheCacheCanBeEmptied) {

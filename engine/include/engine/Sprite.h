@@ -5,25 +5,40 @@
 #include "engine/Node.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace engine {
 
-// A decoded picture and where it came from. Backends keep their own GPU copies keyed by it.
-struct Texture {
-    std::string path; // full path
-    Image image;
+// A picture and where it came from. Loading reads only the file's header, for the size; the
+// pixels are decoded when a backend first asks for them, so a backend that draws nothing
+// never decodes. Backends keep their own GPU copies keyed by it.
+class Texture {
+public:
+    Texture(std::string fullPath, PictureSize headerSize)
+        : path(std::move(fullPath)), pixelSize(headerSize) {}
+
+    const std::string path; // full path
+    const PictureSize pixelSize;
     Size size() const {
-        return {static_cast<float>(image.width), static_cast<float>(image.height)};
+        return {static_cast<float>(pixelSize.width), static_cast<float>(pixelSize.height)};
     }
+    // The RGBA pixels, decoded on the first call (on the main thread, like drawing) and kept;
+    // nullptr, with one log line, when the file no longer decodes to the size it was loaded
+    // with.
+    const Image* pixels() const;
+
+private:
+    mutable std::optional<Image> image_;
+    mutable bool decoded_ = false;
 };
 
-// Decoded pictures by full path, so that screens sharing pictures decode them once.
+// Pictures by full path, so that screens sharing pictures decode them once.
 class TextureCache {
 public:
-    // The picture at a full path, decoded on first use; nullptr (with a log line) when the
-    // file cannot be read or is not a picture we accept.
+    // The picture at a full path, its header read on first use; nullptr (with a log line)
+    // when the file cannot be read or is not a picture we accept.
     std::shared_ptr<const Texture> load(const std::string& fullPath);
     // Forgets every picture; sprites keep the ones they show.
     void removeAllTextures();
