@@ -22,7 +22,8 @@ deb=$(ls "$out"/plumtwiggle_*.deb 2>/dev/null | head -n 1)
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/plumtwiggle ./usr/bin/plumtwiggle-sim ./usr/share/plumtwiggle/content/scenes/ \
     ./usr/share/applications/plumtwiggle.desktop \
-    ./usr/share/icons/hicolor/256x256/apps/plumtwiggle.png; do
+    ./usr/share/icons/hicolor/256x256/apps/plumtwiggle.png \
+    ./usr/share/icons/hicolor/48x48/apps/plumtwiggle.png; do
     echo "$contents" | grep -q " $file\$" || fail "the package lacks $file"
 done
 

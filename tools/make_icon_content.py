@@ -1,6 +1,7 @@
 """Draws the desktop player's icon: the kitchen's girl with a soapy sponge and sparkles on a
-rounded tile. It is the menu entry's picture, installed with the player, not part of the
-game's content pack, so it goes to packaging/.
+rounded tile, at 256 pixels and at the 48 every icon theme must have. It is the menu entry's
+picture, installed with the player, not part of the game's content pack, so it goes to
+packaging/.
 
 Run from the repository root: python3 tools/make_icon_content.py
 """
@@ -10,11 +11,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-from art import (DARK, GOLD, LIGHT_BLUE, SKY, WHITE, box, kitchen_girl, paste, sponge,  # noqa: E402
-                 star)
+from art import (DARK, GOLD, LIGHT_BLUE, SKY, WHITE, box, kitchen_girl, paste, shrink,  # noqa: E402
+                 sponge, star)
 from scenes import MOUTH_AT  # noqa: E402
 
 ICON = "packaging/plumtwiggle.png"
+SMALL_ICON = "packaging/plumtwiggle-48.png"
 SIZE = 256
 
 
@@ -46,4 +48,6 @@ def icon():
 
 if __name__ == "__main__":
     os.makedirs(os.path.dirname(ICON), exist_ok=True)
-    icon().save(ICON)
+    big = icon()
+    big.save(ICON)
+    shrink(big, 48, 48).save(SMALL_ICON)
