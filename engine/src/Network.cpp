@@ -11,16 +11,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <curl/curl.h>
 #include <deque>
 #include <exception>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
@@ -41,6 +44,9 @@ void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// What the downloader puts between a file's name and mkstemp's characters while it fetches.
+constexpr const char* kPartialMark = ".part-";
 
 std::string errnoText(int error) {
     return std::generic_category().message(error);
@@ -529,7 +535,7 @@ bool Downloader::Impl::fetchToFile(const DownloadUnit& unit, const TransferLimit
         return fail(CURLE_WRITE_ERROR, "no storage path");
 
     // Beside the target so the final rename stays on one file system and is atomic.
-    std::string partPath = unit.storagePath + ".part-XXXXXX";
+    std::string partPath = unit.storagePath + kPartialMark + "XXXXXX";
     const int fd = mkstemp(partPath.data());
     if (fd < 0)
         return fail(CURLE_WRITE_ERROR,
@@ -647,6 +653,35 @@ void Downloader::Impl::postBatchReport(std::string batchId) {
         if (callback)
             callback(std::string(), std::string(), batchId);
     });
+}
+
+std::size_t Downloader::removeStalePartials(const std::string& folder) {
+    namespace fs = std::filesystem;
+    // mkstemp's six characters after the mark, and nothing else.
+    auto partial = [](const std::string& name) {
+        const std::size_t mark = name.rfind(kPartialMark);
+        const std::size_t tail = std::strlen(kPartialMark) + 6;
+        return mark != std::string::npos && mark > 0 && name.size() - mark == tail &&
+               std::all_of(name.end() - 6, name.end(),
+                           [](unsigned char c) { return std::isalnum(c) != 0; });
+    };
+    std::size_t removed = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || it->is_symlink(statError) ||
+            !partial(it->path().filename().string()))
+            continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            ++removed;
+        else if (removeError)
+            log("cannot remove the partial download " + it->path().string() + ": " +
+                removeError.message());
+    }
+    if (removed > 0)
+        log("removed " + std::to_string(removed) + " partial downloads left in " + folder);
+    return removed;
 }
 
 void Downloader::setConnectTimeout(double seconds) {

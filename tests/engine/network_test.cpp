@@ -670,4 +670,37 @@ TEST_F(DownloadTest, DestroyingTheDownloaderMidTransferLeavesNoFilesAndNoReports
     EXPECT_TRUE(activity.idle());
 }
 
+// What a killed process leaves: the downloader's own partial files go, nothing else does.
+TEST(StalePartials, OnlyTheDownloadersOwnFilesDirectlyInTheFolderGo) {
+    std::string pattern = (fs::temp_directory_path() / "pt-partials-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"picture.png.part-Ab12Cd", true},
+        {"moregameName3.png.incoming-7.part-zzzzzz", true},
+        {"picture.png", false},
+        {"picture.png.part-Ab12C", false},   // five characters
+        {"picture.png.part-Ab12Cde", false}, // seven
+        {"picture.png.part-Ab_2Cd", false},  // not mkstemp's alphabet
+        {".part-Ab12Cd", false},             // no file it was for
+        {"notes.part", false},
+        {"picture.part-Ab12Cd.png", false},
+    };
+    for (const auto& [name, removed] : files)
+        writeFile(folder / name, "half");
+    fs::create_directory(folder / "folder.part-Ab12Cd");
+    fs::create_directory(folder / "sub");
+    writeFile(folder / "sub" / "below.png.part-Ab12Cd", "half");
+    fs::create_symlink(folder / "picture.png", folder / "link.png.part-Ab12Cd");
+
+    EXPECT_EQ(Downloader::removeStalePartials(folder.string()), 2u);
+    for (const auto& [name, removed] : files)
+        EXPECT_EQ(fs::exists(folder / name), !removed) << name;
+    EXPECT_TRUE(fs::is_directory(folder / "folder.part-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(folder / "sub" / "below.png.part-Ab12Cd")) << "only the folder itself";
+    EXPECT_TRUE(fs::is_symlink(folder / "link.png.part-Ab12Cd"));
+    EXPECT_EQ(Downloader::removeStalePartials((folder / "nowhere").string()), 0u);
+    fs::remove_all(folder);
+}
+
 } // namespace

@@ -93,6 +93,10 @@ public:
         onProgress;
 
     void batchDownload(std::vector<DownloadUnit> units, std::string batchId);
+    // Removes the partial files that a process killed mid-download left in `folder`: regular
+    // files directly in it named as the downloader names them ("<file>.part-" and six letters
+    // or digits). Call it before the folder's first batch; returns how many went.
+    static std::size_t removeStalePartials(const std::string& folder);
     void setConnectTimeout(double seconds);
     void setLimits(TransferLimits limits);
     TransferLimits limits() const;
