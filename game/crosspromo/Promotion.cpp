@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -65,6 +66,49 @@ std::string bodyText(const HttpResponse& response) {
     if (zero != std::string::npos)
         text.resize(zero);
     return text;
+}
+
+// The file of picture `i` of a batch in the writable folder.
+std::string pictureFile(bool bigBanner, std::size_t i) {
+    return std::string(bigBanner ? keys::gameName : keys::moregameName) + std::to_string(i) +
+           ".png";
+}
+
+// What a picture is fetched into before it is checked: its final name, this and the run.
+constexpr const char* kIncomingMark = ".incoming-";
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// A picture fetched whole by a process that was killed before it checked it: "gameName<i>.png"
+// or "moregameName<i>.png", the mark and a run number.
+bool staleIncoming(const std::string& name) {
+    const std::size_t mark = name.rfind(kIncomingMark);
+    if (mark == std::string::npos || !allDigits(name.substr(mark + std::strlen(kIncomingMark))))
+        return false;
+    const std::string picture = name.substr(0, mark);
+    for (const std::string stem : {keys::gameName, keys::moregameName})
+        if (picture.size() > stem.size() + 4 && picture.compare(0, stem.size(), stem) == 0 &&
+            picture.compare(picture.size() - 4, 4, ".png") == 0 &&
+            allDigits(
+                std::string_view(picture).substr(stem.size(), picture.size() - stem.size() - 4)))
+            return true;
+    return false;
+}
+
+// What an earlier process left half done in the pictures' folder when it was killed.
+void removeLeftovers(const std::string& folder) {
+    Downloader::removeStalePartials(folder);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && !it->is_symlink(ignored) &&
+            staleIncoming(it->path().filename().string()))
+            std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 } // namespace
@@ -229,7 +273,7 @@ void Promotion::onHttpRequestCompletedBigBanner(HttpClient*, const HttpResponse&
 
     store.setBool(keys::downloadBigBanner, false);
     downloadImageFromUrlForNewClient({bigPortraits_[0], bigLandscapes_[0]},
-                                     {gameName + "0.png", gameName + "1.png"}, kBigBannerBatch);
+                                     {pictureFile(true, 0), pictureFile(true, 1)}, kBigBannerBatch);
 }
 
 void Promotion::onHttpRequestCompletedMoreApps(HttpClient*, const HttpResponse& response) {
@@ -245,14 +289,21 @@ void Promotion::onHttpRequestCompletedMoreApps(HttpClient*, const HttpResponse& 
     if (moreNames_.empty() || moreImages_.empty() || moreLinks_.empty())
         return;
 
-    for (std::size_t i = 0; i < moreNames_.size() && i < moreLinks_.size(); ++i) {
-        store.setString(keys::moregameName + std::to_string(i), moreNames_[i]);
-        store.setString(keys::moregamelinkget + std::to_string(i), moreLinks_[i]);
-    }
+    // The popup shows kMoreAppsPictures apps; a longer feed would only fill the store.
+    const std::size_t apps = std::min(moreNames_.size(), moreLinks_.size());
+    const std::size_t kept = std::min<std::size_t>(apps, kMoreAppsPictures);
+    if (apps > kept)
+        log("promotion feed " + std::string(kMoreAppsDocument) + ": " +
+            std::to_string(apps - kept) + " apps past the " + std::to_string(kMoreAppsPictures) +
+            " the popup shows are not stored");
     std::vector<std::string> urls, names;
     for (std::size_t i = 0; i < moreImages_.size() && i < kMoreAppsPictures; ++i) {
         urls.push_back(moreImages_[i]);
-        names.push_back(keys::moregameName + std::to_string(i) + ".png");
+        names.push_back(pictureFile(false, i));
+    }
+    for (std::size_t i = 0; i < kept; ++i) {
+        store.setString(keys::moregameName + std::to_string(i), moreNames_[i]);
+        store.setString(keys::moregamelinkget + std::to_string(i), moreLinks_[i]);
     }
     store.setBool(keys::downloadmoreapps, false);
     downloadImageMoreAppFromUrl(urls, names, kMoreAppsBatch);
@@ -293,6 +344,8 @@ bool Promotion::allowedPictureUrl(const std::string& url) const {
 Downloader& Promotion::downloader() {
     Engine& current = Engine::current();
     if (!downloader_ || downloaderEngine_ != &current) {
+        // Nothing of ours is being fetched yet: whatever is half done is a killed run's.
+        removeLeftovers(current.files().writablePath());
         downloader_ = current.createDownloader();
         downloaderEngine_ = &current;
         // Its workers post to this engine's queue: they must stop before the engine goes.
@@ -341,7 +394,7 @@ void Promotion::startBatch(Batch batch, const std::vector<std::string>& urls,
             continue;
         }
         // Fetched beside the final file, and moved there only once it decodes.
-        const std::string incoming = finalPath + ".incoming-" + std::to_string(run.id);
+        const std::string incoming = finalPath + kIncomingMark + std::to_string(run.id);
         units[incoming] = DownloadUnit{source, incoming, urls[i]};
         pending_[incoming] = Pending{run.id, finalPath};
     }
@@ -403,7 +456,7 @@ void Promotion::successCallback(const std::string& url, const std::string& stora
         pending_.erase(it);
         Run* run = findRun(file.run);
         std::string error;
-        bool ok = decodePngFile(storagePath, &error).has_value();
+        bool ok = acceptPicture(storagePath, file.finalPath, error);
         if (!ok) {
             log("promotion picture " + url + " refused: " + error);
         } else if (std::rename(storagePath.c_str(), file.finalPath.c_str()) != 0) {
@@ -432,6 +485,38 @@ void Promotion::successCallback(const std::string& url, const std::string& stora
         finishRun(Batch::MoreApps);
 }
 
+bool Promotion::acceptPicture(const std::string& storagePath, const std::string& finalPath,
+                              std::string& error) const {
+    const auto size = readPngSizeFile(storagePath, &error, kMaxPictureSide);
+    if (!size)
+        return false;
+    auto bytes = [](const PictureSize& s) {
+        return std::size_t(s.width) * s.height * 4;
+    };
+    // What the others on disk take; the one this replaces goes.
+    const std::string folder = Engine::current().files().writablePath();
+    std::size_t total = bytes(*size);
+    for (const bool big : {true, false})
+        for (int i = 0; i < (big ? kBigBannerPictures : kMoreAppsPictures); ++i) {
+            const std::string held = folder + pictureFile(big, static_cast<std::size_t>(i));
+            if (held == finalPath)
+                continue;
+            std::error_code missing;
+            if (!std::filesystem::exists(held, missing))
+                continue;
+            if (const auto other = readPngSizeFile(held))
+                total += bytes(*other);
+        }
+    if (total > kMaxPicturesBytes) {
+        error = std::to_string(size->width) + " x " + std::to_string(size->height) +
+                " would take the promotion's pictures past " +
+                std::to_string(kMaxPicturesBytes >> 20) + " MiB";
+        return false;
+    }
+    // Whole and decodable, within the same side.
+    return decodePngFile(storagePath, &error, kMaxPictureSide).has_value();
+}
+
 void Promotion::finishRun(Batch batch) {
     // A batch's last report comes after all its files; with two batches of one kind in flight,
     // the oldest whose files are all in is the one that ended.
@@ -453,7 +538,7 @@ void Promotion::finishRun(Batch batch) {
     Settings& store = settings();
     if (batch == Batch::BigBanner) {
         const std::string stem = std::string(keys::downloadComplete1) + keys::gameName;
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < kBigBannerPictures; ++i)
             store.setBool(stem + std::to_string(i), true);
         store.setBool(keys::internetoff, true);
         store.setBool(keys::downloadBigBanner, true);

@@ -42,6 +42,13 @@ public:
     static constexpr const char* kBigBannerBatch = "portrait1";
     static constexpr const char* kMoreAppsBatch = "moreappsimages";
     static constexpr int kMoreAppsPictures = 11;
+    static constexpr int kBigBannerPictures = 2;
+    // The popups show a feed picture at most 640 x 380 points; more than this a side is refused
+    // from its header, before any pixel is decoded.
+    static constexpr int kMaxPictureSide = 1024;
+    // All the promotion's pictures on disk together, decoded: four at the full side, or the
+    // demo feed's thirteen six times over. A picture that would take them past it is refused.
+    static constexpr std::size_t kMaxPicturesBytes = std::size_t{16} << 20;
 
     // Created on the first call, never destroyed.
     static Promotion* instance();
@@ -123,6 +130,10 @@ private:
     void request(Batch batch);
     void startBatch(Batch batch, const std::vector<std::string>& urls,
                     const std::vector<std::string>& fileNames, const std::string& batchId);
+    // Whether the picture fetched into `storagePath` may replace `finalPath`: within the side,
+    // the promotion's total and whole; says why not in `error`.
+    bool acceptPicture(const std::string& storagePath, const std::string& finalPath,
+                       std::string& error) const;
     // Whether a picture URL from the feed may be fetched.
     bool allowedPictureUrl(const std::string& url) const;
     bool fileFeed() const;

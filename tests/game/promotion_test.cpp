@@ -142,12 +142,13 @@ std::vector<FeedCase> feedCases() {
          bigOk + std::vector<std::string>{"gameName0=Bubble Bath", "gameName1=Sock Sorter"},
          {"gameName0.png=21", "gameName1.png=22"},
          2},
-        {"fourteen names store fourteen entries and fetch eleven pictures",
+        {"fourteen names store the eleven the popup shows and fetch eleven pictures",
          "/feed/",
          {},
          moreAppsDoc(14, 14),
-         {"moregameName0=App 0", "moregameName13=App 13",
-          "moregamelinkget13=market://details?id=app13", "moregameName14=<unset>",
+         {"moregameName0=App 0", "moregameName10=App 10",
+          "moregamelinkget10=market://details?id=app10", "moregameName11=<unset>",
+          "moregamelinkget11=<unset>", "moregameName13=<unset>",
           "ImagePathmoregameName10.png=~moregameName10.png", "ImagePathmoregameName11.png=<unset>",
           "downloadmoreapps=true", "downloadCompletemoregameName10=true",
           "downloadCompletemoregameName11=<unset>"},
@@ -539,6 +540,163 @@ TEST_F(PromotionAddress, AFileFeedFetchesPicturesOfItsOwnFolderOnly) {
         << "a refused picture fails the batch";
     EXPECT_EQ(engine::settings().getString("moregameName6", ""), "App 6");
 }
+
+// A file:// feed in the test's own content folder, for cases that need no server.
+class OfflineFeed : public PromotionAddress {
+protected:
+    void SetUp() override {
+        PromotionAddress::SetUp();
+        root = fs::path(env.writableDir()).parent_path().parent_path() / "content";
+        fs::create_directories(root / "promotion" / "feed" / "pictures");
+        Promotion::instance()->setFeedBase(Promotion::offlineFeedBase(root.string()));
+    }
+
+    void writeMoreApps(const std::string& document) {
+        std::ofstream(root / "promotion" / "feed" / "mobileGameAd2.xml") << document;
+    }
+
+    void writePicture(const std::string& name, int width, int height) {
+        engine::Image image{width, height,
+                            std::vector<std::uint8_t>(std::size_t(width) * height * 4, 7)};
+        ASSERT_TRUE(engine::writePngFile((root / "promotion" / "feed" / "pictures" / name).string(),
+                                         image));
+    }
+
+    // Requests the more-apps document and waits until every transfer and report is done.
+    void fetchMoreApps() {
+        Promotion::instance()->callforMoreApps();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        do {
+            env.frames(1);
+        } while (!(env.engine().network().idle() && env.engine().mainThread().empty()) &&
+                 std::chrono::steady_clock::now() < deadline);
+    }
+
+    bool logged(const std::string& text) const {
+        const auto lines = env.logLines();
+        return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    }
+
+    fs::path root;
+};
+
+TEST_F(OfflineFeed, AFeedOfThousandsOfAppsStoresTheElevenThePopupShows) {
+    writePicture("a.png", 20, 15);
+    std::string doc = "<apps>\n";
+    for (int i = 0; i < 4000; ++i)
+        doc += "<app><name>App " + std::to_string(i) + "</name>" +
+               (i < 11 ? "<image>pictures/a.png</image>" : "") + "<link>market://details?id=app" +
+               std::to_string(i) + "</link></app>\n";
+    writeMoreApps(doc + "</apps>\n");
+    fetchMoreApps();
+
+    std::vector<std::string> pairs;
+    for (const auto& entry : engine::settings().entries())
+        if (entry.key.rfind(keys::moregameName, 0) == 0 ||
+            entry.key.rfind(keys::moregamelinkget, 0) == 0)
+            pairs.push_back(entry.key);
+    EXPECT_EQ(pairs.size(), 2u * Promotion::kMoreAppsPictures);
+    EXPECT_EQ(engine::settings().getString("moregameName10", ""), "App 10");
+    EXPECT_EQ(engine::settings().getString("moregamelinkget10", ""), "market://details?id=app10");
+    EXPECT_TRUE(logged("promotion feed mobileGameAd2.xml: 3989 apps past the 11 the popup shows "
+                       "are not stored"));
+    EXPECT_TRUE(engine::settings().getBool(keys::downloadmoreapps, false));
+}
+
+// A kill mid-download leaves the files a picture is fetched into; the next run removes its own
+// before its first batch, and nothing else.
+TEST_F(OfflineFeed, LeftoversOfAKilledRunGoBeforeTheFirstBatch) {
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"moregameName3.png.incoming-7.part-Ab12Cd", true},
+        {"gameName1.png.incoming-12.part-000000", true},
+        {"moregameName3.png.incoming-7", true},
+        {"gameName0.png.incoming-12", true},
+        {"moregameName3.png", false},
+        {"photo.png.incoming-3", false},
+        {"moregameName3.png.incoming-", false},
+        {"moregameNameX.png.incoming-3", false},
+        {"moregameName3.jpg.incoming-3", false},
+        {"settings.sqlite.part", false},
+    };
+    for (const auto& entry : files)
+        std::ofstream(env.writableDir() + entry.first) << "half";
+    writePicture("a.png", 20, 15);
+    writeMoreApps(moreAppsWithImages({"pictures/a.png"}));
+    fetchMoreApps();
+
+    for (const auto& [name, removed] : files)
+        EXPECT_EQ(fs::exists(env.writableDir() + name), !removed) << name;
+    EXPECT_TRUE(fs::exists(env.writableDir() + "moregameName0.png")) << "the batch still ran";
+    EXPECT_TRUE(logged("removed 2 partial downloads left in "));
+}
+
+struct PictureBudgetCase {
+    const char* name;
+    std::vector<std::pair<int, int>> feed; // width and height of each more-apps picture
+    std::vector<std::pair<int, int>> held; // the big banner's pictures already on disk
+    std::size_t accepted;                  // how many of the feed's pictures arrive
+    const char* expectedLog;               // a part of a log line; "" when all arrive
+};
+
+class FeedPictureBudget : public OfflineFeed,
+                          public ::testing::WithParamInterface<PictureBudgetCase> {};
+
+TEST_P(FeedPictureBudget, RefusesPicturesPastTheSideOrTheTotal) {
+    const PictureBudgetCase& c = GetParam();
+    std::vector<std::string> images;
+    for (std::size_t i = 0; i < c.feed.size(); ++i) {
+        writePicture(std::to_string(i) + ".png", c.feed[i].first, c.feed[i].second);
+        images.push_back("pictures/" + std::to_string(i) + ".png");
+    }
+    for (std::size_t i = 0; i < c.held.size(); ++i) {
+        engine::Image image{
+            c.held[i].first, c.held[i].second,
+            std::vector<std::uint8_t>(std::size_t(c.held[i].first) * c.held[i].second * 4, 3)};
+        ASSERT_TRUE(engine::writePngFile(
+            env.writableDir() + "gameName" + std::to_string(i) + ".png", image));
+    }
+    writeMoreApps(moreAppsWithImages(images));
+    fetchMoreApps();
+
+    std::size_t arrived = 0;
+    for (std::size_t i = 0; i < c.feed.size(); ++i)
+        arrived += fs::exists(env.writableDir() + "moregameName" + std::to_string(i) + ".png");
+    EXPECT_EQ(arrived, c.accepted);
+    EXPECT_EQ(engine::settings().getBool(keys::downloadmoreapps, false),
+              c.accepted == c.feed.size());
+    if (*c.expectedLog) {
+        EXPECT_TRUE(logged(c.expectedLog)) << "no log line with: " << c.expectedLog;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedPictureBudget,
+    ::testing::Values(
+        PictureBudgetCase{"FullSide", {{1024, 1024}, {200, 150}}, {}, 2, ""},
+        PictureBudgetCase{"TooWide",
+                          {{1025, 5}, {200, 150}},
+                          {},
+                          1,
+                          "1025 x 5 is larger than 1024 points a side"},
+        PictureBudgetCase{"TooTall", {{5, 1025}}, {}, 0, "5 x 1025 is larger than 1024"},
+        PictureBudgetCase{"FourFullPicturesFillTheTotal",
+                          {{1024, 1024}, {1024, 1024}, {1024, 1024}, {1024, 1024}},
+                          {},
+                          4,
+                          ""},
+        PictureBudgetCase{"AFifthGoesPastIt",
+                          {{1024, 1024}, {1024, 1024}, {1024, 1024}, {1024, 1024}, {1024, 1024}},
+                          {},
+                          4,
+                          "1024 x 1024 would take the promotion's pictures past 16 MiB"},
+        PictureBudgetCase{"TheBigBannersCount",
+                          {{1024, 1024}, {1024, 1024}, {1024, 1024}},
+                          {{1024, 1024}, {1024, 1024}},
+                          2,
+                          "past 16 MiB"}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The downloader's workers must not outlive the engine whose queue they post to.
 TEST(PromotionShutdown, EndingTheEngineMidBatchStopsTheBatch) {
