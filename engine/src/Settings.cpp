@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sqlite3.h>
 #include <utility>
 
 // Layout: one row per key, `type` says how to read `value` (0 bool, 1 int, 2 string).
-// WAL with synchronous=FULL: every write is its own transaction and is fsynced before it
-// returns, so it outlives a killed process and a power cut alike. Settings change rarely, so
-// the fsync per write costs nothing that matters.
+// WAL with synchronous=NORMAL: a commit is written to the WAL before the write returns, so it
+// outlives a killed process, but it is synced to the disk only at a checkpoint. A power cut or
+// system crash may therefore lose the writes since the last checkpoint (the system writes
+// dirty pages back within half a minute anyway), never the store's consistency. A sync per
+// write would block the frame on every flag the game sets; settings are flags and progress.
 //
 // A store we cannot read (damaged pages, not a database, a table we do not understand) is
 // renamed to "settings.sqlite.corrupt-<n>" together with its -wal, -shm and -journal, so
@@ -31,6 +34,9 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 100; // another writer means a tool is poking at the file
 constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
+// A WAL goes aside with its index, a rollback journal alone.
+constexpr std::array<const char*, 2> kWalAndIndex = {"-wal", "-shm"};
+constexpr std::array<const char*, 1> kJournal = {"-journal"};
 
 enum class Type : int { Bool = 0, Int = 1, String = 2 };
 
@@ -70,6 +76,20 @@ std::optional<bool> parseBool(std::string_view text) {
 
 // Errors that say the file's contents are not a store we can use, as opposed to the
 // environment failing us (I/O, locks, permissions, memory), which moving the file won't fix.
+// Errors that will not go away by trying again this session: a store we may read but not
+// write, as in a read-only folder.
+bool isReadOnly(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isDamage(int rc) {
     switch (rc & 0xff) {
     case SQLITE_CORRUPT:
@@ -159,12 +179,18 @@ struct Settings::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     std::map<std::string, Value, std::less<>> values;
+    int batchDepth = 0;
+    bool inTransaction = false;
+    // What the keys written in the open transaction held before it (nothing: absent).
+    std::map<std::string, std::optional<Value>, std::less<>> beforeBatch;
 
     ~Impl() { close(); }
 
     void close() {
         sqlite3_finalize(std::exchange(upsert, nullptr));
-        sqlite3_close(std::exchange(db, nullptr));
+        sqlite3_close(std::exchange(db, nullptr)); // rolls back an open transaction
+        inTransaction = false;
+        beforeBatch.clear();
     }
 
     std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -195,8 +221,9 @@ struct Settings::Impl {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
         // Switching to WAL reads the header first, so this is where "not a database" shows.
-        for (const char* pragma :
-             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cell_size_check=ON"}) {
+        // The sync level comes first so that a new store's switch syncs no more than it needs.
+        for (const char* pragma : {"PRAGMA synchronous=NORMAL", "PRAGMA journal_mode=WAL",
+                                   "PRAGMA cell_size_check=ON"}) {
             Statement statement(db, pragma);
             rc = statement.prepareResult();
             while (rc == SQLITE_OK || rc == SQLITE_ROW)
@@ -206,7 +233,10 @@ struct Settings::Impl {
         }
 
         {
-            Statement check(db, "PRAGMA quick_check");
+            // The full check, not quick_check: only it compares keys against the table's
+            // order, which a garbled key breaks. On a store of a few hundred keys it costs
+            // well under a millisecond.
+            Statement check(db, "PRAGMA integrity_check");
             rc = check.prepareResult();
             std::string problems;
             while (rc == SQLITE_OK || rc == SQLITE_ROW) {
@@ -220,9 +250,9 @@ struct Settings::Impl {
                     problems += (problems.empty() ? "" : "; ") + line;
             }
             if (rc != SQLITE_DONE)
-                return failure(rc, "quick_check");
+                return failure(rc, "integrity_check");
             if (!problems.empty())
-                return OpenFailure{true, "quick_check: " + problems.substr(0, 200)};
+                return OpenFailure{true, "integrity_check: " + problems.substr(0, 200)};
         }
 
         rc = sqlite3_exec(db,
@@ -303,7 +333,7 @@ struct Settings::Impl {
     // Renames the named companions of the store to the same aside base. Appends what moved
     // where to `moved`; returns an error text when a rename failed.
     std::optional<std::string> moveAside(const std::string& base,
-                                         std::initializer_list<const char*> suffixes,
+                                         std::span<const char* const> suffixes,
                                          std::string& moved) const {
         for (const char* suffix : suffixes) {
             const std::string from = path + suffix;
@@ -341,7 +371,7 @@ struct Settings::Impl {
         auto note = [&](const std::string& what) {
             damage += (damage.empty() ? "" : "; ") + what;
         };
-        auto quarantine = [&](std::initializer_list<const char*> suffixes) {
+        auto quarantine = [&](std::span<const char* const> suffixes) {
             if (base.empty())
                 base = asideBase();
             if (auto problem = moveAside(base, suffixes, moved)) {
@@ -352,16 +382,16 @@ struct Settings::Impl {
         };
 
         bool usable = true;
-        if (auto why = sidecarProblem()) {
-            note(*why);
-            usable = quarantine({"-wal", "-shm"});
+        if (auto problem = sidecarProblem()) {
+            note(problem->what);
+            usable = quarantine(problem->moved);
         }
         if (usable) {
             auto failed = open();
             if (failed && failed->damaged) {
                 note(path + ": " + failed->reason);
                 storeMoved = true;
-                usable = quarantine({"", "-wal", "-shm", "-journal"});
+                usable = quarantine(kCompanions);
                 if (usable)
                     failed = open();
             }
@@ -384,33 +414,96 @@ struct Settings::Impl {
         log(line);
     }
 
-    // The -wal and -shm are SQLite's; a directory there or a WAL header that does not check
-    // out would make it fail or silently drop the file.
-    std::optional<std::string> sidecarProblem() const {
-        for (const char* suffix : {"-wal", "-shm"}) {
+    struct SidecarProblem {
+        std::string what;
+        std::span<const char* const> moved;
+    };
+
+    // The sidecars are SQLite's; a directory in the place of one, or a WAL header that does
+    // not check out, would make it fail or silently drop the file.
+    std::optional<SidecarProblem> sidecarProblem() const {
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             std::error_code ec;
             const std::string file = path + suffix;
             if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_regular_file(file, ec))
-                return file + ": not a regular file";
+                return SidecarProblem{file + ": not a regular file",
+                                      suffix == std::string_view("-journal")
+                                          ? std::span<const char* const>(kJournal)
+                                          : std::span<const char* const>(kWalAndIndex)};
         }
         if (auto why = walHeaderProblem(path + "-wal"))
-            return path + "-wal: " + *why;
+            return SidecarProblem{path + "-wal: " + *why, kWalAndIndex};
         return std::nullopt;
     }
 
+    void beginBatch() {
+        if (batchDepth++ > 0 || !db)
+            return;
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+            inTransaction = true;
+        else
+            log("settings: cannot start a batch in " + path + " (" + error() +
+                "); writing one at a time");
+    }
+
+    void endBatch() {
+        if (--batchDepth > 0 || !inTransaction)
+            return;
+        inTransaction = false;
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            beforeBatch.clear();
+            return;
+        }
+        const std::string message = error();
+        const std::size_t count = abandonBatch();
+        log("settings: could not store " + std::to_string(count) + " settings in " + path + " (" +
+            message + "); keeping the old values");
+    }
+
+    // Rolls the open transaction back and gives the values written in it their old ones.
+    // Returns how many keys went back.
+    std::size_t abandonBatch() {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        inTransaction = false;
+        const std::size_t count = beforeBatch.size();
+        for (auto& [key, old] : beforeBatch) {
+            if (old)
+                values.insert_or_assign(key, std::move(*old));
+            else
+                values.erase(key);
+        }
+        beforeBatch.clear();
+        return count;
+    }
+
+    static void traceSetting(std::string_view key, const Value& value) {
+        const char* type = typeName(typeOf(value));
+        if (const auto* flag = std::get_if<bool>(&value))
+            trace("setting", {{"key", key}, {"type", type}, {"value", *flag}});
+        else if (const auto* number = std::get_if<std::int32_t>(&value))
+            trace("setting", {{"key", key}, {"type", type}, {"value", *number}});
+        else
+            trace("setting", {{"key", key},
+                              {"type", type},
+                              {"value", std::string_view(std::get<std::string>(value))}});
+    }
+
     bool write(std::string_view key, Value value) {
-        const Type type = typeOf(value);
         if (!upsert) {
-            log("settings: \"" + std::string(key) +
-                "\" not stored, no settings file is open; kept in memory for this session");
+            // Opening said once that values live in memory only.
             values.insert_or_assign(std::string(key), std::move(value));
             return false;
+        }
+        if (const Value* old = find(key); old && *old == value) {
+            traceSetting(key, *old);
+            return true;
         }
         sqlite3_reset(upsert);
         // An empty view may carry a null pointer, which SQLite would store as NULL.
         sqlite3_bind_text64(upsert, 1, key.empty() ? "" : key.data(), key.size(), SQLITE_TRANSIENT,
                             SQLITE_UTF8);
-        sqlite3_bind_int(upsert, 2, static_cast<int>(type));
+        sqlite3_bind_int(upsert, 2, static_cast<int>(typeOf(value)));
         if (const auto* text = std::get_if<std::string>(&value))
             sqlite3_bind_text64(upsert, 3, text->c_str(), text->size(), SQLITE_TRANSIENT,
                                 SQLITE_UTF8);
@@ -419,29 +512,41 @@ struct Settings::Impl {
         else
             sqlite3_bind_int(upsert, 3, std::get<std::int32_t>(value));
 
-        // Autocommit: the statement is its own transaction.
+        // Outside a batch the statement is its own transaction.
         const int rc = sqlite3_step(upsert);
         if (rc != SQLITE_DONE) {
             const std::string message = error();
             sqlite3_reset(upsert);
-            if (!sqlite3_get_autocommit(db))
+            if (isReadOnly(rc)) {
+                log("settings: cannot write " + path + " (" + message +
+                    "); settings are kept in memory only");
+                close();
+                values.insert_or_assign(std::string(key), std::move(value));
+                return false;
+            }
+            std::string line = "settings: could not store \"" + std::string(key) + "\" in " + path +
+                               " (" + message + "); keeping the old value";
+            if (inTransaction) {
+                if (const std::size_t count = abandonBatch())
+                    line += " and the old values of the " + std::to_string(count) +
+                            " written before it in this batch";
+            } else if (!sqlite3_get_autocommit(db)) {
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            log("settings: could not store \"" + std::string(key) + "\" in " + path + " (" +
-                message + "); keeping the old value");
+            }
+            log(line);
             return false;
         }
         sqlite3_reset(upsert);
 
+        if (inTransaction)
+            beforeBatch.try_emplace(std::string(key), optionalCopy(find(key)));
         auto& stored = values.insert_or_assign(std::string(key), std::move(value)).first->second;
-        if (const auto* flag = std::get_if<bool>(&stored))
-            trace("setting", {{"key", key}, {"type", typeName(type)}, {"value", *flag}});
-        else if (const auto* number = std::get_if<std::int32_t>(&stored))
-            trace("setting", {{"key", key}, {"type", typeName(type)}, {"value", *number}});
-        else
-            trace("setting", {{"key", key},
-                              {"type", typeName(type)},
-                              {"value", std::string_view(std::get<std::string>(stored))}});
+        traceSetting(key, stored);
         return true;
+    }
+
+    static std::optional<Value> optionalCopy(const Value* value) {
+        return value ? std::optional<Value>(*value) : std::nullopt;
     }
 
     const Value* find(std::string_view key) const {
@@ -516,6 +621,14 @@ std::vector<Settings::Entry> Settings::entries() const {
     for (const auto& [key, value] : impl_->values)
         result.push_back({key, value});
     return result;
+}
+
+Settings::Batch::Batch(Settings& settings) : settings_(settings) {
+    settings_.impl_->beginBatch();
+}
+
+Settings::Batch::~Batch() {
+    settings_.impl_->endBatch();
 }
 
 const std::string& Settings::path() const {

@@ -51,13 +51,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
         files().addSearchPath(path);
 
     Settings& store = settings();
-    store.setBool(keys::justOnce, true);
-    Scene* first = Policy::createScene();
-    store.setBool(keys::isAdLoaded, false);
-    store.setBool(keys::unityAdLoaded, false);
-    bridge::SendMessageWithParams("loadAdMobBanner");
-    for (const char* key : kClearedAtLaunch)
-        store.setBool(key, false);
+    Scene* first = nullptr;
+    {
+        // The launch's defaults, the first scene's among them, in one transaction.
+        Settings::Batch defaults(store);
+        store.setBool(keys::justOnce, true);
+        first = Policy::createScene();
+        store.setBool(keys::isAdLoaded, false);
+        store.setBool(keys::unityAdLoaded, false);
+        bridge::SendMessageWithParams("loadAdMobBanner");
+        for (const char* key : kClearedAtLaunch)
+            store.setBool(key, false);
+    }
     Promotion::instance()->callforMoreApps();
     Promotion::instance()->callForLinks();
     // The first scene's construction has written the per-launch settings either way.

@@ -28,13 +28,16 @@ bool Splash::init() {
         return false;
     textures().removeAllTextures();
     Settings& store = settings();
-    for (const char* key : {keys::rulesMetaResponce, keys::rulesExitMetaResponce,
-                            keys::exitImagePath, keys::adImagePath, keys::newImagePath})
-        store.setString(key, "NULL");
-    store.setBool(keys::laodingImages, true);
-    for (const char* key : {keys::downloadAdImageComplete, keys::downloadExitImageComplete,
-                            keys::downloadThumbImageComplete, keys::status})
-        store.setBool(key, false);
+    {
+        Settings::Batch defaults(store);
+        for (const char* key : {keys::rulesMetaResponce, keys::rulesExitMetaResponce,
+                                keys::exitImagePath, keys::adImagePath, keys::newImagePath})
+            store.setString(key, "NULL");
+        store.setBool(keys::laodingImages, true);
+        for (const char* key : {keys::downloadAdImageComplete, keys::downloadExitImageComplete,
+                                keys::downloadThumbImageComplete, keys::status})
+            store.setBool(key, false);
+    }
     showLoading();
     return true;
 }

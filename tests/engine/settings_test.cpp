@@ -313,12 +313,12 @@ TEST(Settings, WithoutAWritableDirectoryValuesLiveInMemory) {
     EXPECT_NE(log.lines()[0].find(unusable), std::string::npos) << log.lines()[0];
     EXPECT_EQ(settings.getInt("level", 3), 3);
 
+    EXPECT_NE(log.lines()[0].find("memory only"), std::string::npos) << log.lines()[0];
+
     log.clear();
     EXPECT_FALSE(settings.setInt("level", 4)) << "nothing was committed";
     EXPECT_FALSE(settings.setString("name", "Pip"));
-    ASSERT_EQ(log.lines().size(), 2u) << "every write logs:\n" << log.all();
-    EXPECT_NE(log.lines()[0].find("level"), std::string::npos) << log.lines()[0];
-    EXPECT_NE(log.lines()[1].find("name"), std::string::npos) << log.lines()[1];
+    EXPECT_TRUE(log.lines().empty()) << "the line at opening said it all:\n" << log.all();
     EXPECT_EQ(settings.getInt("level", 3), 4);
     EXPECT_EQ(settings.getString("name", ""), "Pip");
     EXPECT_EQ(settings.entries().size(), 2u);
@@ -360,7 +360,7 @@ std::vector<std::string> asideFiles(const TempDir& dir) {
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();
         if (name != "settings.sqlite" && name != "settings.sqlite-wal" &&
-            name != "settings.sqlite-shm")
+            name != "settings.sqlite-shm" && name != "settings.sqlite-journal")
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -496,6 +496,21 @@ INSTANTIATE_TEST_SUITE_P(
                    writeFile(d.store() + "-wal", garbage(5000));
                },
                true, false},
+        Damage{"garbled key",
+               [](const TempDir& d) {
+                   std::string bytes = readFile(d.store());
+                   const std::size_t at = bytes.find("key123");
+                   ASSERT_NE(at, std::string::npos);
+                   bytes[at + 2] = 'z'; // "kez123" now sorts after "key199"
+                   writeFile(d.store(), bytes);
+               },
+               true, false},
+        Damage{"directory in place of the WAL",
+               [](const TempDir& d) { fs::create_directory(d.store() + "-wal"); }, true, true},
+        Damage{"directory in place of the shared-memory index",
+               [](const TempDir& d) { fs::create_directory(d.store() + "-shm"); }, true, true},
+        Damage{"directory in place of the rollback journal",
+               [](const TempDir& d) { fs::create_directory(d.store() + "-journal"); }, true, true},
         Damage{"empty file", [](const TempDir& d) { writeFile(d.store(), ""); }, false, false},
         Damage{"garbage shared-memory index",
                [](const TempDir& d) { writeFile(d.store() + "-shm", garbage(32768)); }, false,
@@ -556,6 +571,8 @@ public:
 
     int writeError = SQLITE_OK;
     int syncError = SQLITE_OK;
+    // As in a read-only folder: files that exist open for reading only, new ones not at all.
+    bool readOnlyFolder = false;
 
 private:
     // Files of different kinds come with different method tables; each gets a copy whose
@@ -567,6 +584,12 @@ private:
 
     static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out) {
         FaultyDisk& self = *current_;
+        if (self.readOnlyFolder && name) {
+            std::error_code ec;
+            if (!fs::exists(name, ec))
+                return SQLITE_CANTOPEN;
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        }
         const int rc = self.base_->xOpen(self.base_, name, file, flags, out);
         if (rc != SQLITE_OK || !file->pMethods)
             return rc;
@@ -608,6 +631,9 @@ struct WriteFault {
     const char* name;
     // Makes writes fail; returns what undoes it.
     std::function<std::function<void()>(FaultyDisk&, const std::string& store)> apply;
+    // A commit is written before it returns but synced only at a checkpoint, so a failing
+    // sync does not fail it: it stands, as it would after a kill.
+    bool failsTheWrite = true;
 };
 
 void PrintTo(const WriteFault& fault, std::ostream* out) {
@@ -630,23 +656,29 @@ TEST_P(FailedWrite, KeepsTheOldValueAndLogs) {
         trace.events.clear();
 
         const auto undo = GetParam().apply(disk, dir.store());
-        EXPECT_FALSE(settings.setInt("level", 4));
-        EXPECT_FALSE(settings.setString("name", "Zoë"));
+        const bool fails = GetParam().failsTheWrite;
+        EXPECT_EQ(settings.setInt("level", 4), !fails);
+        EXPECT_EQ(settings.setString("name", "Zoë"), !fails);
         undo();
 
-        EXPECT_EQ(settings.getInt("level", 0), 3);
-        EXPECT_EQ(settings.getString("name", ""), "Pip");
-        EXPECT_TRUE(trace.events.empty()) << "a failed write is not traced";
-        ASSERT_EQ(log.lines().size(), 2u) << log.all();
-        EXPECT_NE(log.lines()[0].find("level"), std::string::npos) << log.lines()[0];
-        EXPECT_NE(log.lines()[1].find("name"), std::string::npos) << log.lines()[1];
+        EXPECT_EQ(settings.getInt("level", 0), fails ? 3 : 4);
+        EXPECT_EQ(settings.getString("name", ""), fails ? "Pip" : "Zoë");
+        if (fails) {
+            EXPECT_TRUE(trace.events.empty()) << "a failed write is not traced";
+            ASSERT_EQ(log.lines().size(), 2u) << log.all();
+            EXPECT_NE(log.lines()[0].find("level"), std::string::npos) << log.lines()[0];
+            EXPECT_NE(log.lines()[1].find("name"), std::string::npos) << log.lines()[1];
+        } else {
+            EXPECT_EQ(trace.events.size(), 2u);
+            EXPECT_TRUE(log.lines().empty()) << log.all();
+        }
         EXPECT_TRUE(settings.setBool("sound", true)) << "the store works again";
     }
     log.clear();
     Settings reopened(dir.path());
     EXPECT_TRUE(log.lines().empty()) << log.all();
-    EXPECT_EQ(reopened.getInt("level", 0), 3);
-    EXPECT_EQ(reopened.getString("name", ""), "Pip");
+    EXPECT_EQ(reopened.getInt("level", 0), GetParam().failsTheWrite ? 3 : 4);
+    EXPECT_EQ(reopened.getString("name", ""), GetParam().failsTheWrite ? "Pip" : "Zoë");
     EXPECT_TRUE(reopened.getBool("sound", false));
 }
 
@@ -667,7 +699,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](FaultyDisk& disk, const std::string&) {
                        disk.syncError = SQLITE_IOERR_FSYNC;
                        return std::function<void()>([&disk] { disk.syncError = SQLITE_OK; });
-                   }},
+                   },
+                   false},
         WriteFault{"locked_by_another_writer",
                    [](FaultyDisk&, const std::string& store) {
                        sqlite3* other = nullptr;
@@ -680,3 +713,167 @@ INSTANTIATE_TEST_SUITE_P(
                        });
                    }}),
     [](const testing::TestParamInfo<WriteFault>& row) { return std::string(row.param.name); });
+
+TEST(Settings, WritingTheStoredValueAgainTouchesNoFile) {
+    TempDir dir;
+    FaultyDisk disk;
+    TraceRecorder trace;
+    LogCapture log;
+    Settings settings(dir.path());
+    struct Case {
+        const char* key;
+        Value first;
+        Value again;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"sound", true, true, true},
+        {"level", std::int32_t{4}, std::int32_t{4}, true},
+        {"name", std::string("Pip"), std::string("Pip"), true},
+        {"stage", std::int32_t{4}, std::int32_t{5}, false},
+        {"flag", std::int32_t{1}, true, false}, // the same reading, another type: stored anew
+        {"text", std::string("1"), std::int32_t{1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        disk.writeError = SQLITE_OK;
+        ASSERT_TRUE(set(settings, c.key, c.first));
+        trace.events.clear();
+        log.clear();
+        disk.writeError = SQLITE_IOERR_WRITE; // from here any write to a file fails
+        EXPECT_EQ(set(settings, c.key, c.again), c.unchanged);
+        EXPECT_EQ(stored(settings, c.key), c.unchanged ? c.again : c.first);
+        EXPECT_EQ(trace.events.size(), c.unchanged ? 1u : 0u) << "traced as any write";
+        EXPECT_EQ(log.lines().size(), c.unchanged ? 0u : 1u) << log.all();
+    }
+}
+
+TEST(Settings, AReadOnlyFolderGivesOneLine) {
+    for (const bool storeExists : {false, true}) {
+        SCOPED_TRACE(storeExists ? "a store from before" : "no store yet");
+        TempDir dir;
+        if (storeExists) {
+            Settings settings(dir.path());
+            ASSERT_TRUE(settings.setInt("level", 3));
+        }
+        FaultyDisk disk;
+        disk.readOnlyFolder = true;
+        LogCapture log;
+        {
+            Settings settings(dir.path());
+            for (std::int32_t i = 0; i < 50; ++i)
+                EXPECT_FALSE(settings.setInt("count", i)) << "nothing can be committed";
+            EXPECT_EQ(settings.getInt("count", -1), 49) << "kept in memory for the session";
+        }
+        ASSERT_EQ(log.lines().size(), 1u) << log.all();
+        EXPECT_NE(log.lines()[0].find(dir.store()), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("memory only"), std::string::npos) << log.lines()[0];
+
+        disk.readOnlyFolder = false;
+        Settings reopened(dir.path());
+        EXPECT_EQ(reopened.getInt("level", -1), storeExists ? 3 : -1) << "the store is untouched";
+        EXPECT_EQ(reopened.getInt("count", -1), -1);
+    }
+}
+
+// --- Batches --------------------------------------------------------------------------------
+
+namespace {
+
+// Rows another connection sees: only what has been committed.
+int committedRows(const std::string& store) {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM settings", -1, &count, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+TEST(SettingsBatch, WritesAreCommittedTogetherWhenTheOutermostBatchEnds) {
+    TempDir dir;
+    TraceRecorder trace;
+    Settings settings(dir.path());
+    ASSERT_TRUE(settings.setInt("before", 1));
+    {
+        Settings::Batch outer(settings);
+        EXPECT_TRUE(settings.setInt("a", 1));
+        {
+            Settings::Batch inner(settings);
+            EXPECT_TRUE(settings.setBool("b", true));
+        }
+        EXPECT_EQ(committedRows(dir.store()), 1) << "an inner batch's end commits nothing";
+        EXPECT_TRUE(settings.getBool("b", false)) << "reads see the batch's writes at once";
+    }
+    EXPECT_EQ(committedRows(dir.store()), 3);
+    EXPECT_EQ(trace.events.size(), 3u) << "each write is traced when it is made";
+    Settings reopened(dir.path());
+    EXPECT_EQ(reopened.getInt("a", 0), 1);
+}
+
+TEST(SettingsBatch, AFailedBatchGivesBackTheOldValues) {
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>(FaultyDisk&, const std::string& store)> fault;
+        bool atCommit; // the fault comes just before the batch ends, else before it starts
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"the disk fills before the commit",
+         [](FaultyDisk& disk, const std::string&) {
+             disk.writeError = SQLITE_FULL;
+             return std::function<void()>([&disk] { disk.writeError = SQLITE_OK; });
+         },
+         true, 1},
+        {"another writer holds the store",
+         [](FaultyDisk&, const std::string& store) {
+             sqlite3* other = nullptr;
+             EXPECT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             return std::function<void()>([other] {
+                 sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                 sqlite3_close(other);
+             });
+         },
+         false, 2}, // each write in it fails on its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FaultyDisk disk;
+        LogCapture log;
+        {
+            Settings settings(dir.path());
+            ASSERT_TRUE(settings.setInt("level", 3));
+            std::function<void()> undo;
+            {
+                if (!c.atCommit)
+                    undo = c.fault(disk, dir.store());
+                Settings::Batch batch(settings);
+                settings.setInt("level", 4);
+                settings.setString("name", "Pip");
+                if (c.atCommit)
+                    undo = c.fault(disk, dir.store());
+            }
+            undo();
+            EXPECT_EQ(settings.getInt("level", 0), 3);
+            EXPECT_EQ(settings.getString("name", "none"), "none");
+            EXPECT_EQ(log.lines().size(), c.lines) << log.all();
+            EXPECT_NE(log.all().find("keeping the old value"), std::string::npos) << log.all();
+            EXPECT_TRUE(settings.setBool("sound", true)) << "the store works again";
+        }
+        Settings reopened(dir.path());
+        EXPECT_EQ(reopened.getInt("level", 0), 3);
+        EXPECT_EQ(reopened.getString("name", "none"), "none");
+        EXPECT_TRUE(reopened.getBool("sound", false));
+    }
+}

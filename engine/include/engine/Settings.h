@@ -1,6 +1,7 @@
 #pragma once
 // The stored settings: bool, int and string values by key, kept in SQLite in the writable
-// directory. Every write is committed before it returns; reads come from an in-memory copy.
+// directory. Every write is committed before it returns (a batch's when the batch ends) and
+// survives the process being killed; reads come from an in-memory copy.
 
 #include <cstdint>
 #include <map>
@@ -22,7 +23,9 @@ public:
 
     // Opens (or creates) "settings.sqlite" in `directory` (which ends with a separator).
     // A store that cannot be read is moved aside with one log line and replaced by an empty
-    // one; if no store can be opened at all, values live in memory only and every write logs.
+    // one; if no store can be opened at all, values live in memory only, which one log line
+    // says. A store that turns out not to be writable (a read-only folder) goes the same way
+    // at its first write.
     explicit Settings(std::string directory);
     ~Settings();
     Settings(const Settings&) = delete;
@@ -35,10 +38,26 @@ public:
     std::string getString(std::string_view key, std::string_view fallback) const;
 
     // Writes through to disk in one transaction. Returns false (and logs, keeping the old
-    // value) when the write could not be committed.
+    // value) when the write could not be committed. Writing the value already stored touches
+    // no file but is traced like any write.
     bool setBool(std::string_view key, bool value);
     bool setInt(std::string_view key, std::int32_t value);
     bool setString(std::string_view key, std::string_view value);
+
+    // While one is alive, writes share a single transaction, committed when the outermost
+    // batch ends: many writes cost one sync. Inside a batch a write is on disk only once the
+    // batch has ended; if the commit fails, every value written in it goes back to what it
+    // was, with one log line.
+    class Batch {
+    public:
+        explicit Batch(Settings& settings);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Settings& settings_;
+    };
 
     // Every stored value, ordered by key.
     std::vector<Entry> entries() const;
