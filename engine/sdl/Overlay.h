@@ -4,6 +4,7 @@
 // them. The game area is (0, 0) to the design size; a band an overlay asks for lies below it
 // (negative y), so an ad there never covers the game.
 
+#include "engine/Events.h"
 #include "engine/Types.h"
 
 #include <string>
@@ -31,6 +32,11 @@ public:
     // A press at a design point; true when the overlay takes it (the game does not see it,
     // nor its moves and release).
     virtual bool press(Vec2 point) = 0;
+    // The moves and the release (or cancel) of a press it took.
+    virtual void moved(Vec2) {}
+    virtual void released(Vec2) {}
+    // A key released; true when the overlay takes it from the game.
+    virtual bool keyReleased(KeyCode) { return false; }
     // The height in design points of the band the overlay needs below the game area now
     // (0: none); the window makes room for the tallest one.
     virtual float bandBelow() const { return 0; }

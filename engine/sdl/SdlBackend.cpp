@@ -37,13 +37,13 @@ std::uint8_t shownOpacity(const Node* node) {
     return alpha;
 }
 
-std::string datedName(const char* prefix) {
+std::string dateAndTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char text[64];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return std::string(prefix) + text + ".png";
+    return text;
 }
 } // namespace
 
@@ -66,6 +66,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     b->fullscreen_ = options.fullscreen;
+    b->stickyDrag_ = options.stickyDrag;
+    b->echoLog_ = options.echoLog;
     b->window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(1, options.width), std::max(1, options.height), flags);
@@ -529,8 +531,11 @@ void SdlBackend::pollEvents() {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                mouseDown_ = true;
-                queueTouch(TouchPhase::Began, atPixel(e.button.x, e.button.y));
+                // Sticky: the click after the one that picked up is the release.
+                const bool drop = stickyDrag_ && mouseDown_;
+                mouseDown_ = !drop;
+                queueTouch(drop ? TouchPhase::Ended : TouchPhase::Began,
+                           atPixel(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
@@ -538,7 +543,7 @@ void SdlBackend::pollEvents() {
                 queueTouch(TouchPhase::Moved, atPixel(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_ &&
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_ && !stickyDrag_ &&
                 e.button.which != SDL_TOUCH_MOUSEID) {
                 mouseDown_ = false;
                 queueTouch(TouchPhase::Ended, atPixel(e.button.x, e.button.y));
@@ -610,7 +615,10 @@ void SdlBackend::dispatchInput(Director& director) {
         const Queued q = queue_.front();
         if (q.kind == Queued::Key) {
             queue_.pop_front();
-            director.dispatchKeyReleased(q.key);
+            const bool taken = std::any_of(overlays_.rbegin(), overlays_.rend(),
+                                           [&](Overlay* o) { return o->keyReleased(q.key); });
+            if (!taken)
+                director.dispatchKeyReleased(q.key);
             continue;
         }
         const bool edge = q.phase != TouchPhase::Moved;
@@ -621,8 +629,11 @@ void SdlBackend::dispatchInput(Director& director) {
         const Rect area{0, 0, designW_, designH_};
         if (q.phase == TouchPhase::Began) {
             pressOffGame_ = false;
-            for (auto it = overlays_.rbegin(); it != overlays_.rend() && !pressOffGame_; ++it)
-                pressOffGame_ = (*it)->press(q.point);
+            pressOwner_ = nullptr;
+            for (auto it = overlays_.rbegin(); it != overlays_.rend() && !pressOwner_; ++it)
+                if ((*it)->press(q.point))
+                    pressOwner_ = *it;
+            pressOffGame_ = pressOwner_ != nullptr;
             if (!pressOffGame_ && !area.containsPoint(q.point))
                 pressOffGame_ = true; // the band or the bars: nothing of the game is there
             if (!pressOffGame_) {
@@ -630,6 +641,13 @@ void SdlBackend::dispatchInput(Director& director) {
                     pressOffGame_ = true;
                     Engine::current().openURL(web->url());
                 }
+            }
+        } else if (pressOwner_) {
+            if (q.phase == TouchPhase::Moved) {
+                pressOwner_->moved(q.point);
+            } else {
+                pressOwner_->released(q.point);
+                pressOwner_ = nullptr;
             }
         }
         if (!pressOffGame_) {
@@ -653,8 +671,13 @@ void SdlBackend::showNotice(const std::string& text, double seconds) {
 }
 
 void SdlBackend::toggleFullscreen() {
+    if (!fullscreen_)
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Back from fullscreen the window is as it was, whatever size the system left it at.
+    if (!fullscreen_ && windowedW_ > 0 && windowedH_ > 0)
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
     updateFrameSize();
 }
 
@@ -665,12 +688,32 @@ void SdlBackend::screenshot() {
         [this](bool ok, const std::string& path) {
             showNotice(ok ? "Screenshot saved: " + path : "The screenshot could not be saved");
         },
-        datedName("screenshot-"));
+        screenshotName());
+}
+
+std::string SdlBackend::screenshotName() {
+    const std::string stamp = "screenshot-" + dateAndTime();
+    shotsThisSecond_ = stamp == lastShotStamp_ ? shotsThisSecond_ + 1 : 1;
+    lastShotStamp_ = stamp;
+    return shotsThisSecond_ == 1 ? stamp + ".png"
+                                 : stamp + "-" + std::to_string(shotsThisSecond_) + ".png";
 }
 
 // ---- System
 
 void SdlBackend::openUrl(const std::string& url) {
+    const UrlDecision decision = judgeUrl(url);
+    if (decision.verdict == UrlVerdict::Refuse) {
+        engine::log("desktop: address refused (" + decision.reason + ")");
+        return;
+    }
+    if (urlGate_)
+        urlGate_(url, [this, url] { handOver(url); });
+    else
+        handOver(url);
+}
+
+void SdlBackend::handOver(const std::string& url) {
     const OpenOutcome outcome = openAddress(url, systemOpener());
     switch (outcome.decision.verdict) {
     case UrlVerdict::Market:
@@ -692,7 +735,8 @@ void SdlBackend::openUrl(const std::string& url) {
 }
 
 void SdlBackend::log(std::string_view line) {
-    std::cerr << line << '\n';
+    if (echoLog_)
+        std::cerr << line << '\n';
 }
 
 // ---- Audio

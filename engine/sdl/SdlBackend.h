@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,10 +38,16 @@ struct WindowOptions {
     std::string title = "Plumtwiggle";
     int width = 960, height = 640; // window size in pixels
     bool fullscreen = false;
-    bool mute = false;     // no audio device is opened
-    bool software = false; // the software renderer even where there is hardware
-    std::string fontFile;  // for the web view's address and notices; "" draws no text
+    bool mute = false;       // no audio device is opened
+    bool software = false;   // the software renderer even where there is hardware
+    std::string fontFile;    // for the web view's address and notices; "" draws no text
+    bool stickyDrag = false; // a click picks up, the pointer carries it, the next click drops
+    bool echoLog = true;     // log lines also go to standard error (always to the trace)
 };
+
+// Asked before an address leaves the game for the browser or the store; calls `open` only
+// when it may go (never, for one that is turned down).
+using UrlGate = std::function<void(const std::string& url, std::function<void()> open)>;
 
 // A rectangle of the renderer's output in pixels, origin top left.
 struct PixelRect {
@@ -86,6 +93,8 @@ public:
 
     // Drawn above the game in the order added; not owned.
     void addOverlay(Overlay* overlay);
+    // Every address the game opens goes through `gate` first; none: they go at once.
+    void setUrlGate(UrlGate gate) { urlGate_ = std::move(gate); }
     // A short message at the top of the window for `seconds` of real time.
     void showNotice(const std::string& text, double seconds = 4);
     // The notice being shown ("" when none).
@@ -138,6 +147,10 @@ private:
     void drawOverlays();
     void fillScreen(Color3B color, std::uint8_t alpha);
     void screenshot();
+    // "screenshot-DATE-TIME.png", with "-2", "-3", ... for more in the same second.
+    std::string screenshotName();
+    // Hands an address the gate let through to the system.
+    void handOver(const std::string& url);
     WebView* webViewAt(Vec2 design);
 
     // Painter, in design points.
@@ -168,11 +181,18 @@ private:
     std::vector<Overlay*> overlays_;
     std::deque<Queued> queue_;
     bool mouseDown_ = false;
+    bool stickyDrag_ = false;
+    bool echoLog_ = true;
+    UrlGate urlGate_;
     // The press in progress is not the game's: an overlay or a web view took it, or it fell
     // outside the game area.
     bool pressOffGame_ = false;
+    Overlay* pressOwner_ = nullptr; // the overlay that took the press in progress
     bool closed_ = false;
     bool fullscreen_ = false;
+    int windowedW_ = 0, windowedH_ = 0; // the window's size before fullscreen
+    std::string lastShotStamp_;
+    int shotsThisSecond_ = 0;
     double lastGameTime_ = -1;
     bool drawn_ = false;
 

@@ -17,16 +17,20 @@ void SdlFixture::SetUp() {
     std::string pattern = (fs::temp_directory_path() / "pt-desktop-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     temp_ = pattern + "/";
-    engine::sdl::WindowOptions options;
-    options.mute = true;
-    options.software = true; // the same pixels on every machine
     std::string error;
-    backend = engine::sdl::SdlBackend::create(options, error);
+    backend = engine::sdl::SdlBackend::create(windowOptions, error);
     ASSERT_TRUE(backend) << error;
     engine = std::make_unique<engine::Engine>(
         engine::EngineConfig{PT_CONTENT_DIR, temp_ + "writable/", backend.get()});
     engine->director().setAnimationInterval(1.0 / 30);
     engine::setTraceSink(this);
+}
+
+engine::sdl::WindowOptions SdlFixture::quietWindow() {
+    engine::sdl::WindowOptions options;
+    options.mute = true;
+    options.software = true;
+    return options;
 }
 
 void SdlFixture::TearDown() {

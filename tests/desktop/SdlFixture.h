@@ -40,6 +40,10 @@ protected:
 
     void record(std::string_view event, std::initializer_list<engine::TraceField> fields) override;
 
+    // The window SetUp opens: muted, drawn in software (the same pixels on every machine).
+    engine::sdl::WindowOptions windowOptions = quietWindow();
+    static engine::sdl::WindowOptions quietWindow();
+
     std::unique_ptr<engine::sdl::SdlBackend> backend;
     std::unique_ptr<engine::Engine> engine;
     std::optional<engine::Image> frame; // the capture of the last frame: the game area

@@ -1,0 +1,152 @@
+// The window's own keys and pointer: F12 screenshots, F11 fullscreen and back, and the sticky
+// drag that turns click, carry, click into the game's touch down, moves and up.
+
+#include "SdlFixture.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+
+#include <SDL.h>
+#include <filesystem>
+
+using namespace engine;
+
+namespace desktop_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+void releaseKey(SDL_Window* window, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+class WindowKeys : public SdlFixture {
+protected:
+    void runEmptyScene() {
+        engine->director().runWithScene(Scene::create());
+        frames(1);
+    }
+};
+
+// Three presses in the same frame, so within one second: three files, none overwritten.
+TEST_F(WindowKeys, F12PressedSeveralTimesInOneSecondGivesSeveralFiles) {
+    runEmptyScene();
+    for (int i = 0; i < 3; ++i)
+        releaseKey(backend->sdlWindow(), SDLK_F12);
+    backend->pollEvents();
+    frames(3);
+    std::vector<std::string> shots;
+    for (const auto& entry : fs::directory_iterator(engine->files().writablePath()))
+        if (entry.path().filename().string().rfind("screenshot-", 0) == 0)
+            shots.push_back(entry.path().filename().string());
+    EXPECT_EQ(shots.size(), 3u);
+    const auto captures = traced("capture", "file");
+    ASSERT_EQ(captures.size(), 3u);
+    EXPECT_NE(captures[0], captures[1]);
+    EXPECT_NE(captures[1], captures[2]);
+}
+
+TEST_F(WindowKeys, F11TwiceReturnsTheWindowAsItWas) {
+    runEmptyScene();
+    SDL_Window* shown = backend->sdlWindow();
+    SDL_SetWindowSize(shown, 1000, 700);
+    backend->pollEvents();
+    frames(1);
+    const engine::sdl::PixelRect before = backend->gameArea();
+    for (int press = 1; press <= 2; ++press) {
+        releaseKey(shown, SDLK_F11);
+        backend->pollEvents();
+        frames(1);
+        EXPECT_EQ((SDL_GetWindowFlags(shown) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0, press == 1);
+        // The game area follows the output's size at every step, fullscreen or not.
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(backend->renderer(), &w, &h);
+        EXPECT_TRUE(backend->gameArea() == engine::sdl::fitGameArea(w, h, 960, 640, 0))
+            << press << ": " << w << "x" << h;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(shown, &w, &h);
+    EXPECT_EQ(w, 1000);
+    EXPECT_EQ(h, 700);
+    EXPECT_TRUE(backend->gameArea() == before);
+}
+
+// What the game's listener gets from the same mouse, with and without the sticky drag.
+struct PointerCase {
+    bool sticky;
+    std::vector<std::pair<TouchPhase, Vec2>> expected;
+};
+
+class Pointer : public SdlFixture, public ::testing::WithParamInterface<PointerCase> {
+protected:
+    void SetUp() override {
+        windowOptions.stickyDrag = GetParam().sticky;
+        SdlFixture::SetUp();
+    }
+};
+
+TEST_P(Pointer, ClickCarryClick) {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    std::vector<std::pair<TouchPhase, Vec2>> got;
+    TouchListener* listener = TouchListener::create();
+    listener->onTouchBegan = [&](const Touch& t) {
+        got.emplace_back(TouchPhase::Began, t.location);
+        return true;
+    };
+    listener->onTouchMoved = [&](const Touch& t) {
+        got.emplace_back(TouchPhase::Moved, t.location);
+    };
+    listener->onTouchEnded = [&](const Touch& t) {
+        got.emplace_back(TouchPhase::Ended, t.location);
+    };
+    engine->events().addListenerWithSceneGraphPriority(listener, layer);
+    engine->director().runWithScene(scene);
+    frames(1);
+    // Window pixels: y down from the top of the 960 x 640 window.
+    mouse(TouchPhase::Began, 100, 540);
+    mouse(TouchPhase::Ended, 100, 540);
+    frames(2);
+    mouse(TouchPhase::Moved, 300, 440);
+    frames(1);
+    mouse(TouchPhase::Moved, 500, 340);
+    frames(1);
+    mouse(TouchPhase::Began, 500, 340);
+    mouse(TouchPhase::Ended, 500, 340);
+    frames(3);
+    const auto& expected = GetParam().expected;
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].first, expected[i].first);
+        EXPECT_NEAR(got[i].second.x, expected[i].second.x, 1);
+        EXPECT_NEAR(got[i].second.y, expected[i].second.y, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drag, Pointer,
+    ::testing::Values(
+        // Held-button dragging: two taps, and the moves between them carry nothing.
+        PointerCase{false,
+                    {{TouchPhase::Began, {100, 100}},
+                     {TouchPhase::Ended, {100, 100}},
+                     {TouchPhase::Began, {500, 300}},
+                     {TouchPhase::Ended, {500, 300}}}},
+        // Sticky: the first click picks up, the moves carry, the second click drops.
+        PointerCase{true,
+                    {{TouchPhase::Began, {100, 100}},
+                     {TouchPhase::Moved, {300, 200}},
+                     {TouchPhase::Moved, {500, 300}},
+                     {TouchPhase::Ended, {500, 300}}}}),
+    [](const ::testing::TestParamInfo<PointerCase>& param) {
+        return param.param.sticky ? std::string("Sticky") : std::string("Held");
+    });
+
+} // namespace
+} // namespace desktop_tests
