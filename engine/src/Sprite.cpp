@@ -5,8 +5,31 @@
 #include "engine/Trace.h"
 
 #include <utility>
+#include <vector>
 
 namespace engine {
+
+namespace {
+std::vector<TextureObserver*>& textureObservers() {
+    // Never destroyed: a picture may still be freed while the program exits.
+    static auto* observers = new std::vector<TextureObserver*>;
+    return *observers;
+}
+} // namespace
+
+Texture::~Texture() {
+    for (TextureObserver* observer : textureObservers())
+        observer->textureFreed(*this);
+}
+
+void addTextureObserver(TextureObserver* observer) {
+    if (observer)
+        textureObservers().push_back(observer);
+}
+
+void removeTextureObserver(TextureObserver* observer) {
+    std::erase(textureObservers(), observer);
+}
 
 const Image* Texture::pixels() const {
     if (std::exchange(decoded_, true))

@@ -13,11 +13,13 @@ namespace engine {
 
 // A picture and where it came from. Loading reads only the file's header, for the size; the
 // pixels are decoded when a backend first asks for them, so a backend that draws nothing
-// never decodes. Backends keep their own GPU copies keyed by it.
+// never decodes. Backends keep their own GPU copies keyed by it and free them when it is freed
+// (TextureObserver).
 class Texture {
 public:
     Texture(std::string fullPath, PictureSize headerSize)
         : path(std::move(fullPath)), pixelSize(headerSize) {}
+    ~Texture();
 
     const std::string path; // full path
     const PictureSize pixelSize;
@@ -33,6 +35,17 @@ private:
     mutable std::optional<Image> image_;
     mutable bool decoded_ = false;
 };
+
+// Told, on the main thread, when a picture is freed, so that a backend frees its own copy of
+// it then rather than when the address is used again.
+class TextureObserver {
+public:
+    virtual ~TextureObserver() = default;
+    virtual void textureFreed(const Texture& texture) = 0;
+};
+// Observers are not owned; one must be removed before it is destroyed.
+void addTextureObserver(TextureObserver* observer);
+void removeTextureObserver(TextureObserver* observer);
 
 // Pictures by full path, so that screens sharing pictures decode them once.
 class TextureCache {
