@@ -26,18 +26,18 @@ int main(int argc, char** argv) {
     }
     std::sort(inputs.begin(), inputs.end());
     if (inputs.empty()) {
-        std::fprintf(stderr, "bridge_fuzz_replay: no inputs\n");
+        std::fprintf(stderr, "fuzz replay: no inputs\n");
         return 1;
     }
     for (const fs::path& path : inputs) {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "bridge_fuzz_replay: cannot read %s\n", path.c_str());
+            std::fprintf(stderr, "fuzz replay: cannot read %s\n", path.c_str());
             return 1;
         }
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::printf("bridge_fuzz_replay: %zu inputs replayed\n", inputs.size());
+    std::printf("fuzz replay: %zu inputs replayed\n", inputs.size());
     return 0;
 }
