@@ -11,9 +11,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-from art import (BROWN, CANDY, CREAM, DARK, GOLD, GRASS, ORANGE, PURPLE, RED,  # noqa: E402
+from art import (BROWN, CANDY, CREAM, DARK, GOLD, GRASS, INK, ORANGE, PURPLE, RED,  # noqa: E402
                  SKY, WHITE, friend, out, save_character, star_points, write_json)
+from lettering import Lettering, bubbly, paint, paragraph  # noqa: E402
 from scenes import ARM_REST, character_node, sprite, track  # noqa: E402
+
+COOKIE_TEXT_LEFT = 168
 
 
 def round_button(name, size, color, icon):
@@ -49,14 +52,7 @@ def background():
 
 
 def title():
-    c = Canvas(520, 130)
-    c.rounded(0, 0, 520, 130, 50, DARK)
-    c.rounded(8, 8, 512, 122, 44, CANDY)
-    c.rounded(24, 16, 496, 50, 16, (255, 255, 255, 90))
-    # A row of bubbles and a broom in place of letters.
-    for i, color in enumerate((GOLD, WHITE, SKY, WHITE, GRASS, WHITE, ORANGE)):
-        c.circle(90 + i * 57, 70, 22 if i % 2 == 0 else 12, color)
-    c.save(out("mainMenu/title.png"))
+    bubbly("Plumtwiggle", 92, [CANDY, ORANGE, GOLD, GRASS, SKY, PURPLE], DARK, wave=6).save(out("mainMenu/title.png"))
 
 
 def clock():
@@ -106,7 +102,7 @@ def buttons():
         c.line(s * 0.32, s * 0.32, s * 0.68, s * 0.68, s * 0.12, WHITE)
         c.line(s * 0.68, s * 0.32, s * 0.32, s * 0.68, s * 0.12, WHITE)
     round_button("privecypolicy/cross.png", 96, RED, cross_icon)
-    round_button("mainAd/cross.png", 56, RED, cross_icon)
+    round_button("mainAd/cross.png", 64, RED, cross_icon)
 
     def check_icon(c, s):
         c.line(s * 0.3, s * 0.52, s * 0.45, s * 0.68, s * 0.12, WHITE)
@@ -114,11 +110,11 @@ def buttons():
     round_button("rateus/yes.png", 96, GRASS, check_icon)
     round_button("rateus/no.png", 96, RED, cross_icon)
 
-    ok = Canvas(120, 56)
-    ok.rounded(0, 0, 120, 56, 24, DARK)
-    ok.rounded(5, 5, 115, 51, 20, GRASS)
-    ok.line(42, 29, 54, 40, 7, WHITE)
-    ok.line(52, 40, 78, 16, 7, WHITE)
+    ok = Canvas(124, 64)
+    ok.rounded(0, 0, 124, 64, 26, DARK)
+    ok.rounded(5, 5, 119, 59, 22, GRASS)
+    word = Lettering(30).mask("OK")
+    paint(ok, word, 62 - word.width // 2, 32 - word.height // 2, WHITE)
     ok.save(out("privecypolicy/okbtn.png"))
 
 
@@ -126,18 +122,26 @@ def panels():
     p = Canvas(480, 300)
     p.rounded(0, 0, 480, 300, 40, ORANGE)
     p.rounded(10, 10, 470, 290, 32, CREAM)
+    question = Lettering(26).mask("Do you like the game?")
+    paint(p, question, 240 - question.width // 2, 14, DARK)
+    # The stars stand above the tick and the cross (rateusland.csb), clear of them.
     for i in range(5):
-        p.polygon(star_points(100 + i * 70, 110, 28, 12), GOLD)
+        p.polygon(star_points(100 + i * 70, 84, 28, 12), GOLD)
     p.save(out("rateus/panel.png"))
 
+    # The first run's notice, read by a parent: what is stored, the ads, where the privacy page
+    # is. The sound button covers its left end and the OK button its right end: the words stay
+    # between them.
     cookies = Canvas(960, 83)
     cookies.rect(0, 0, 960, 83, (255, 244, 220, 245))
     cookies.rect(0, 0, 960, 5, BROWN)
-    cookies.circle(60, 44, 28, (215, 160, 95, 255))  # a cookie
-    for cx, cy in ((50, 36), (68, 50), (58, 58), (72, 34)):
+    cookies.circle(128, 44, 26, (215, 160, 95, 255))  # a cookie
+    for cx, cy in ((118, 36), (136, 50), (126, 58), (140, 34)):
         cookies.circle(cx, cy, 4, BROWN)
-    for i in range(9):  # dots in place of words
-        cookies.rounded(120 + i * 75, 36, 180 + i * 75, 50, 7, (180, 150, 120, 255))
+    paragraph(cookies, ["This game keeps its settings on this device and shows ads;",
+                        "ad partners may store cookies to choose them.",
+                        "Tap this notice to read our privacy page, or OK to go on."],
+              COOKIE_TEXT_LEFT, 10, 17, INK, leading=1.12)
     cookies.save(out("privecypolicy/cookiesBg.png"))
 
     # The frame has a window where the page shows through.
