@@ -9,8 +9,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-from art import (CANDY, CREAM, DARK, GOLD, GRASS, ORANGE, RED, SKY, WHITE, curve_heart, out,  # noqa: E402
-                 star_points, write_json)
+from art import (CANDY, CREAM, DARK, GOLD, GRASS, ORANGE, RED, SKY, WHITE, WOOD_DARK, box,  # noqa: E402
+                 curve_heart, fill, out, paste, shrink, star, star_points, write_json)
+from lettering import bubbly  # noqa: E402
+from make_selection_content import bathroom, bedroom, dining_room, kitchen  # noqa: E402
 from scenes import sprite, track  # noqa: E402
 
 
@@ -22,19 +24,47 @@ def panel(width, height, fill, edge):
     return c
 
 
-def ribbon(width, stars, color):
-    """A caption without letters: a ribbon with a row of stars."""
+def ribbon(width, words, color, letters):
+    """A caption: a ribbon carrying its words in big friendly letters."""
     c = Canvas(width, 96)
-    c.polygon([(0, 30), (60, 30), (60, 90), (0, 90), (22, 60)], (color[0] * 3 // 4, color[1] * 3 // 4, color[2] * 3 // 4, 255))
-    c.polygon([(width, 30), (width - 60, 30), (width - 60, 90), (width, 90), (width - 22, 60)],
-              (color[0] * 3 // 4, color[1] * 3 // 4, color[2] * 3 // 4, 255))
+    shade = (color[0] * 3 // 4, color[1] * 3 // 4, color[2] * 3 // 4, 255)
+    c.polygon([(0, 30), (60, 30), (60, 90), (0, 90), (22, 60)], shade)
+    c.polygon([(width, 30), (width - 60, 30), (width - 60, 90), (width, 90), (width - 22, 60)], shade)
     c.rounded(30, 8, width - 30, 80, 16, color)
-    step = (width - 120) / max(1, stars - 1) if stars > 1 else 0
-    for i in range(stars):
-        x = 60 + i * step if stars > 1 else width / 2
-        c.polygon(star_points(x, 44, 26, 11), GOLD)
-        c.polygon(star_points(x, 44, 16, 7), (255, 235, 140, 255))
+    text = bubbly(words, 40, letters, DARK, wave=2, border=3)
+    paste(c, text, (width - text.width) // 2, 44 - text.height // 2)
     return c
+
+
+def trophy():
+    c = Canvas(150, 190)
+    for side in (-1, 1):  # the handles
+        c.ring(75 + side * 58, 52, 22, 8, GOLD)
+    c.shape(lambda x, y: ((x - 75) / 58) ** 2 + ((y - 20) / 90) ** 2 <= 1 and y >= 20, (17, 20, 133, 110), GOLD)
+    fill(c, 17, 14, 133, 26, ORANGE)
+    c.shape(lambda x, y: ((x - 55) / 14) ** 2 + ((y - 50) / 34) ** 2 <= 1, (40, 16, 70, 84), (255, 240, 160, 255))
+    box(c, 64, 104, 86, 148, 6, ORANGE)
+    box(c, 36, 144, 114, 166, 8, GOLD)
+    box(c, 26, 162, 124, 188, 8, WOOD_DARK)
+    star(c, 75, 60, 24, 10, WHITE)
+    return c
+
+
+def reward(panel_canvas):
+    """What the child has won, on the panel under the caption: the house's clean rooms, the cup
+    and a star."""
+    rooms = Canvas(170, 130)
+    box(rooms, 0, 0, 170, 130, 14, WOOD_DARK)
+    box(rooms, 6, 6, 164, 124, 10, CREAM)
+    for k, draw_room in enumerate((kitchen, bedroom, bathroom, dining_room)):
+        paste(rooms, shrink(draw_room(), 72, 51), 10 + (k % 2) * 78, 11 + (k // 2) * 57)
+    paste(panel_canvas, rooms, 28, 150)
+    paste(panel_canvas, trophy(), 185, 118)
+    star(panel_canvas, 420, 212, 62, 27, ORANGE)
+    star(panel_canvas, 420, 212, 52, 22, GOLD)
+    star(panel_canvas, 408, 198, 16, 7, (255, 240, 160, 255))
+    for x, y in ((190, 132), (345, 300), (480, 140)):
+        star(panel_canvas, x, y, 12, 5, GOLD)
 
 
 def round_button(name, color, icon):
@@ -64,10 +94,12 @@ def next_icon(c):
 
 
 def level_up():
-    panel(520, 380, CREAM, ORANGE).save(out("levelUp/panel.png"))
-    ribbon(440, 3, CANDY).save(out("levelUp/caption.png"))
-    last = ribbon(440, 5, SKY)  # the last room: more stars on another colour
-    last.save(out("levelUp/captionLast.png"))
+    board = panel(520, 380, CREAM, ORANGE)
+    reward(board)
+    board.save(out("levelUp/panel.png"))
+    ribbon(440, "Well done!", CANDY, [WHITE, (255, 240, 160, 255)]).save(out("levelUp/caption.png"))
+    # The last room: the whole house is clean.
+    ribbon(440, "All clean!", SKY, [GOLD, WHITE]).save(out("levelUp/captionLast.png"))
     round_button("levelUp/home.png", SKY, home_icon)
     round_button("levelUp/replay.png", ORANGE, replay_icon)
     round_button("levelUp/next.png", GRASS, next_icon)
