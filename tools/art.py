@@ -208,6 +208,21 @@ def centred(src, size):
     return c
 
 
+# A small hand picks up nothing narrower than this, in design points (one picture pixel each).
+TOUCH_SIDE = 60
+
+
+def at_least(src, side=TOUCH_SIDE):
+    """src in the middle of a clear margin that makes each side at least `side` pixels: the touch
+    box of a thing picked up grows, its look and its middle stay."""
+    w, h = max(side, src.width), max(side, src.height)
+    if (w, h) == (src.width, src.height):
+        return src
+    c = Canvas(w, h)
+    paste(c, src, (w - src.width) // 2, (h - src.height) // 2)
+    return c
+
+
 def water_drop():
     """A particle dot: a white drop with its shine, tinted by the emitter."""
     d = Canvas(24, 24)
@@ -246,7 +261,7 @@ def paint_brush(paint, tip):
     fill(c, 13, 28, 31, 44, METAL)
     c.polygon([(12, 28), (32, 28), (28, 4), (16, 4)], paint)
     c.polygon([(16, 12), (28, 12), (26, 4), (18, 4)], tip)
-    return c
+    return at_least(c)
 
 
 # ---- The children. One figure for every child of the game: a head (with a separate mouth,

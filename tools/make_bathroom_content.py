@@ -16,9 +16,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-from art import (BLUE, DARK, DARK_GREEN, GOLD, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK,  # noqa: E402
-                 ORANGE, PINK, PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, category_buttons, centred,
-                 disc, fill, fit, heart, out, oval, paint_brush, paste, shrink, smile, sponge, star, water_drop, y_of)
+from art import (TOUCH_SIDE, BLUE, DARK, DARK_GREEN, GOLD, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE,  # noqa: E402
+                 PINK, PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, at_least, box,
+                 category_buttons, centred, disc, fill, fit, heart, out, oval, paint_brush, paste,
+                 shrink, smile, sponge, star, water_drop, y_of)
 
 # ---- Colours of the room
 
@@ -58,7 +59,16 @@ TOILET_ZOOM = (320, 344)
 TOILET_BOWL = (160, 230)             # canvas point of the bowl's middle, at the hint (430, 299)
 TOILET_RIM = (160, 196)              # canvas point where the rinse water runs in
 CLEANER = (110, 190)
-NOZZLE = (104, 33)                   # canvas point of the spray's nozzle
+# The close-ups' tools rest at these scales (tools/make_bathroom_scenes.py); their pictures get
+# the clear margin that makes them TOUCH_SIDE points at that scale.
+ZOOM_SCALES = {"cleaner": 0.482, "sponge2": 0.3842, "brush": 0.4395}
+
+
+def zoom_side(name):
+    return math.ceil(TOUCH_SIDE / ZOOM_SCALES[name])
+
+
+NOZZLE = (104 + (max(CLEANER[0], zoom_side("cleaner")) - CLEANER[0]) // 2, 33)  # the spray's nozzle
 GRID = (110, 300)
 
 
@@ -592,7 +602,7 @@ def items():
     disc(c, 60, 14, 3, YELLOW)
     made["item4"] = c
     for name, canvas in made.items():
-        canvas.save(out("level3/%s.png" % name))
+        at_least(canvas).save(out("level3/%s.png" % name))
     return made
 
 
@@ -626,7 +636,7 @@ def cleaner():
     box(c, 24, 20, 92, 52, 12, ORANGE)
     box(c, 86, 27, 106, 39, 5, (230, 110, 40, 255))
     box(c, 30, 26, 60, 34, 4, (255, 190, 120, 255))
-    c.save(out("level3/cleaner.png"))
+    at_least(c, zoom_side("cleaner")).save(out("level3/cleaner.png"))
     return c
 
 
@@ -638,7 +648,7 @@ def bath_sponge():
     box(c, 10, 12, 170, 44, 13, (120, 210, 150, 255))
     for cx, cy, r in ((36, 70, 7), (70, 92, 6), (104, 66, 8), (140, 90, 6), (150, 62, 5), (56, 60, 4), (118, 98, 4)):
         disc(c, cx, cy, r, (240, 110, 160, 255))
-    c.save(out("level3/sponge2.png"))
+    at_least(c, zoom_side("sponge2")).save(out("level3/sponge2.png"))
     return c
 
 
@@ -652,7 +662,7 @@ def scrub_brush():
     disc(c, 186, 14, 12, (60, 120, 210, 255))
     disc(c, 186, 14, 7, (150, 200, 250, 255))
     fill(c, 20, 44, 140, 48, (160, 205, 250, 255))
-    c.save(out("level3/brush.png"))
+    at_least(c, zoom_side("brush")).save(out("level3/brush.png"))
     return c
 
 
@@ -661,7 +671,7 @@ def white_paint_brush():
     c = Canvas(44, 130)
     c.polygon([(9, 31), (35, 31), (30, 1), (14, 1)], EDGE)
     paste(c, paint_brush(PORCELAIN, (214, 232, 250, 255)), 0, 0)
-    c.save(out("level3/brush1.png"))
+    at_least(c).save(out("level3/brush1.png"))
 
 
 def panel_icons(front, spider_tool):

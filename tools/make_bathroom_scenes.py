@@ -47,9 +47,9 @@ ICONS = ["level3/icon_basket.png", "level1/icon_wiper.png", "level1/icon_brushDu
 
 # The close-ups' tools: picture, resting scale, rest at the sink, rest at the toilet.
 ZOOM_TOOLS = {
-    "cleaner": ("level3/cleaner.png", 0.482, (45.37, 126.41), (272.75, 126.41)),
-    "sponge2": ("level3/sponge2.png", 0.3842, (118.17, 123.16), (345.55, 123.16)),
-    "brush": ("level3/brush.png", 0.4395, (216.47, 123.16), (443.85, 123.16)),
+    "cleaner": ("level3/cleaner.png", room_art.ZOOM_SCALES["cleaner"], (45.37, 126.41), (272.75, 126.41)),
+    "sponge2": ("level3/sponge2.png", room_art.ZOOM_SCALES["sponge2"], (118.17, 123.16), (345.55, 123.16)),
+    "brush": ("level3/brush.png", room_art.ZOOM_SCALES["brush"], (216.47, 123.16), (443.85, 123.16)),
 }
 BELOW = -150                                          # the tools' height out of view
 SINK_HINT, TOILET_HINT = (198, 327), (430, 299)

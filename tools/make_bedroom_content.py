@@ -15,8 +15,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-from art import (BLUE, CANDY, DARK, DARK_GREEN, GOLD, GREEN, INK, METAL, METAL_DARK,  # noqa: E402
-                 ORANGE, PINK, PURPLE, RED, SKY, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred, ellipse,
+from art import (BLUE, CANDY, DARK, DARK_GREEN, GOLD, GREEN, INK, METAL, METAL_DARK, ORANGE, PINK,  # noqa: E402
+                 PURPLE, RED, SKY, WHITE, WOOD, WOOD_DARK, YELLOW, at_least, box, centred, ellipse,
                  fill, fit, framed, heart, out, paint_brush, smile, sponge, star, y_of)
 
 WALL, WALL_STRIPE = (222, 234, 252, 255), (210, 224, 248, 255)
@@ -349,7 +349,7 @@ def pillows():
                     inside(c, lambda x, v: v > 54, (255, 190, 190, 255)), heart(c, 60, 34, 16, RED))),
     ]
     for k, (base, edge, pattern) in enumerate(looks, 1):
-        pillow(base, edge, pattern).save(out("level2/pillows/%d.png" % k))
+        at_least(pillow(base, edge, pattern)).save(out("level2/pillows/%d.png" % k))
 
 
 def tear_on(c, x0, y0, x1, y1, width):
@@ -560,7 +560,7 @@ def things():
         blocks.circle(x0 + 13, v0 + 13, 6, mark)
     made["toy4"] = blocks
     for name, canvas in made.items():
-        canvas.save(out("level2/%s.png" % name))
+        at_least(canvas).save(out("level2/%s.png" % name))
 
 
 if __name__ == "__main__":

@@ -34,7 +34,7 @@ PENCILS = {"pencil1": (329.27, 152.09), "pencil2": (419.84, 152.09), "pencil3": 
 ITEMS = {  # into the wicker basket
     "item1": ("level2/item1.png", (252, 172)),
     "item2": ("level2/item2.png", (185, 110)),
-    "item3": ("level2/item3.png", (598, 104)),
+    "item3": ("level2/item3.png", (598, 110)),
     "item4": ("level2/item4.png", (692, 168)),
 }
 CLOTHES = {  # into the laundry basket; two lie on the bed
@@ -44,9 +44,9 @@ CLOTHES = {  # into the laundry basket; two lie on the bed
     "cloth4": ("level2/cloth4.png", (120, 168)),
 }
 TOYS = {  # into the toy box
-    "toy1": ("level2/toy1.png", (118, 106)),
+    "toy1": ("level2/toy1.png", (118, 110)),
     "toy2": ("level2/toy2.png", (186, 172)),
-    "toy3": ("level2/toy3.png", (670, 104)),
+    "toy3": ("level2/toy3.png", (670, 110)),
     "toy4": ("level2/toy4.png", (602, 168)),
 }
 # The zoom's tear runs from TEAR_A to TEAR_B in the zoom's own points (300 x 300, y up);
@@ -142,7 +142,7 @@ def room():
         sprite("bar", "level1/barFrame.png", (480, 605), z=9, children=[
             sprite("bar1", "level1/barFill.png", (6, 17), anchor=[0, 0.5], scale=[0, 1])]),
         sprite("grid_Pillow", "level2/gridPanel.png", GRID_OUT, z=10, children=[
-            sprite("pillow%d" % k, "level2/pillows/%d.png" % k, (65, 410 - (k - 1) * 74), scale=0.78)
+            sprite("pillow%d" % k, "level2/pillows/%d.png" % k, (65, 410 - (k - 1) * 74), scale=0.86)
             for k in range(1, 7)]),
         # Top right, above the pillow panel; hidden until a pillow lies on the bed.
         sprite("doneBtn", "level1/done.png", (885, 585), z=10, visible=False),

@@ -17,9 +17,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-from art import (BLUE, DARK, GOLD, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE,  # noqa: E402
-                 PINK, PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, centred, disc, fill, fit, heart,
-                 out, oval, paint_brush, paste, shrink, smile, star, water_drop, y_of)
+from art import (BLUE, DARK, GOLD, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE, PINK, PURPLE,  # noqa: E402
+                 RED, WHITE, WOOD, WOOD_DARK, YELLOW, at_least, box, centred, disc, fill, fit,
+                 heart, out, oval, paint_brush, paste, shrink, smile, star, water_drop, y_of)
 
 # ---- Colours of the room
 
@@ -413,7 +413,7 @@ def toys():
                 (math.atan2(v - 26, x - 26) - a) % (2 * math.pi) < math.pi / 3, (2, 2, 50, 50), col)
     disc(c, 26, 26, 5, WHITE)
     disc(c, 18, 16, 4, (255, 255, 255, 200))
-    c.save(out("level4/item1.png"))
+    at_least(c).save(out("level4/item1.png"))
     c = Canvas(64, 70)  # a teddy bear
     bear, light = (200, 140, 90, 255), (240, 200, 160, 255)
     for x in (16, 48):
@@ -430,7 +430,7 @@ def toys():
     for x in (26, 38):
         disc(c, x, 20, 2.5, INK)
     box(c, 22, 36, 42, 41, 2, RED)
-    c.save(out("level4/item2.png"))
+    at_least(c).save(out("level4/item2.png"))
     c = Canvas(78, 48)  # a toy car
     box(c, 4, 18, 74, 38, 8, RED)
     c.polygon([(20, 18), (28, 4), (54, 4), (62, 18)], RED)
@@ -440,7 +440,7 @@ def toys():
         disc(c, x, 38, 9, INK)
         disc(c, x, 38, 4, METAL)
     disc(c, 70, 24, 3, YELLOW)
-    c.save(out("level4/item3.png"))
+    at_least(c).save(out("level4/item3.png"))
     c = Canvas(66, 50)  # a picture book, open
     c.polygon([(2, 8), (33, 14), (33, 48), (2, 42)], (90, 150, 230, 255))
     c.polygon([(64, 8), (33, 14), (33, 48), (64, 42)], (90, 150, 230, 255))
@@ -448,7 +448,7 @@ def toys():
     c.polygon([(61, 6), (33, 11), (33, 44), (61, 39)], WHITE)
     star(c, 19, 24, 8, 4, YELLOW)
     heart(c, 47, 24, 5, PINK)
-    c.save(out("level4/item4.png"))
+    at_least(c).save(out("level4/item4.png"))
 
 
 def plates():
@@ -470,7 +470,7 @@ def plates():
         oval(c, w / 2, h / 2, w / 2 - 7, h / 2 - 7, WHITE)
         oval(c, w / 2 + 6, h / 2 + 2, 10, 4, GRIME)
         leftovers[k](c)
-        c.save(out("level4/plate%d.png" % (k + 1)))
+        at_least(c).save(out("level4/plate%d.png" % (k + 1)))
 
 
 def tub():
@@ -507,7 +507,7 @@ def bowl_and_towel():
     for v in (th - 22, th - 14):
         fill(t, 6, v, tw - 6, v + 4, WHITE)
     box(t, 2, 2, tw - 2, 14, 6, (240, 120, 160, 255))
-    t.save(out("level4/towel1.png"))
+    at_least(t).save(out("level4/towel1.png"))
     wet = Canvas(*TOWEL)
     paste(wet, t, 0, 0)
     for x in (18, 40, 62):

@@ -12,8 +12,9 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
 from art import (BLUE, DARK, DARK_GREEN, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE, PINK,  # noqa: E402
-                 PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, box, category_buttons, centred, ellipse, fill,
-                 fit, heart, kitchen_girl, out, paint_brush, paste, save_character, sponge, star)
+                 PURPLE, RED, TOUCH_SIDE, WHITE, WOOD, WOOD_DARK, YELLOW, at_least, box,
+                 category_buttons, centred, ellipse, fill, fit, heart, kitchen_girl, out,
+                 paint_brush, paste, save_character, shrink, sponge, star)
 
 
 # ---- The room
@@ -243,7 +244,7 @@ def items():
         carrot.line(x, 16 + (44 - x) * 0.1, x + 4, 18, 2, (220, 110, 40, 255))
     made["fItem4"] = carrot
     for name, canvas in made.items():
-        canvas.save(out("level1/%s.png" % name))
+        at_least(canvas).save(out("level1/%s.png" % name))
     return made
 
 
@@ -278,7 +279,7 @@ def tools():
     box(hammer, 8, 8, 68, 20, 4, METAL)
     made["hammer"] = hammer
     for name, canvas in made.items():
-        canvas.save(out("level1/%s.png" % name))
+        at_least(canvas).save(out("level1/%s.png" % name))
     return made
 
 
@@ -481,11 +482,13 @@ def grid_controls():
     box(panel, 5, 5, 85, 445, 12, (240, 225, 250, 255))
     panel.save(out("level1/gridPanel.png"))
     for name, flip in (("up", False), ("down", True)):
-        c = Canvas(56, 36)
-        pts = [(4, 32), (28, 4), (52, 32)]
+        c = Canvas(64, TOUCH_SIDE)
+        box(c, 2, 2, 62, 58, 16, DARK)
+        box(c, 6, 6, 58, 54, 12, ORANGE)
+        pts = [(16, 40), (32, 18), (48, 40)]
         if flip:
-            pts = [(x, 36 - y) for x, y in pts]
-        c.polygon(pts, ORANGE)
+            pts = [(x, TOUCH_SIDE - y) for x, y in pts]
+        c.polygon(pts, WHITE)
         c.save(out("level1/%s.png" % name))
     done = Canvas(84, 84)
     done.circle(42, 42, 40, DARK_GREEN)
@@ -521,25 +524,31 @@ def badge(colour):
     return c
 
 
+def corner_button(c, name):
+    """Drawn at 64 and saved at TOUCH_SIDE: the rooms stand these buttons (and the sound button)
+    TOUCH_SIDE points apart, so larger boxes would overlap."""
+    shrink(c, TOUCH_SIDE, TOUCH_SIDE).save(out(name))
+
+
 def corner_buttons():
     c = badge(ORANGE)
     for i, col in enumerate((RED, YELLOW, GREEN, BLUE)):
         box(c, 18 + (i % 2) * 15, 18 + (i // 2) * 15, 31 + (i % 2) * 15, 31 + (i // 2) * 15, 3, col)
-    c.save(out("misc/moreGames.png"))
+    corner_button(c, "misc/moreGames.png")
     c = badge(ORANGE)
     c.polygon([(14, 32), (32, 14), (50, 32)], WHITE)
     fill(c, 20, 31, 44, 48, WHITE)
     fill(c, 28, 37, 36, 48, ORANGE)
-    c.save(out("misc/home.png"))
+    corner_button(c, "misc/home.png")
     c = badge(GREEN)
     c.polygon([(22, 16), (46, 32), (22, 48)], WHITE)
-    c.save(out("misc/next.png"))
+    corner_button(c, "misc/next.png")
     c = badge(BLUE)
     box(c, 14, 22, 50, 46, 5, WHITE)
     fill(c, 24, 18, 38, 24, WHITE)
     c.circle(32, 34, 8, BLUE)
     c.circle(32, 34, 5, WHITE)
-    c.save(out("misc/camera.png"))
+    corner_button(c, "misc/camera.png")
     hand = Canvas(60, 72)
     box(hand, 23, 2, 35, 40, 6, WHITE)
     box(hand, 12, 30, 50, 66, 12, WHITE)

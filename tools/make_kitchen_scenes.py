@@ -185,10 +185,12 @@ def particles():
     """Emitters: the completion burst and the touch trail every room uses, and the kitchen's
     scrubbing effects (continuous, stopped by the room)."""
     return {
-        "explosion.plist": emitter("particles/burstStar.png", duration=0.3, emissionRate=400, life=0.9,
-                                   lifeVar=0.3, speed=260, speedVar=90, angle=90, angleVar=180,
-                                   gravity=[0, -250], positionVar=[12, 12], startColor=[255, 225, 80, 255],
-                                   endColor=[255, 120, 200, 0], startSize=22, endSize=6, maxParticles=120),
+        # The rooms show it at scale 2.9 over the whole room: small, slow and short, so the
+        # room stays in sight (about 100 points across, gone in half a second).
+        "explosion.plist": emitter("particles/burstStar.png", duration=0.15, emissionRate=200, life=0.45,
+                                   lifeVar=0.1, speed=40, speedVar=12, angle=90, angleVar=180,
+                                   gravity=[0, -30], positionVar=[3, 3], startColor=[255, 225, 80, 255],
+                                   endColor=[255, 120, 200, 0], startSize=7, endSize=2, maxParticles=30),
         "moveParticle.plist": emitter("particles/sparkle.png", duration=-1, emissionRate=50, life=0.5,
                                       lifeVar=0.15, speed=40, speedVar=20, angle=90, angleVar=180,
                                       gravity=[0, -60], positionVar=[6, 6], startColor=[255, 255, 210, 255],

@@ -9,30 +9,79 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-from art import DARK, ORANGE, SKY_BOTTOM, SKY_TOP, WHITE, out  # noqa: E402
+from art import (CREAM, DARK, GOLD, GREEN, LIGHT_BLUE, ORANGE, PURPLE, RED, SKY, SKY_BOTTOM,  # noqa: E402
+                 SKY_TOP, TOUCH_SIDE, WHITE, WOOD, WOOD_DARK, YELLOW, box, fill, oval, out, shrink, star)
 
 
 def loading_background():
+    """The loading screens' backdrop: a house with its cleaning things under a rainbow. The middle
+    of the sky stays free for the splash's sun and dots (promotion/loadingSc.csb); the bar's
+    frame lies on the grass."""
     c = Canvas(960, 640)
     c.gradient(SKY_TOP, SKY_BOTTOM)
-    for x, y, r in [(120, 120, 40), (840, 90, 55), (760, 300, 28), (200, 420, 32), (480, 80, 22), (60, 560, 36)]:
-        c.circle(x, y, r, (255, 255, 255, 90))
-        c.ring(x, y, r, 3, (255, 255, 255, 170))
-    c.rounded(300, 200, 660, 420, 40, (255, 255, 255, 120))
+    bands = [RED, ORANGE, YELLOW, GREEN, SKY, PURPLE]
+    cx, cy, outer, width = 480, 500, 330, 16
+    for y in range(cy - outer - 1, cy):
+        row = y * c.width
+        for x in range(cx - outer - 1, cx + outer + 2):
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            k = (outer - d) / width
+            if 0 <= k < len(bands):
+                edge = min(1.0, k * width, (len(bands) - k) * width)
+                c.blend(x, y, bands[int(k)][:3] + (150,), edge)
+    for x, y, r in [(120, 110, 34), (840, 90, 46), (700, 250, 22), (250, 260, 26), (60, 330, 18)]:
+        c.ring(x, y, r, 3, (255, 255, 255, 190))
+        c.circle(x - r * 0.35, y - r * 0.35, r * 0.2, (255, 255, 255, 200))
+    oval(c, 200, 700, 420, 230, GREEN)
+    oval(c, 780, 720, 420, 250, (130, 210, 100, 255))
+    fill(c, 0, 560, 960, 640, GREEN)
+    # The house, on the left hill.
+    box(c, 90, 330, 300, 500, 8, CREAM)
+    c.polygon([(70, 340), (195, 240), (320, 340)], RED)
+    fill(c, 250, 262, 278, 310, WOOD_DARK)
+    box(c, 170, 410, 222, 500, 10, WOOD)
+    c.circle(212, 458, 4, DARK)
+    for wx in (110, 236):
+        box(c, wx, 364, wx + 46, 404, 6, WHITE)
+        fill(c, wx + 5, 369, wx + 41, 399, LIGHT_BLUE)
+        fill(c, wx + 21, 369, wx + 25, 399, WHITE)
+    # A bucket of soapy water and a mop, on the right hill.
+    c.polygon([(690, 420), (810, 420), (794, 520), (706, 520)], SKY)
+    fill(c, 690, 412, 810, 424, DARK)
+    c.shape(lambda x, y: 51 ** 2 <= (x - 750) ** 2 + (y - 420) ** 2 <= 56 ** 2 and y < 414, (694, 364, 806, 414), DARK)
+    for bx, by, r in ((712, 404, 16), (738, 396, 20), (768, 402, 17), (792, 398, 13), (752, 372, 12)):
+        c.circle(bx, by, r, (255, 255, 255, 235))
+    c.line(842, 250, 812, 520, 10, WOOD_DARK)
+    for k in range(7):
+        c.line(812, 512, 786 + k * 9, 548, 7, (250, 250, 240, 255))
     c.save(out("promotion/Adloading/bg.png"))
 
 
 def strip():
-    c = Canvas(540, 44)
-    c.rounded(0, 0, 540, 44, 22, DARK)
-    c.rounded(4, 4, 536, 40, 18, WHITE)
+    """The bar's frame: thick, golden, a star at each end, so a child sees it fill."""
+    c = Canvas(640, 72)
+    box(c, 44, 6, 596, 66, 30, DARK)
+    box(c, 49, 11, 591, 61, 25, GOLD)
+    box(c, 56, 18, 584, 54, 18, DARK)
+    box(c, 58, 20, 582, 52, 16, WHITE)
+    for x in (32, 608):
+        star(c, x, 38, 34, 15, DARK)
+        star(c, x, 38, 27, 12, GOLD)
+        star(c, x - 2, 34, 10, 5, (255, 240, 160, 255))
     c.save(out("promotion/Adloading/strip.png"))
 
 
 def bar():
     c = Canvas(520, 28)
-    c.rounded(0, 0, 520, 28, 14, (110, 200, 90, 255))
-    c.rounded(6, 4, 514, 12, 4, (190, 240, 170, 255))
+    box(c, 0, 0, 520, 28, 14, (110, 200, 90, 255))
+    for x in range(-20, 520, 36):  # candy stripes
+        c.polygon([(x, 28), (x + 14, 28), (x + 30, 0), (x + 16, 0)], (150, 225, 120, 255))
+    for i, p in enumerate(c.pixels):  # the stripes keep to the bar's round ends
+        x, y = i % 520 + 0.5, i // 520 + 0.5
+        ex = min(max(x, 14), 506)
+        if (x - ex) ** 2 + (y - 14) ** 2 > 14 * 14:
+            p[3] = 0
+    c.rounded(6, 4, 514, 10, 3, (220, 250, 200, 200))
     c.save(out("promotion/Adloading/bar.png"))
 
 
@@ -49,7 +98,7 @@ def sound_button(on):
     else:
         c.line(45, 26, 59, 46, 5, (220, 40, 40, 255))
         c.line(59, 26, 45, 46, 5, (220, 40, 40, 255))
-    c.save(out("misc/soundOn.png" if on else "misc/soundOff.png"))
+    shrink(c, TOUCH_SIDE, TOUCH_SIDE).save(out("misc/soundOn.png" if on else "misc/soundOff.png"))
 
 
 def loading_pictures():
