@@ -213,6 +213,10 @@ struct Settings::Impl {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(path, ec)) && !fs::is_regular_file(path, ec))
             return OpenFailure{true, "not a regular file"};
+        // Making a new store syncs nothing: until it holds a value there is nothing to lose,
+        // and a store cut short by a crash is moved aside as any damaged one.
+        const auto size = fs::file_size(path, ec);
+        const bool fresh = ec || size == 0;
         int rc =
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK)
@@ -221,9 +225,8 @@ struct Settings::Impl {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
         // Switching to WAL reads the header first, so this is where "not a database" shows.
-        // The sync level comes first so that a new store's switch syncs no more than it needs.
-        for (const char* pragma : {"PRAGMA synchronous=NORMAL", "PRAGMA journal_mode=WAL",
-                                   "PRAGMA cell_size_check=ON"}) {
+        for (const char* pragma : {fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL",
+                                   "PRAGMA journal_mode=WAL", "PRAGMA cell_size_check=ON"}) {
             Statement statement(db, pragma);
             rc = statement.prepareResult();
             while (rc == SQLITE_OK || rc == SQLITE_ROW)
@@ -262,6 +265,9 @@ struct Settings::Impl {
                           nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return failure(rc, "create table");
+        if (fresh && (rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                                        nullptr)) != SQLITE_OK)
+            return failure(rc, "PRAGMA synchronous=NORMAL");
 
         if (auto bad = load())
             return bad;
