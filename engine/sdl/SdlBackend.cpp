@@ -56,11 +56,18 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     // that may have it, a player would otherwise run with nothing to see.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && (!asked || driver != asked)) {
+    const bool watched = driver != "offscreen" && driver != "dummy";
+    if (!watched && (!asked || driver != asked)) {
         SDL_Quit();
         error = "no display found (set SDL_VIDEODRIVER=offscreen to run without one)";
         return nullptr;
     }
+    // Where nobody watches, SDL would otherwise send its software framebuffer through GL:
+    // half the start-up time and three times the frame. SDL_RENDER_DRIVER still picks another
+    // renderer, and the environment's own hint wins over this one.
+    const bool software = options.software || (!watched && !SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+    if (!watched)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen)
@@ -75,7 +82,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    if (!options.software)
+    if (!software)
         b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!b->renderer_)
         b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -89,6 +96,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     b->format_ =
         info.num_texture_formats > 0 ? info.texture_formats[0] : Uint32{SDL_PIXELFORMAT_ARGB8888};
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
+    addTextureObserver(b.get());
     b->updateFrameSize();
 
     if (!options.fontFile.empty()) {
@@ -123,8 +131,11 @@ SdlBackend::~SdlBackend() {
         Mix_CloseAudio();
         Mix_Quit();
     }
-    for (auto& [key, entry] : textures_)
-        SDL_DestroyTexture(entry.texture);
+    removeTextureObserver(this);
+    for (auto& [picture, uploaded] : textures_)
+        SDL_DestroyTexture(uploaded.texture);
+    for (auto& [key, line] : texts_)
+        SDL_DestroyTexture(line.texture);
     if (font_) {
         TTF_CloseFont(font_);
         TTF_Quit();
@@ -179,16 +190,15 @@ Vec2 SdlBackend::windowToDesign(float x, float y) const {
 // ---- Textures
 
 SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& texture) {
+    Uploaded* uploaded = upload(texture);
+    return uploaded ? uploaded->texture : nullptr;
+}
+
+SdlBackend::Uploaded* SdlBackend::upload(const std::shared_ptr<const Texture>& texture) {
     if (!texture)
         return nullptr;
-    auto it = textures_.find(texture.get());
-    if (it != textures_.end()) {
-        if (!it->second.source.expired())
-            return it->second.texture;
-        // The picture was freed and its address reused.
-        SDL_DestroyTexture(it->second.texture);
-        textures_.erase(it);
-    }
+    if (auto it = textures_.find(texture.get()); it != textures_.end())
+        return &it->second;
     const Image* pixels = texture->pixels();
     if (!pixels)
         return nullptr;
@@ -210,17 +220,48 @@ SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& textur
         SDL_UpdateTexture(made, nullptr, native.data(), pitch);
         ++converted_;
     }
+    bool opaque = true;
+    for (std::size_t i = 3; i < image.rgba.size() && opaque; i += 4)
+        opaque = image.rgba[i] == 255;
+    Uploaded& kept = textures_[texture.get()];
+    kept = Uploaded{made, opaque, true};
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-    textures_[texture.get()] = TextureEntry{texture, made};
-    return made;
+    return &kept;
+}
+
+void SdlBackend::setBlending(Uploaded& picture, bool blend) {
+    // Blending a pixel of alpha 255 at full opacity gives the picture's own pixel: an opaque
+    // picture drawn plainly skips the blend's cost and looks the same.
+    blend = blend || !picture.opaque;
+    if (blend == picture.blending)
+        return;
+    SDL_SetTextureBlendMode(picture.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    picture.blending = blend;
+}
+
+void SdlBackend::textureFreed(const Texture& texture) {
+    if (auto it = textures_.find(&texture); it != textures_.end()) {
+        SDL_DestroyTexture(it->second.texture);
+        textures_.erase(it);
+    }
+}
+
+std::vector<std::string> SdlBackend::heldPictures() const {
+    std::vector<std::string> paths;
+    paths.reserve(textures_.size());
+    for (const auto& [picture, texture] : textures_)
+        paths.push_back(picture->path);
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 // ---- Drawing
 
-void SdlBackend::drawTextured(SDL_Texture* texture, const Rect& source, float textureHeight,
+void SdlBackend::drawTextured(Uploaded* picture, const Rect& source, float textureHeight,
                               const AffineTransform& m, Color3B tint, std::uint8_t alpha) {
-    if (!texture || alpha == 0 || source.empty())
+    if (!picture || alpha == 0 || source.empty())
         return;
+    SDL_Texture* texture = picture->texture;
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, alpha);
     // Picture rows run top to bottom, local y upwards: the source's top row is its maxY.
@@ -231,6 +272,7 @@ void SdlBackend::drawTextured(SDL_Texture* texture, const Rect& source, float te
     const float kx = scaleX(), ky = scaleY();
     if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
         // Neither rotated nor mirrored: the common case, a plain copy.
+        setBlending(*picture, alpha != 255 || tint != Color3B{255, 255, 255});
         const Vec2 topLeft = toScreen(m.apply(Vec2{source.minX(), source.maxY()}));
         const SDL_FRect dst{topLeft.x, topLeft.y, m.a * source.size.width * kx,
                             m.d * source.size.height * ky};
@@ -243,6 +285,7 @@ void SdlBackend::drawTextured(SDL_Texture* texture, const Rect& source, float te
     const float w = std::hypot(ux, uy), h = std::hypot(vx, vy);
     if (w <= 0 || h <= 0)
         return;
+    setBlending(*picture, true); // the turned picture's corners are not the picture's
     const double angle = std::atan2(uy, ux);
     // After turning by `angle`, "down" points at (-sin, cos); a v against it is a mirror.
     const bool flip = vx * -std::sin(angle) + vy * std::cos(angle) < 0;
@@ -257,7 +300,7 @@ void SdlBackend::drawSprite(Sprite* sprite, std::uint8_t alpha) {
     if (!texture)
         return;
     const Size size = texture->size();
-    drawTextured(textureFor(texture), Rect{0, 0, size.width, size.height}, size.height,
+    drawTextured(upload(texture), Rect{0, 0, size.width, size.height}, size.height,
                  sprite->nodeToWorldTransform(), sprite->color(), alpha);
 }
 
@@ -266,18 +309,20 @@ void SdlBackend::drawBar(ProgressBar* bar, std::uint8_t alpha) {
     if (!sprite || !sprite->texture() || bar->percentage() <= 0)
         return;
     const auto& picture = sprite->texture();
-    SDL_Texture* texture = textureFor(picture);
+    Uploaded* uploaded = upload(picture);
     const Size size = picture->size();
     const AffineTransform world = bar->nodeToWorldTransform();
     const Color3B tint = sprite->color();
     alpha = mul(alpha, sprite->opacity());
     if (bar->type() == ProgressBar::Type::Bar) {
-        drawTextured(texture, bar->visibleRect(), size.height, world, tint, alpha);
+        drawTextured(uploaded, bar->visibleRect(), size.height, world, tint, alpha);
         return;
     }
     // Radial: a fan from the centre, clockwise from twelve o'clock.
-    if (!texture)
+    if (!uploaded)
         return;
+    SDL_Texture* texture = uploaded->texture;
+    setBlending(*uploaded, true);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     const SDL_Color colour{tint.r, tint.g, tint.b, alpha};
@@ -308,15 +353,19 @@ void SdlBackend::drawParticles(ParticleSystem* system, std::uint8_t alpha) {
     const ParticleConfig& c = system->config();
     SDL_Texture* texture = nullptr;
     if (!c.picture.empty()) {
-        auto it = particlePictures_.find(c.picture);
-        if (it == particlePictures_.end()) {
+        ParticlePicture& known = particlePictures_[c.picture];
+        std::shared_ptr<const Texture> picture = known.loaded.lock();
+        if (!picture && !known.unusable) {
             Engine& engine = Engine::current();
             const std::string path = engine.files().fullPathFor(c.picture);
-            it = particlePictures_
-                     .emplace(c.picture, path.empty() ? nullptr : engine.textures().load(path))
-                     .first;
+            if (!path.empty())
+                picture = engine.textures().load(path);
+            known = {picture, !picture};
         }
-        texture = textureFor(it->second);
+        if (Uploaded* uploaded = upload(picture)) {
+            setBlending(*uploaded, true);
+            texture = uploaded->texture;
+        }
     }
     const AffineTransform world = system->nodeToWorldTransform();
     const float kx = scaleX(), ky = scaleY();
@@ -426,6 +475,7 @@ void SdlBackend::drawFrame(Director& director) {
     for (Overlay* overlay : overlays_)
         overlay->update(step);
     drawOverlays();
+    dropUndrawnTexts();
     drawn_ = true;
 }
 
@@ -485,21 +535,42 @@ void SdlBackend::frameRect(const Rect& r, Color4B c, float width) {
 void SdlBackend::text(const std::string& line, Vec2 centre, float height, Color4B c) {
     if (!font_ || line.empty())
         return;
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(font_, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
-    if (!surface)
-        return;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    if (texture) {
-        const float scale = height / static_cast<float>(std::max(1, TTF_FontHeight(font_)));
-        const float w = static_cast<float>(surface->w) * scale * scaleX();
-        const float h = static_cast<float>(surface->h) * scale * scaleY();
-        const Vec2 at = toScreen(centre);
-        const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
-        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
-        SDL_DestroyTexture(texture);
+    std::string key{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b),
+                    static_cast<char>(c.a)};
+    key += line;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(font_, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+        if (!surface)
+            return;
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        const TextTexture made{texture, surface->w, surface->h};
+        SDL_FreeSurface(surface);
+        if (!texture)
+            return;
+        it = texts_.emplace(std::move(key), made).first;
     }
-    SDL_FreeSurface(surface);
+    TextTexture& shown = it->second;
+    shown.drawn = true;
+    const float scale = height / static_cast<float>(std::max(1, TTF_FontHeight(font_)));
+    const float w = static_cast<float>(shown.width) * scale * scaleX();
+    const float h = static_cast<float>(shown.height) * scale * scaleY();
+    const Vec2 at = toScreen(centre);
+    const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
+    SDL_RenderCopyF(renderer_, shown.texture, nullptr, &dst);
+}
+
+void SdlBackend::dropUndrawnTexts() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.drawn) {
+            it->second.drawn = false;
+            ++it;
+        } else {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        }
+    }
 }
 
 Rect SdlBackend::window() const {

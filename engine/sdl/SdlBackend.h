@@ -61,7 +61,10 @@ struct PixelRect {
 // never takes any of the game's room.
 PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band);
 
-class SdlBackend final : public Backend, private AudioOutput, private Painter {
+class SdlBackend final : public Backend,
+                         private AudioOutput,
+                         private Painter,
+                         private TextureObserver {
 public:
     // Opens the window, the renderer and (unless muted) the audio device. Nothing, with
     // `error` set, when there is no display; no audio device only logs a line.
@@ -108,8 +111,13 @@ public:
 
     SDL_Window* sdlWindow() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
-    // The renderer's texture of a picture, made on first use in the renderer's own format.
+    // The renderer's texture of a picture, made on first use in the renderer's own format and
+    // freed when the picture is.
     SDL_Texture* textureFor(const std::shared_ptr<const Texture>& texture);
+    // The full paths of the pictures the renderer holds a copy of, sorted.
+    std::vector<std::string> heldPictures() const;
+    // How many rendered lines of text are kept (those drawn in the last frame).
+    std::size_t heldTexts() const { return texts_.size(); }
     // How many pictures were converted on upload (0 when they were already in its format).
     int convertedUploads() const { return converted_; }
     std::uint32_t textureFormat() const { return format_; }
@@ -121,9 +129,17 @@ public:
 
 private:
     SdlBackend() = default;
-    struct TextureEntry {
-        std::weak_ptr<const Texture> source;
+    // A picture's copy in the renderer.
+    struct Uploaded {
         SDL_Texture* texture = nullptr;
+        bool opaque = false;  // no pixel's alpha is below 255
+        bool blending = true; // the texture's blend mode now
+    };
+    // A line of text rendered once and kept while it is drawn every frame.
+    struct TextTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0; // of the rendered line, in pixels
+        bool drawn = false;        // since the last frame began
     };
     struct Queued {
         enum Kind { Touch, Key } kind = Touch;
@@ -138,7 +154,10 @@ private:
     float scaleX() const { return static_cast<float>(game_.w) / designW_; }
     float scaleY() const { return static_cast<float>(game_.h) / designH_; }
     Vec2 windowToDesign(float x, float y) const;
-    void drawTextured(SDL_Texture* texture, const Rect& source, float textureHeight,
+    Uploaded* upload(const std::shared_ptr<const Texture>& texture);
+    // Blends `picture` when asked to or when it has any translucent pixel.
+    void setBlending(Uploaded& picture, bool blend);
+    void drawTextured(Uploaded* picture, const Rect& source, float textureHeight,
                       const AffineTransform& world, Color3B tint, std::uint8_t alpha);
     void drawSprite(Sprite* sprite, std::uint8_t alpha);
     void drawBar(ProgressBar* bar, std::uint8_t alpha);
@@ -151,6 +170,9 @@ private:
     std::string screenshotName();
     // Hands an address the gate let through to the system.
     void handOver(const std::string& url);
+    // Frees the rendered lines of text the frame just drawn did not use.
+    void dropUndrawnTexts();
+    void textureFreed(const Texture& texture) override;
     WebView* webViewAt(Vec2 design);
 
     // Painter, in design points.
@@ -175,8 +197,15 @@ private:
     float designW_ = 960, designH_ = 640;
     PixelRect game_{0, 0, 960, 640}; // the game area in the output
     int windowW_ = 960, windowH_ = 640;
-    std::unordered_map<const Texture*, TextureEntry> textures_;
-    std::unordered_map<std::string, std::shared_ptr<const Texture>> particlePictures_;
+    std::unordered_map<const Texture*, Uploaded> textures_;
+    // A particle file names its picture; the texture cache owns it while it is loaded.
+    struct ParticlePicture {
+        std::weak_ptr<const Texture> loaded;
+        bool unusable = false; // not found or not a picture: the particles are squares
+    };
+    std::unordered_map<std::string, ParticlePicture> particlePictures_;
+    // By colour (four bytes) and text.
+    std::unordered_map<std::string, TextTexture> texts_;
     std::vector<Node*> order_; // reused between frames
     std::vector<Overlay*> overlays_;
     std::deque<Queued> queue_;
