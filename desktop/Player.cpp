@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "GrownUpsGate.h"
 #include "JavaPartStandIn.h"
 #include "Runner.h"
 #include "SdlBackend.h"
@@ -7,6 +8,7 @@
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <jansson.h>
+#include <sstream>
 #include <thread>
 
 namespace desktop {
@@ -93,7 +96,9 @@ void sendJava(const std::string& name, const std::string& jsonText) {
 struct ScreenshotWatch {
     double after = -1;
     std::string file;
+    std::ostream& say; // where the saved file is named
     bool asked = false, saved = false;
+    double reached = 0; // the game time after the last frame
 
     void check(engine::Director& director) {
         if (after < 0 || asked || director.totalTime() + 1e-9 < after)
@@ -103,21 +108,42 @@ struct ScreenshotWatch {
             [this, &director](bool ok, const std::string& path) {
                 saved = ok;
                 if (ok)
-                    std::cout << "plumtwiggle: saved " << path << "\n";
+                    say << "plumtwiggle: saved " << path << "\n";
                 director.end(0);
             },
             file);
     }
-    int status(int gameStatus) const {
-        return asked && !saved ? kExitScreenshotFailed : gameStatus;
+    // The run's status: a screenshot that failed, or was never due because the run ended
+    // first, fails a run that would have ended well.
+    int status(int runStatus, bool scripted) const {
+        if (asked && !saved)
+            return kExitScreenshotFailed;
+        if (after >= 0 && !asked && runStatus == sim::kExitDone) {
+            char when[96];
+            std::snprintf(when, sizeof when, "%g s of game time, before the %g s asked for",
+                          reached, after);
+            std::cerr << "plumtwiggle: no screenshot: the " << (scripted ? "script" : "game")
+                      << " ended at " << when << " (--screenshot-after)\n";
+            return kExitScreenshotFailed;
+        }
+        return runStatus;
     }
 };
 
-int playScript(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
-    std::ifstream file(options.script);
-    if (!file) {
-        std::cerr << "plumtwiggle: cannot read the script " << inQuotes(options.script) << "\n";
-        return sim::kExitScriptError;
+// Plays the script, or by hand until the window closes when there is none, through the
+// runner, so the window's run writes the same log as a headless one.
+int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend, std::ostream& log,
+                 std::ostream& say) {
+    std::ifstream file;
+    std::istringstream byHand;
+    std::istream* script = &byHand;
+    if (!options.script.empty()) {
+        file.open(options.script);
+        if (!file) {
+            std::cerr << "plumtwiggle: cannot read the script " << inQuotes(options.script) << "\n";
+            return sim::kExitScriptError;
+        }
+        script = &file;
     }
     sim::RunnerOptions run;
     run.contentDir = options.contentDir;
@@ -127,40 +153,22 @@ int playScript(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
     sim::Runner runner(
         run, [](const sim::RunnerOptions& o) { return std::make_unique<AppDelegate>(o.room); });
     runner.setBackend(&backend);
+    // A screenshot run only needs its frame: no waiting.
     auto pacer = std::make_shared<Pacer>(watched() && options.screenshotAfter < 0);
-    ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile};
+    ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile, say};
     runner.setFrameStep([&backend, pacer, &shot](engine::Director& director) {
         shot.check(director);
         windowFrame(backend, director, *pacer);
+        shot.reached = director.totalTime();
     });
     runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
         backend.queueTouch(phase, point);
     });
     runner.setJavaHandler(sendJava);
-    std::ofstream discard; // the log of a windowed run goes nowhere; errors to stderr
-    discard.setstate(std::ios::badbit);
-    return shot.status(runner.run(file, options.script, discard, std::cerr));
-}
-
-int playByHand(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
-    engine::Engine engine(engine::EngineConfig{options.contentDir, options.writableDir, &backend});
-    auto app = std::make_unique<AppDelegate>(options.room);
-    app->initGLContextAttrs();
-    if (!app->applicationDidFinishLaunching()) {
-        std::cerr << "plumtwiggle: the game's launch failed\n";
-        return sim::kExitLaunchFailed;
-    }
-    engine::Director& director = engine.director();
-    // A screenshot run only needs its frame: no waiting.
-    Pacer pacer(watched() && options.screenshotAfter < 0);
-    ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile};
-    while (!director.hasEnded()) {
-        shot.check(director);
-        windowFrame(backend, director, pacer);
-    }
-    const int status = shot.status(director.exitStatus());
-    app.reset();
-    return status;
+    runner.setPlayOn(options.script.empty());
+    const bool scripted = !options.script.empty();
+    return shot.status(runner.run(*script, scripted ? options.script : "<window>", log, std::cerr),
+                       scripted);
 }
 
 } // namespace
@@ -168,7 +176,8 @@ int playByHand(const PlayerOptions& options, engine::sdl::SdlBackend& backend) {
 const char* playerUsageText() {
     return "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--fullscreen]\n"
            "                   [--window WxH] [--mute] [--room N] [--script FILE]\n"
-           "                   [--screenshot-after S FILE]\n"
+           "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
+           "                   [--sticky-drag] [--verbose] [--reset]\n"
            "Plays the game in a window.\n"
            "  --content DIR    the game's content (default: the installed content, or the source\n"
            "                   tree's content/ when run from the build tree)\n"
@@ -182,9 +191,19 @@ const char* playerUsageText() {
            "  --script FILE    play a runner script in the window (see docs/runner.md)\n"
            "  --screenshot-after S FILE\n"
            "                   save the frame after S seconds of game time into FILE and quit\n"
+           "  --log FILE|-     write the runner's log of the game (JSON Lines) into FILE, - for\n"
+           "                   standard output\n"
+           "  --no-gate        links open without the grown-ups' gate first\n"
+           "  --sticky-drag    a click picks a thing up, the pointer carries it without a button\n"
+           "                   held, the next click drops it\n"
+           "  --verbose        the game's log lines on standard error too\n"
+           "  --reset          move the settings aside (the line printed says where) and start\n"
+           "                   afresh\n"
            "Keys: Escape or Backspace is the back key, F11 fullscreen, F12 a screenshot.\n"
+           "Before a link opens, the grown-ups' gate asks to press and hold the number named\n"
+           "in words for three seconds; \"Back to the game\" or Escape opens nothing.\n"
            "Exit status: 0 done, 1 launch failed, 2 usage or script error, 3 missing content,\n"
-           "4 no display, 5 the screenshot could not be saved.\n";
+           "4 no display, 5 the screenshot could not be saved or was not due before the end.\n";
 }
 
 std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::string>& args,
@@ -218,6 +237,18 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
             o.fullscreen = true;
         } else if (arg == "--mute") {
             o.mute = true;
+        } else if (arg == "--no-gate") {
+            o.gate = false;
+        } else if (arg == "--sticky-drag") {
+            o.stickyDrag = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if (arg == "--reset") {
+            o.reset = true;
+        } else if (arg == "--log") {
+            if (!(v = value(i, "a file or -")))
+                return std::nullopt;
+            o.log = *v;
         } else if (arg == "--content") {
             if (!(v = value(i, "a directory")))
                 return std::nullopt;
@@ -278,7 +309,58 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
         error = "--content: no such directory " + inQuotes(o.contentDir);
         return std::nullopt;
     }
+    if (const std::string problem = contentPackProblem(o.contentDir); !problem.empty()) {
+        error = "--content: " + problem;
+        return std::nullopt;
+    }
     return o;
+}
+
+std::string contentPackProblem(const std::string& dir) {
+    // The search paths the game's launch adds (AppDelegate).
+    std::string missing;
+    for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "promotion"}) {
+        std::error_code ec;
+        if (!fs::is_directory(fs::path(dir) / folder, ec))
+            missing += std::string(missing.empty() ? "" : ", ") + folder + "/";
+    }
+    if (missing.empty())
+        return {};
+    return inQuotes(dir) + " is not a content pack: it has no " + missing;
+}
+
+std::optional<std::string> moveSettingsAside(const std::string& writableDir, std::string& error) {
+    // The engine's store is "settings.sqlite" with SQLite's -wal, -shm and -journal beside it,
+    // and "settings.sqlite.corrupt-N" for stores it could not read.
+    const std::string store = "settings.sqlite";
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(writableDir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(store, 0) == 0)
+            files.push_back(it->path());
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        error = "cannot read " + inQuotes(writableDir) + ": " + ec.message();
+        return std::nullopt;
+    }
+    if (files.empty())
+        return std::string();
+    const std::string stem = (fs::path(writableDir) / "settings-before-reset").string();
+    fs::path aside = stem;
+    for (int n = 2; fs::exists(aside, ec); ++n)
+        aside = stem + "-" + std::to_string(n);
+    if (!fs::create_directories(aside, ec)) {
+        error = "cannot make " + inQuotes(aside.string()) + ": " + ec.message();
+        return std::nullopt;
+    }
+    for (const fs::path& file : files) {
+        fs::rename(file, aside / file.filename(), ec);
+        if (ec) {
+            error = "cannot move " + inQuotes(file.string()) + " into " + inQuotes(aside.string()) +
+                    ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return aside.string();
 }
 
 std::string defaultWritableDir() {
@@ -294,13 +376,42 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
     if (options.writableDir.empty())
         options.writableDir = defaultWritableDir();
     std::error_code ec;
+    std::string error;
     if (options.writableDir.empty() || (!fs::create_directories(options.writableDir, ec) && ec)) {
         std::cerr << "plumtwiggle: cannot use the writable directory "
                   << inQuotes(options.writableDir) << (ec ? ": " + ec.message() : "")
                   << " (set it with --writable DIR)\n";
         return sim::kExitLaunchFailed;
     }
+    // With the log on standard output, the player's own lines go beside the errors.
+    std::ostream& say = options.log == "-" ? std::cerr : std::cout;
+    if (options.reset) {
+        const auto aside = moveSettingsAside(options.writableDir, error);
+        if (!aside) {
+            std::cerr << "plumtwiggle: --reset: " << error << "\n";
+            return sim::kExitLaunchFailed;
+        }
+        say << "plumtwiggle: --reset: "
+            << (aside->empty() ? "there were no settings in " + inQuotes(options.writableDir)
+                               : "the settings were moved to " + inQuotes(*aside))
+            << "; the game starts afresh\n";
+    }
+    std::ofstream logFile;
+    std::ofstream noLog;
+    noLog.setstate(std::ios::badbit);
+    std::ostream* log = options.log.empty() ? &noLog : options.log == "-" ? &std::cout : &logFile;
+    if (log == &logFile) {
+        logFile.open(options.log, std::ios::binary | std::ios::trunc);
+        if (!logFile) {
+            std::cerr << "plumtwiggle: cannot write the log " << inQuotes(options.log) << "\n";
+            return sim::kExitScriptError;
+        }
+    }
 
+    // The engine's lines go to the log; on standard error only when asked for, so a player
+    // started from a menu prints nothing.
+    if (!options.verbose)
+        engine::setPlatformLog(nullptr);
     engine::sdl::WindowOptions window;
     window.title = "Plumtwiggle";
     window.width = options.width;
@@ -308,7 +419,8 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
     window.fullscreen = options.fullscreen;
     window.mute = options.mute;
     window.fontFile = fontFile;
-    std::string error;
+    window.stickyDrag = options.stickyDrag;
+    window.echoLog = options.verbose;
     auto backend = engine::sdl::SdlBackend::create(window, error);
     if (!backend) {
         std::cerr << "plumtwiggle: " << error << "\n"
@@ -330,12 +442,20 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         userPicturesDir(), [shown](const std::string& message) { shown->showNotice(message); },
         (fs::path(options.writableDir) / "GalleryImageName.png").string());
     backend->addOverlay(&standIn);
+    // Above the ads: nothing leaves the game, from the game or from an ad, past the gate.
+    GrownUpsGate gate;
+    if (options.gate) {
+        backend->addOverlay(&gate);
+        backend->setUrlGate([&gate](const std::string& url, std::function<void()> open) {
+            gate.ask(url, std::move(open));
+        });
+    }
     auto& bridge = bridge::NativeBridge::instance();
     bridge::BridgePort* previousPort = bridge.port();
     bridge.setPort(&standIn);
 
-    const int status =
-        options.script.empty() ? playByHand(options, *backend) : playScript(options, *backend);
+    const int status = playInWindow(options, *backend, *log, say);
+    backend->setUrlGate(nullptr);
 
     bridge.setPort(previousPort);
     return status;

@@ -15,10 +15,15 @@ struct PlayerOptions {
     bool fullscreen = false;
     int width = 960, height = 640;
     bool mute = false;
-    int room = 0;                   // 1 to 4: start in that room instead of the start scenes
-    std::string script;             // "": play by hand
-    double screenshotAfter = -1;    // seconds of game time; < 0: no screenshot
+    int room = 0;                // 1 to 4: start in that room instead of the start scenes
+    std::string script;          // "": play by hand
+    double screenshotAfter = -1; // seconds of game time; < 0: no screenshot
     std::string screenshotFile;
+    std::string log;         // the runner's log into this file, "-" standard output, "" none
+    bool gate = true;        // the grown-ups' gate before an address leaves the game
+    bool stickyDrag = false; // a click picks up, the next click drops
+    bool verbose = false;    // the engine's log lines on standard error too
+    bool reset = false;      // the settings moved aside before the game starts
     bool help = false;
 };
 
@@ -35,6 +40,16 @@ const char* playerUsageText();
 
 // $XDG_DATA_HOME/plumtwiggle/, else ~/.local/share/plumtwiggle/ ("" without either).
 std::string defaultWritableDir();
+
+// Why `dir` is not the game's content ("" when it is one): it must hold the folders the
+// game's launch looks in.
+std::string contentPackProblem(const std::string& dir);
+
+// Moves the settings store's files in `writableDir` (the store and its side files, and any
+// the engine put aside as damaged) into a new folder there, "settings-before-reset" (with
+// "-2", "-3", ... when taken). Returns that folder, "" when there was nothing to move, or
+// nothing with `error` set.
+std::optional<std::string> moveSettingsAside(const std::string& writableDir, std::string& error);
 
 // Plays until the window closes, the game ends, the script ends or the screenshot is saved;
 // returns the exit status. `fontFile` is the font for text in the window.

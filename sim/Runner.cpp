@@ -340,6 +340,13 @@ int Runner::play(std::istream& script, const RunnerOptions& options) {
         if (const auto status = afterCommand("at " + where + " (" + parsed.command->text + ")"))
             return *status;
     }
+    if (playOn_) {
+        while (!s.director().hasEnded()) {
+            s.frame();
+            s.log.flush(); // a log being watched keeps up with the game
+        }
+        return s.director().exitStatus();
+    }
     return kExitDone;
 }
 

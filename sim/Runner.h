@@ -63,6 +63,9 @@ public:
     // gets them too.
     using TouchRoute = std::function<void(engine::TouchPhase, engine::Vec2)>;
     void setTouchRoute(TouchRoute route) { touchRoute_ = std::move(route); }
+    // After the script, frames go on until the game ends itself (the desktop player played by
+    // hand, the log still written). Off by default: the run ends with the script.
+    void setPlayOn(bool on) { playOn_ = on; }
 
     // Launches the app and runs `script` line by line as it arrives (`scriptName` is used in
     // messages), writing the log to `log` (flushed after each command) and messages to
@@ -84,6 +87,7 @@ private:
     engine::Backend* backend_ = nullptr;
     FrameStep step_;
     TouchRoute touchRoute_;
+    bool playOn_ = false;
     std::unique_ptr<Session> session_;
 };
 

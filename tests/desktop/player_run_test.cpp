@@ -1,0 +1,241 @@
+// The player program itself, offscreen: its log of a game played in the window, its silence in
+// normal play, and the ways it refuses to run, each with a message and a status.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output; // standard output and standard error together
+};
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class PlayerRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string pattern = (fs::temp_directory_path() / "pt-player-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern + "/";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::string file(const std::string& name, const std::string& text) {
+        std::ofstream(dir + name) << text;
+        return dir + name;
+    }
+    Outcome run(const std::vector<std::string>& args) {
+        std::string command =
+            quoted(PT_PLAYER_BINARY) + " --mute --writable " + quoted(dir + "writable");
+        for (const auto& a : args)
+            command += " " + quoted(a);
+        command += " 2>&1";
+        Outcome outcome;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) {
+            ADD_FAILURE() << "cannot start " << command;
+            return outcome;
+        }
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            outcome.output += buffer;
+        const int status = pclose(pipe);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+    std::vector<std::string> lines(const std::string& path) {
+        std::ifstream in(path);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+
+    std::string dir;
+};
+
+// The start scenes to the room selection with its banner up, as flow.txt plays them.
+constexpr const char* kToTheSelection = R"(advance 7.5
+tap 300 40
+advance 0.5
+tap 926 46
+advance 2.5
+tap-node playBtn
+advance 11
+tap 908 588
+advance 0.5
+tap-node cross
+advance 2.5
+)";
+// The kitchen past its loading screen, interstitial and big banner, as kitchen.txt does.
+constexpr const char* kIntoTheKitchen = R"(advance 8.5
+tap 908 588
+advance 0.5
+tap-node cross
+advance 2.5
+)";
+
+// Each press lands in the bottom 60 points, where the banner once lay, while the stand-in shows
+// it; what the game does next is in the log after the marker the script writes before it.
+TEST_F(PlayerRun, PressesAtTheBottomOfTheGameReachItWhileTheBannerShows) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string script; // up to the press, which follows a dump-settings marker
+        const char* press;
+        const char* after; // in a line after the marker
+    };
+    const Case cases[] = {
+        {"the selection's home button",
+         {},
+         kToTheSelection,
+         "tap 410 40\nadvance 1.5\n",
+         R"("ev":"scene","layer":"MainMenu","phase":"enter")"},
+        {"the kitchen's more-games button",
+         {"--room", "1"},
+         kIntoTheKitchen,
+         "tap 910 40\nadvance 1\n",
+         R"("key":"MoreAppClick")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script =
+            file("script.txt", c.script + std::string("dump-settings\n") + c.press);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--script", script, "--log", dir + "log.jsonl"});
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, "") << "nothing printed in normal play";
+        const auto log = lines(dir + "log.jsonl");
+        std::size_t marker = 0;
+        while (marker < log.size() && log[marker].find(R"("ev":"settings")") == std::string::npos)
+            ++marker;
+        ASSERT_LT(marker, log.size()) << "no marker in the log";
+        // The banner's last word before the press: shown.
+        std::string banner;
+        for (std::size_t i = 0; i < marker; ++i)
+            for (const char* name : {"loadAdMobBanner", "showAd", "hideAd"})
+                if (log[i].find(R"("ev":"bridge-out")") != std::string::npos &&
+                    log[i].find(std::string(R"(\"calling_method_name\":\")") + name + "\\\"") !=
+                        std::string::npos)
+                    banner = name;
+        EXPECT_NE(banner, "");
+        EXPECT_NE(banner, "hideAd");
+        bool reached = false;
+        for (std::size_t i = marker + 1; i < log.size(); ++i)
+            reached = reached || log[i].find(c.after) != std::string::npos;
+        EXPECT_TRUE(reached) << "no " << c.after << " after the press";
+    }
+}
+
+// Played by hand (no script): the run ends when the screenshot is saved, the log written all
+// the way; --verbose puts the engine's lines on standard error as well.
+TEST_F(PlayerRun, ByHandTheLogIsWrittenAndVerbosePrintsTheEnginesLines) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        std::vector<std::string> args{"--screenshot-after", "1", "hand.png", "--log", "-"};
+        if (verbose)
+            args.push_back("--verbose");
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_NE(outcome.output.find(R"({"t":0.000,"ev":"setting","key":"justOnce")"),
+                  std::string::npos);
+        EXPECT_NE(outcome.output.find(R"("ev":"capture","file":"hand.png","ok":true)"),
+                  std::string::npos);
+        EXPECT_EQ(outcome.output.find("\njava part stand-in: received") != std::string::npos,
+                  verbose);
+    }
+}
+
+TEST_F(PlayerRun, ErrorsSayWhatWentWrongAndExitWithAStatus) {
+    fs::create_directories(dir + "not-content/pictures");
+    const std::string shortScript = file("short.txt", "advance 1\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a screenshot later than the script",
+         {"--script", shortScript, "--screenshot-after", "30", "late.png"},
+         5,
+         "plumtwiggle: no screenshot: the script ended at 1 s of game time, before the 30 s asked "
+         "for (--screenshot-after)\n"},
+        {"a folder that is not content",
+         {"--content", dir + "not-content"},
+         2,
+         "plumtwiggle: --content: \"" + dir +
+             "not-content\" is not a content pack: it has no Armatures/, misc/, scenes/, sounds/, "
+             "promotion/\n"},
+        {"a room that does not exist",
+         {"--room", "5"},
+         2,
+         "plumtwiggle: --room: expected a room number from 1 to 4, got \"5\"\n"},
+        {"a log that cannot be written",
+         {"--log", dir + "no/such/folder/log.jsonl", "--script", shortScript},
+         2,
+         "plumtwiggle: cannot write the log \"" + dir + "no/such/folder/log.jsonl\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.output.substr(0, outcome.output.find('\n') + 1), c.message)
+            << outcome.output;
+    }
+    EXPECT_FALSE(fs::exists(dir + "writable/late.png"));
+}
+
+// --reset: the store's files go into a folder of their own, one line says where, and the game
+// starts as on a very first launch; a second reset keeps the first one's folder.
+TEST_F(PlayerRun, ResetMovesTheSettingsAsideAndStartsAfresh) {
+    // No feed: what the settings hold then does not depend on when its files come in.
+    const std::string quick = file("quick.txt", "advance 0.1\ndump-settings\n");
+    const std::string noFeed = "file://" + dir + "no-feed/";
+    const auto settingsAtStart = [&] {
+        const auto log = lines(dir + "log.jsonl");
+        for (const auto& line : log)
+            if (line.find(R"("ev":"settings")") != std::string::npos)
+                return line;
+        return std::string("no settings in the log");
+    };
+    ASSERT_EQ(run({"--feed", noFeed, "--script", quick, "--log", dir + "log.jsonl"}).status, 0);
+    const std::string veryFirst = settingsAtStart();
+    ASSERT_EQ(run({"--feed", noFeed, "--script", file("menu.txt", "advance 8\n")}).status, 0);
+    ASSERT_EQ(run({"--feed", noFeed, "--script", quick, "--log", dir + "log.jsonl"}).status, 0);
+    ASSERT_NE(settingsAtStart(), veryFirst) << "a later launch starts from what was kept";
+    for (const std::string aside : {"settings-before-reset", "settings-before-reset-2"}) {
+        SCOPED_TRACE(aside);
+        const Outcome outcome =
+            run({"--reset", "--feed", noFeed, "--script", quick, "--log", dir + "log.jsonl"});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, "plumtwiggle: --reset: the settings were moved to \"" + dir +
+                                      "writable/" + aside + "\"; the game starts afresh\n");
+        EXPECT_TRUE(fs::exists(dir + "writable/" + aside + "/settings.sqlite"));
+        EXPECT_EQ(settingsAtStart(), veryFirst);
+    }
+}
+
+} // namespace
