@@ -266,6 +266,8 @@ void Promotion::onHttpRequestCompletedBigBanner(HttpClient*, const HttpResponse&
         return;
 
     const std::string gameName = keys::gameName;
+    // One transaction for the names, the link, the flag and the batch's own entries.
+    Settings::Batch writes(store);
     store.setString(gameName + "0", bigNames_[0]);
     if (bigNames_.size() > 1)
         store.setString(gameName + "1", bigNames_[1]);
@@ -301,6 +303,8 @@ void Promotion::onHttpRequestCompletedMoreApps(HttpClient*, const HttpResponse& 
         urls.push_back(moreImages_[i]);
         names.push_back(pictureFile(false, i));
     }
+    // One transaction for the pairs, the flag and the batch's own entries.
+    Settings::Batch writes(store);
     for (std::size_t i = 0; i < kept; ++i) {
         store.setString(keys::moregameName + std::to_string(i), moreNames_[i]);
         store.setString(keys::moregamelinkget + std::to_string(i), moreLinks_[i]);

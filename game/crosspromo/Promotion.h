@@ -47,7 +47,8 @@ public:
     // from its header, before any pixel is decoded.
     static constexpr int kMaxPictureSide = 1024;
     // All the promotion's pictures on disk together, decoded: four at the full side, or the
-    // demo feed's thirteen six times over. A picture that would take them past it is refused.
+    // demo feed's nine (2.1 MiB) seven times over. A picture that would take them past it is
+    // refused.
     static constexpr std::size_t kMaxPicturesBytes = std::size_t{16} << 20;
 
     // Created on the first call, never destroyed.
