@@ -4,7 +4,9 @@
 #include "GrownUpsGate.h"
 #include "SdlFixture.h"
 #include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/Widgets.h"
 
 #include <functional>
@@ -229,6 +231,24 @@ TEST_F(GateInTheWindow, BackingOutOpensNothing) {
         EXPECT_EQ(backend->notice(), "");
     }
     EXPECT_EQ(gamePresses, 0);
+}
+
+// The game behind the gate is darkened, so the panel stands out to the grown-up reading it.
+TEST_F(GateInTheWindow, TheGameBehindIsDarkened) {
+    Image white{960, 640, std::vector<std::uint8_t>(960 * 640 * 4, 255)};
+    const std::string path = tempDir() + "white.png";
+    ASSERT_TRUE(writePngFile(path, white));
+    Sprite* sprite = Sprite::create(path);
+    sprite->setAnchorPoint({0, 0});
+    engine->director().runningScene()->addChild(sprite, -1);
+    frames(1);
+    EXPECT_EQ(pixel(20, 20).brightness(), 3 * 255);
+    Engine::current().openURL(kStore);
+    frames(1);
+    EXPECT_LT(pixel(20, 20).brightness(), 3 * 120);
+    EXPECT_GT(pixel(GrownUpsGate::kPanel.midX(), GrownUpsGate::kPanel.maxY() - 10).brightness(),
+              3 * 240)
+        << "the panel itself is light";
 }
 
 } // namespace
