@@ -39,6 +39,19 @@ std::string message(const std::string& name) {
     return bridge::NativeBridge::serialise(name, nullptr);
 }
 
+TEST(JavaPartStandIn, LogsWhatTheBridgeSendsIt) {
+    TestEngine env;
+    JavaPartStandIn standIn;
+    auto& bridge = bridge::NativeBridge::instance();
+    bridge.setPort(&standIn);
+    bridge.send("show", bridge::BridgeValue(bridge::BridgeValue::Dictionary{{"kind", "banner"}}));
+    bridge.setPort(nullptr);
+    EXPECT_EQ(env.logLines(),
+              std::vector<std::string>{
+                  "java part stand-in: received "
+                  R"({"calling_method_name":"show","calling_method_params":{"kind":"banner"}})"});
+}
+
 TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
     TestEngine env;
     JavaPartStandIn standIn;

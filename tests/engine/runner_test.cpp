@@ -1,5 +1,6 @@
 // The headless runner: its script language, its log, and the binary driven from outside.
 
+#include "ChildCommand.h"
 #include "Runner.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -842,13 +843,6 @@ std::string readAll(const std::string& path) {
     return text.str();
 }
 
-std::vector<char*> argvOf(std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(PT_SIM_BINARY)};
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return argv;
-}
 
 int exitStatusOf(pid_t pid) {
     int status = 0;
@@ -862,7 +856,8 @@ protected:
     Finished runSim(std::vector<std::string> args, const std::string& input = "") {
         const std::string in = root_ + "/stdin", out = root_ + "/stdout", err = root_ + "/stderr";
         std::ofstream(in, std::ios::binary) << input;
-        std::vector<char*> argv = argvOf(args);
+        std::vector<std::string> command = testing_support::childCommand(PT_SIM_BINARY, args);
+        std::vector<char*> argv = testing_support::argvOf(command);
         const pid_t pid = fork();
         if (pid == 0) {
             const int fds[] = {open(in.c_str(), O_RDONLY),
@@ -871,7 +866,7 @@ protected:
             for (int i = 0; i < 3; ++i)
                 if (fds[i] < 0 || dup2(fds[i], i) < 0)
                     _exit(127);
-            execv(PT_SIM_BINARY, argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         Finished f;
@@ -979,15 +974,15 @@ TEST_F(RunnerBinary, ReadsCommandsFromAPipeOneAtATime) {
     int toSim[2], fromSim[2];
     ASSERT_EQ(pipe(toSim), 0);
     ASSERT_EQ(pipe(fromSim), 0);
-    std::vector<std::string> args;
-    std::vector<char*> argv = argvOf(args);
+    std::vector<std::string> command = testing_support::childCommand(PT_SIM_BINARY);
+    std::vector<char*> argv = testing_support::argvOf(command);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(toSim[0], 0);
         dup2(fromSim[1], 1);
         for (int fd : {toSim[0], toSim[1], fromSim[0], fromSim[1]})
             close(fd);
-        execv(PT_SIM_BINARY, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(toSim[0]);

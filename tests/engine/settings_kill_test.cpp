@@ -1,6 +1,7 @@
 // Kills a process that is writing settings at random moments and checks that the store stays
 // sound and keeps every write the process saw acknowledged.
 
+#include "ChildCommand.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
@@ -62,17 +63,16 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        std::string program = PT_KILL_CHILD;
-        std::string seq = std::to_string(firstSeq);
-        std::string dir = directory;
-        char* argv[] = {program.data(), dir.data(), seq.data(), nullptr};
-        const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+        std::vector<std::string> command =
+            testing_support::childCommand(PT_KILL_CHILD, {directory, std::to_string(firstSeq)});
+        std::vector<char*> argv = testing_support::argvOf(command);
+        const int rc = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         out_ = fds[0];
         if (rc != 0) {
             ::close(out_);
-            throw std::runtime_error("cannot start " + program);
+            throw std::runtime_error("cannot start " + std::string(PT_KILL_CHILD));
         }
     }
     ~Child() {

@@ -1,4 +1,3 @@
-#include "JavaPartStandIn.h"
 #include "TestEngine.h"
 #include "bridge/ModifiedUtf8.h"
 #include "bridge/NativeBridge.h"
@@ -175,16 +174,6 @@ TEST_F(Bridge, FreeFunctionsForwardToTheBridge) {
               (std::vector<std::string>{
                   R"({"calling_method_name":"plain"})",
                   R"({"calling_method_name":"with","calling_method_params":["1"]})"}));
-}
-
-TEST_F(Bridge, DesktopStandInLogsWhatItReceives) {
-    desktop::JavaPartStandIn standIn;
-    bridge().setPort(&standIn);
-    bridge().send("show", BridgeValue(Dict{{"kind", "banner"}}));
-    EXPECT_EQ(env.logLines(),
-              std::vector<std::string>{
-                  "java part stand-in: received "
-                  R"({"calling_method_name":"show","calling_method_params":{"kind":"banner"}})"});
 }
 
 // ---- Callback list
