@@ -13,8 +13,10 @@ const std::string kContent = PT_CONTENT_DIR;
 TEST(PlayerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
     std::string error;
     const auto all = desktop::parsePlayerCommandLine(
-        {"--content", kContent, "--writable", "/w", "--feed", "http://f/", "--fullscreen",
-         "--window", "1280x720", "--mute", "--room", "1", "--screenshot-after", "2.5", "shot.png"},
+        {"--content",          kContent,    "--writable", "/w",     "--feed",    "http://f/",
+         "--fullscreen",       "--window",  "1280x720",   "--mute", "--room",    "1",
+         "--screenshot-after", "2.5",       "shot.png",   "--log",  "run.jsonl", "--no-gate",
+         "--sticky-drag",      "--verbose", "--reset"},
         kContent, error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->writableDir, "/w");
@@ -26,12 +28,22 @@ TEST(PlayerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
     EXPECT_EQ(all->height, 720);
     EXPECT_DOUBLE_EQ(all->screenshotAfter, 2.5);
     EXPECT_EQ(all->screenshotFile, "shot.png");
+    EXPECT_EQ(all->log, "run.jsonl");
+    EXPECT_FALSE(all->gate);
+    EXPECT_TRUE(all->stickyDrag);
+    EXPECT_TRUE(all->verbose);
+    EXPECT_TRUE(all->reset);
     const auto defaults = desktop::parsePlayerCommandLine({}, kContent, error);
     ASSERT_TRUE(defaults) << error;
     EXPECT_EQ(defaults->width, 960);
     EXPECT_EQ(defaults->height, 640);
     EXPECT_LT(defaults->screenshotAfter, 0);
     EXPECT_TRUE(defaults->script.empty());
+    EXPECT_TRUE(defaults->log.empty());
+    EXPECT_TRUE(defaults->gate) << "the grown-ups' gate is on unless turned off";
+    EXPECT_FALSE(defaults->stickyDrag);
+    EXPECT_FALSE(defaults->verbose);
+    EXPECT_FALSE(defaults->reset);
     // A script can lead to the screen a screenshot shows.
     const auto scripted = desktop::parsePlayerCommandLine(
         {"--script", "a", "--screenshot-after", "1", "b"}, kContent, error);
@@ -59,6 +71,8 @@ TEST(PlayerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
         {{"--mute", "--mute"}, "--mute is given twice"},
         {{"--room", "5"}, "--room: expected a room number from 1 to 4, got \"5\""},
         {{"--volume"}, "unknown option \"--volume\""},
+        {{"--log"}, "--log: expected a file or -"},
+        {{"--no-gate", "--no-gate"}, "--no-gate is given twice"},
         {{"extra"}, "unexpected argument \"extra\""},
         {{"--content", "/nowhere/at/all"}, "--content: no such directory \"/nowhere/at/all\""},
     };
