@@ -26,6 +26,13 @@ SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sim", 
 PREFIX_SCRIPTS = {0: ["wholegame.txt", "flow.txt"], 1: ["kitchen.txt"], 2: ["bedroom.txt"],
                   3: ["bathroom.txt"], 4: ["diningroom.txt"]}
 SCREENS_SEEN = set()
+# The popups, for the summary: each by the end of the path or the picture of a node that shows
+# only while the popup is up.
+POPUPS = {"level-up": "levelUpMenu/home", "leave-the-app": "exitMenu/text/yes",
+          "rate-us": "rateusland/yes", "more apps": "moreappPromotionland/crossbtn",
+          "big banner": "BigBannerland/cross", "privacy": "privecypolicy/cross.png",
+          "cookie notice": "privecypolicy/cookiesBg.png"}
+POPUPS_SEEN = set()
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)"
                        r"|runtime error:")
 
@@ -95,6 +102,9 @@ class Sim:
                 self.scene_entered = True
                 self.screens.add(event.get("layer"))
             elif event.get("ev") == "tree":
+                for n in visible_nodes(event["nodes"]):
+                    POPUPS_SEEN.update(popup for popup, mark in POPUPS.items()
+                                       if n["path"].endswith(mark) or n.get("picture") == mark)
                 return event["nodes"]
 
     def finish(self):
@@ -377,8 +387,9 @@ def main():
             print("monkey: to reproduce (%d lines):\n  plumtwiggle-sim --strict%s --script - "
                   "<<'EOF'\n%s\nEOF" % (len(lines), " --room %d" % failure.room
                                         if failure.room else "", "\n".join(lines)), flush=True)
-    print("monkey: %d seeds, %d failed, %.1f s of game time; screens: %s"
-          % (len(seeds), failed, total_clock, ", ".join(sorted(SCREENS_SEEN))))
+    print("monkey: %d seeds, %d failed, %.1f s of game time; screens: %s; popups: %s"
+          % (len(seeds), failed, total_clock, ", ".join(sorted(SCREENS_SEEN)),
+             ", ".join(sorted(POPUPS_SEEN))))
     return 1 if failed else 0
 
 
