@@ -47,7 +47,8 @@ mv "$stage/share/plumtwiggle/content/$picture" "$away/"
 status=0
 "$stage/bin/plumtwiggle-sim" --strict --script "$script" >/dev/null 2>runner.err || status=$?
 mv "$away/$(basename "$picture")" "$stage/share/plumtwiggle/content/$picture"
-[ "$status" = 3 ] && grep -q "$picture" runner.err ||
+if [ "$status" != 3 ] || ! grep -q "$picture" runner.err; then
     fail "without the installed $picture the runner gave status $status, not 3 naming it: $(cat runner.err)"
+fi
 
 echo "check_install: the installed player and runner play from $stage"

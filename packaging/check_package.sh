@@ -16,7 +16,7 @@ fail() {
 rm -rf "$out"
 (cd "$build" && "$cpack" -G DEB -B "$out" >"$build/package-check.txt" 2>&1) ||
     fail "cpack failed: $(cat "$build/package-check.txt")"
-deb=$(ls "$out"/plumtwiggle_*.deb 2>/dev/null | head -n 1)
+deb=$(find "$out" -maxdepth 1 -name 'plumtwiggle_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "cpack made no plumtwiggle_*.deb in $out"
 
 contents=$(dpkg-deb -c "$deb")
@@ -30,7 +30,7 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libjansson4 libsqlite3-0 \
     libcurl4 libpng16-16 fonts-dejavu-core; do
-    echo ", $depends," | grep -q ", $package[ ,]" ||
+    echo ", $depends," | grep -q ", ${package}[ ,]" ||
         fail "the package does not depend on $package: Depends: $depends"
 done
 

@@ -16,8 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from draw import Canvas  # noqa: E402
-from art import (TOUCH_SIDE, BLUE, DARK, DARK_GREEN, GOLD, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE,  # noqa: E402
-                 PINK, PURPLE, RED, WHITE, WOOD, WOOD_DARK, YELLOW, at_least, box,
+from art import (BLUE, DARK, DARK_GREEN, GOLD, GREEN, INK, LIGHT_BLUE, METAL, METAL_DARK, ORANGE,  # noqa: E402
+                 PINK, PURPLE, RED, TOUCH_SIDE, WHITE, WOOD, WOOD_DARK, YELLOW, at_least, box,
                  category_buttons, centred, disc, fill, fit, heart, out, oval, paint_brush, paste,
                  shrink, smile, sponge, star, water_drop, y_of)
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <span>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <utility>
 
 // Layout: one row per key, `type` says how to read `value` (0 bool, 1 int, 2 string).
@@ -402,7 +404,15 @@ struct Settings::Impl {
                     failed = open();
             }
             if (usable && failed) {
-                unavailable = "cannot open " + path + " (" + failed->reason + ")";
+                // SQLite's complaint ("unable to open database file", "attempt to write a
+                // readonly database") does not say why; a read-only folder is the usual reason.
+                const bool unwritable =
+                    !directory.empty() && ::access(directory.c_str(), W_OK) != 0;
+                unavailable =
+                    "cannot open " + path + " (" +
+                    (unwritable ? "the folder is not writable: " + std::string(std::strerror(errno))
+                                : failed->reason) +
+                    ")";
                 usable = false;
             }
         }
