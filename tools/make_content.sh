@@ -56,7 +56,7 @@ if [ "${1:-}" = "--check" ]; then
     python3 "$root/tools/check_room_content.py" || status=1
     # The loudness and touch check's own tests first: a check that cannot fail checks nothing.
     (cd "$root" && python3 -B -m unittest -q tools/test_check_sounds_and_touch.py) || status=1
-    python3 "$root/tools/check_sounds_and_touch.py" || status=1
+    python3 -B "$root/tools/check_sounds_and_touch.py" || status=1
     exit "$status"
 fi
 
