@@ -45,17 +45,25 @@ class Failure(Exception):
         self.kind = kind
 
 
+def sim_command(args, room):
+    """The runner reading its script from standard input and writing its log to standard
+    output."""
+    command = [args.sim, "--script", "-", "--log", "-"]
+    if not args.lenient:
+        command.append("--strict")
+    if args.content:
+        command += ["--content", args.content]
+    if room:
+        command += ["--room", str(room)]
+    return command
+
+
 class Sim:
     """One plumtwiggle-sim process reading its script from a pipe."""
 
     def __init__(self, args, room, timeout):
-        command = [args.sim, "--strict", "--script", "-", "--log", "-"]
-        if args.content:
-            command += ["--content", args.content]
-        if room:
-            command += ["--room", str(room)]
         self.timeout = timeout
-        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(sim_command(args, room), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, errors="replace")
         self.lines = queue.Queue()
         self.stderr = []
@@ -300,13 +308,8 @@ def play(args, seed):
 
 def replay(args, room, lines):
     """Runs a script in one go; the kind of failure it shows, or None."""
-    command = [args.sim, "--strict", "--script", "-", "--log", "-"]
-    if args.content:
-        command += ["--content", args.content]
-    if room:
-        command += ["--room", str(room)]
     try:
-        done = subprocess.run(command, input="".join(l + "\n" for l in lines), text=True,
+        done = subprocess.run(sim_command(args, room), input="".join(l + "\n" for l in lines), text=True,
                               capture_output=True, errors="replace", timeout=args.timeout)
     except subprocess.TimeoutExpired:
         return "hang"
@@ -349,6 +352,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--sim", required=True, help="the plumtwiggle-sim program")
     parser.add_argument("--content", help="the content folder (default: the runner's)")
+    parser.add_argument("--lenient", action="store_true",
+                        help="missing content does not fail a seed (for a damaged pack)")
     parser.add_argument("--seeds", default="1-10", help="seeds, as 1-10 or 3,7,20-25")
     parser.add_argument("--actions", type=int, default=300, help="random inputs a seed")
     parser.add_argument("--stuck-after", type=int, default=120,
@@ -384,9 +389,9 @@ def main():
                     lines = reduce(args, failure.room, lines, kind)
                 else:
                     print("monkey: the recorded script alone gives %s; not shortened" % kind)
-            print("monkey: to reproduce (%d lines):\n  plumtwiggle-sim --strict%s --script - "
-                  "<<'EOF'\n%s\nEOF" % (len(lines), " --room %d" % failure.room
-                                        if failure.room else "", "\n".join(lines)), flush=True)
+            print("monkey: to reproduce (%d lines):\n  %s <<'EOF'\n%s\nEOF"
+                  % (len(lines), " ".join(["plumtwiggle-sim"] + sim_command(args, failure.room)[1:]),
+                     "\n".join(lines)), flush=True)
     print("monkey: %d seeds, %d failed, %.1f s of game time; screens: %s; popups: %s"
           % (len(seeds), failed, total_clock, ", ".join(sorted(SCREENS_SEEN)),
              ", ".join(sorted(POPUPS_SEEN))))
