@@ -279,7 +279,8 @@ def play(args, seed):
     sim = Sim(args, room, args.timeout)
     try:
         nodes = sim.send([])
-        lines = prefix(rng, room)
+        # The bundled scripts tap nodes by name, which a damaged pack may lack.
+        lines = [] if args.lenient else prefix(rng, room)
         if lines and nodes is not None:
             script.extend(lines)
             nodes = sim.send(lines)
