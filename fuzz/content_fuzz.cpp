@@ -59,7 +59,7 @@ struct Fixture {
         std::string pattern = (std::filesystem::temp_directory_path() / "pt-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             fail("no temporary directory " + pattern);
-        const std::filesystem::path root(pattern);
+        root = pattern;
         content = root / "content";
         std::filesystem::create_directories(content);
         engine = std::make_unique<engine::Engine>(engine::EngineConfig{
@@ -72,9 +72,15 @@ struct Fixture {
         engine->director().mainLoop();
     }
 
+    ~Fixture() {
+        engine.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
     void frame() { engine->director().mainLoop(); }
 
-    std::filesystem::path content;
+    std::filesystem::path root, content;
     std::unique_ptr<engine::Engine> engine;
     engine::Layer* layer = nullptr;
 };
