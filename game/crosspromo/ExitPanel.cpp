@@ -21,8 +21,11 @@ ExitPanel::~ExitPanel() {
 void ExitPanel::build(Node* owner, float panelZ, std::function<void()> onBack) {
     keys_ = KeyboardListener::create();
     WeakRef<Node> alive(owner);
-    keys_->onKeyReleased = [alive, onBack = std::move(onBack)](KeyCode key) {
-        if (alive.get() && (key == KeyCode::Back || key == KeyCode::Backspace))
+    // A panel without its "no" could not be closed by a touch, and its dim would keep every
+    // touch from the screen: the back key leaves such a screen as it is (the missing nodes are
+    // reported below, while the panel is built).
+    keys_->onKeyReleased = [this, alive, onBack = std::move(onBack)](KeyCode key) {
+        if (alive.get() && no_ && (key == KeyCode::Back || key == KeyCode::Backspace))
             onBack();
     };
     events().addListenerWithFixedPriority(keys_.get(), kKeyPriority);

@@ -26,7 +26,7 @@ public:
 
     // Adds the dim (hidden, drawn at global z 2) and the panel (held at its first frame, at
     // `panelZ`) to `owner`, and listens at fixed priority 3 for the back key and backspace,
-    // which call `onBack` while `owner` lives.
+    // which call `onBack` while `owner` lives and the panel has its "no".
     void build(engine::Node* owner, float panelZ, std::function<void()> onBack);
 
     // Which button a touch at `location` (world space) lands on.

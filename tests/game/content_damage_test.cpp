@@ -9,6 +9,7 @@
 #include "TestEngine.h"
 #include "app/AppDelegate.h"
 #include "app/SettingsKeys.h"
+#include "base/ScreenBase.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
@@ -312,6 +313,29 @@ TEST_P(ContentDamage, IsReportedAndTheScreensGoOn) {
         bridge::NativeBridge::instance().clear();
     }
     std::ofstream(target, std::ios::binary | std::ios::trunc) << original;
+}
+
+// Found by random play on a pack whose "exitMenu.csb" lacked "text": in a room the back key
+// opened a confirmation with no buttons, whose dim kept every touch from the room until the back
+// key came again.
+TEST(ContentDamageCase, BackOpensNoLeaveTheAppPanelWithoutButtons) {
+    const fs::path target = packCopy() / "scenes/exitMenu.csb";
+    const std::string original = readFile(target);
+    for (const Damage& damage : damagesOf(original)) {
+        if (damage.what != "without node text" && damage.what != "without node text/no")
+            continue;
+        SCOPED_TRACE(damage.what);
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << damage.text;
+        bridge::NativeBridge::instance().clear();
+        TestEngine env(1.0 / 30, packCopy().string() + "/");
+        playRoom(env, 1);
+        env.director().dispatchKeyReleased(KeyCode::Back);
+        env.advance(1);
+        EXPECT_FALSE(settings().getBool(keys::exitVisible, false));
+        EXPECT_TRUE(Animations::isSceneTouchEnable()) << "touches are kept from the room";
+    }
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << original;
+    bridge::NativeBridge::instance().clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pack, ContentDamage, ::testing::ValuesIn(sceneFiles()),
