@@ -96,6 +96,10 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     b->format_ =
         info.num_texture_formats > 0 ? info.texture_formats[0] : Uint32{SDL_PIXELFORMAT_ARGB8888};
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
+    // Presenting an offscreen GL surface runs nothing: the driver would queue every frame's
+    // drawing, and hold its memory, for ever.
+    if (!watched && std::string_view(info.name).starts_with("opengl"))
+        b->finishGl_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     addTextureObserver(b.get());
     b->updateFrameSize();
 
@@ -223,6 +227,8 @@ SdlBackend::Uploaded* SdlBackend::upload(const std::shared_ptr<const Texture>& t
     bool opaque = true;
     for (std::size_t i = 3; i < image.rgba.size() && opaque; i += 4)
         opaque = image.rgba[i] == 255;
+    // The renderer's copy is the one drawn from: the picture is kept once.
+    texture->dropPixels();
     Uploaded& kept = textures_[texture.get()];
     kept = Uploaded{made, opaque, true};
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
@@ -494,8 +500,11 @@ void SdlBackend::drawOverlays() {
 }
 
 void SdlBackend::present() {
-    if (drawn_)
+    if (drawn_) {
         SDL_RenderPresent(renderer_);
+        if (finishGl_)
+            finishGl_();
+    }
     drawn_ = false;
 }
 

@@ -224,6 +224,7 @@ private:
     int shotsThisSecond_ = 0;
     double lastGameTime_ = -1;
     bool drawn_ = false;
+    void (*finishGl_)() = nullptr; // glFinish, for a GL renderer nobody watches
 
     bool audioOpen_ = false;
     float musicVolume_ = 1;

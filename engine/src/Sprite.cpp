@@ -47,6 +47,11 @@ const Image* Texture::pixels() const {
     return image_ ? &*image_ : nullptr;
 }
 
+void Texture::dropPixels() const {
+    image_.reset();
+    decoded_ = false;
+}
+
 std::shared_ptr<const Texture> TextureCache::load(const std::string& fullPath) {
     if (auto it = textures_.find(fullPath); it != textures_.end())
         return it->second;

@@ -30,6 +30,9 @@ public:
     // nullptr, with one log line, when the file no longer decodes to the size it was loaded
     // with.
     const Image* pixels() const;
+    // Frees the decoded pixels, for a backend that has made its own copy of them; pixels()
+    // decodes them again if asked.
+    void dropPixels() const;
 
 private:
     mutable std::optional<Image> image_;
