@@ -1,5 +1,7 @@
 #include "UrlOpener.h"
 
+#include "engine/Url.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +14,6 @@ extern char** environ;
 namespace engine::sdl {
 
 namespace {
-bool startsWithNoCase(const std::string& s, const char* prefix) {
-    const std::size_t n = std::strlen(prefix);
-    if (s.size() < n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i])
-            return false;
-    return true;
-}
-
 // Characters an address may hold on its way to the opener: printable ASCII, minus those a
 // program or a shell behind it could read as something other than part of the address.
 bool safeCharacter(char c) {
@@ -33,20 +25,16 @@ bool safeCharacter(char c) {
 } // namespace
 
 UrlDecision judgeUrl(const std::string& url) {
-    if (startsWithNoCase(url, "market://"))
+    const Url parts = splitUrl(url);
+    if (parts.scheme == "market")
         return {UrlVerdict::Market, ""};
-    std::size_t hostStart = 0;
-    if (startsWithNoCase(url, "https://"))
-        hostStart = 8;
-    else if (startsWithNoCase(url, "http://"))
-        hostStart = 7;
-    else
+    if (parts.scheme != "https" && parts.scheme != "http")
         return {UrlVerdict::Refuse, "only http and https addresses are opened"};
     for (char c : url)
         if (!safeCharacter(c))
             return {UrlVerdict::Refuse, "the address holds a space, a control character or a "
                                         "character that is not allowed"};
-    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '-')
+    if (parts.rest.empty() || parts.rest.front() == '/' || parts.rest.front() == '-')
         return {UrlVerdict::Refuse, "the address has no host"};
     return {UrlVerdict::Open, ""};
 }

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Trace.h"
+#include "engine/Url.h"
 
 #include <algorithm>
 #include <atomic>
@@ -135,24 +136,10 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-// The scheme as written before "://"; empty when there is none. We never let curl guess one.
-std::string schemeOf(const std::string& url) {
-    const auto end = url.find("://");
-    if (end == std::string::npos || end == 0)
-        return {};
-    for (std::size_t i = 0; i < end; ++i) {
-        const unsigned char c = static_cast<unsigned char>(url[i]);
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-        if (!letter && !(i > 0 && other))
-            return {};
-    }
-    return lowercase(url.substr(0, end));
-}
-
 // Why the URL must not be fetched under these limits, or empty when it may be.
 std::string refusal(const std::string& url, const TransferLimits& limits) {
-    const std::string scheme = schemeOf(url);
+    // An address without a scheme is refused rather than left to curl, which would guess one.
+    const std::string scheme = splitUrl(url).scheme;
     if (scheme.empty())
         return "no scheme in URL";
     for (const auto& allowed : limits.schemes)

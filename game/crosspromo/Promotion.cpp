@@ -7,6 +7,7 @@
 #include "engine/Network.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
+#include "engine/Url.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,24 +24,13 @@ using namespace engine;
 
 namespace {
 
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
-
-std::string schemeOf(const std::string& url) {
-    const auto end = url.find("://");
-    return end == std::string::npos ? std::string() : lowercase(url.substr(0, end));
-}
-
 // The local folder of a "file:///..." address, or "" when it is not one we accept: no host,
 // no escapes, queries or fragments, which could make the path mean something else to curl.
 std::string localPathOf(const std::string& url) {
-    if (schemeOf(url) != "file")
+    const Url parts = splitUrl(url);
+    if (parts.scheme != "file")
         return {};
-    std::string path = url.substr(url.find("://") + 3);
+    const std::string& path = parts.rest;
     if (path.empty() || path.front() != '/')
         return {};
     for (const char c : path)
@@ -137,8 +127,8 @@ std::string Promotion::offlineFeedBase(const std::string& contentDir) {
 }
 
 bool Promotion::isStoreLink(const std::string& link) {
-    const std::string scheme = schemeOf(link);
-    return (scheme == "market" || scheme == "https") && link.size() > scheme.size() + 3;
+    const Url parts = splitUrl(link);
+    return (parts.scheme == "market" || parts.scheme == "https") && !parts.rest.empty();
 }
 
 std::string Promotion::resolvePictureUrl(const std::string& url) const {
@@ -177,7 +167,7 @@ void Promotion::request(Batch batch) {
             self->onHttpRequestCompletedMoreApps(client, response);
     };
 
-    const std::string scheme = schemeOf(feedBase_);
+    const std::string scheme = splitUrl(feedBase_).scheme;
     const bool web = scheme == "http" || scheme == "https";
     if (!web && !fileFeed()) {
         // No feed (the runner's default) or one we cannot fetch: the request fails at the
@@ -328,7 +318,7 @@ void Promotion::downloadImageMoreAppFromUrl(const std::vector<std::string>& urls
 }
 
 bool Promotion::allowedPictureUrl(const std::string& url) const {
-    const std::string scheme = schemeOf(url);
+    const std::string scheme = splitUrl(url).scheme;
     if (scheme == "http" || scheme == "https")
         return true;
     const std::string feedFolder = localPathOf(feedBase_);
