@@ -84,9 +84,12 @@ bool BigBannerPromotion::onTouchBegan(const Touch& touch) {
     const Vec2 point = convertToNodeSpace(touch.location);
     playEffect(kClickSound, false);
 
-    // Both are judged before either acts: playing "Empty" hides them at once.
-    const bool crossHit = shownAndHit(cross_, point);
-    const bool pictureHit = shownAndHit(white_, point);
+    // Both are judged before either acts: playing "Empty" hides them at once. A banner whose
+    // scene file has no cross closes at the first touch: it would keep every touch from the
+    // screen.
+    const bool crossHit =
+        cross_ ? shownAndHit(cross_, point) : !settings().getBool(keys::BigBannerCross, false);
+    const bool pictureHit = cross_ && shownAndHit(white_, point);
     if (crossHit) {
         settings().setBool(keys::BigBannerCross, true);
         bridge::SendMessageWithParams("showAd");

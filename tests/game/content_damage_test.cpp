@@ -315,27 +315,54 @@ TEST_P(ContentDamage, IsReportedAndTheScreensGoOn) {
     std::ofstream(target, std::ios::binary | std::ios::trunc) << original;
 }
 
-// Found by random play on a pack whose "exitMenu.csb" lacked "text": in a room the back key
-// opened a confirmation with no buttons, whose dim kept every touch from the room until the back
-// key came again.
-TEST(ContentDamageCase, BackOpensNoLeaveTheAppPanelWithoutButtons) {
-    const fs::path target = packCopy() / "scenes/exitMenu.csb";
+// Plays `check` with the pack's `file` damaged as `what` says.
+void withDamaged(const std::string& file, const std::string& what,
+                 const std::function<void(TestEngine&)>& check) {
+    SCOPED_TRACE(file + " " + what);
+    const fs::path target = packCopy() / file;
     const std::string original = readFile(target);
-    for (const Damage& damage : damagesOf(original)) {
-        if (damage.what != "without node text" && damage.what != "without node text/no")
-            continue;
-        SCOPED_TRACE(damage.what);
-        std::ofstream(target, std::ios::binary | std::ios::trunc) << damage.text;
-        bridge::NativeBridge::instance().clear();
+    const auto damages = damagesOf(original);
+    const auto damage = std::find_if(damages.begin(), damages.end(),
+                                     [&](const Damage& d) { return d.what == what; });
+    ASSERT_NE(damage, damages.end());
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << damage->text;
+    bridge::NativeBridge::instance().clear();
+    {
         TestEngine env(1.0 / 30, packCopy().string() + "/");
-        playRoom(env, 1);
-        env.director().dispatchKeyReleased(KeyCode::Back);
-        env.advance(1);
-        EXPECT_FALSE(settings().getBool(keys::exitVisible, false));
-        EXPECT_TRUE(Animations::isSceneTouchEnable()) << "touches are kept from the room";
+        check(env);
     }
     std::ofstream(target, std::ios::binary | std::ios::trunc) << original;
     bridge::NativeBridge::instance().clear();
+}
+
+// Found by random play: on a pack whose "exitMenu.csb" lacked "text", the back key in a room
+// opened a confirmation with no buttons, whose dim kept every touch from the room until the back
+// key came again.
+TEST(ContentDamageCase, BackOpensNoLeaveTheAppPanelWithoutButtons) {
+    for (const char* what : {"without node text", "without node text/no"})
+        withDamaged("scenes/exitMenu.csb", what, [](TestEngine& env) {
+            playRoom(env, 1);
+            env.director().dispatchKeyReleased(KeyCode::Back);
+            env.advance(1);
+            EXPECT_FALSE(settings().getBool(keys::exitVisible, false));
+            EXPECT_TRUE(Animations::isSceneTouchEnable()) << "touches are kept from the room";
+        });
+}
+
+// Found by random play: a big banner without its cross kept every touch from the room below.
+TEST(ContentDamageCase, ABigBannerWithoutItsCrossClosesAtATouch) {
+    withDamaged("promotion/BigBannerland.csb", "without node cross", [](TestEngine& env) {
+        addGameSearchPaths(env);
+        env.runScene(createRoomLayer(1));
+        env.advance(8.5); // the loading screen, then the banner takes touches
+        Play(env).tap({480, 320});
+        env.advance(2.5);
+        EXPECT_TRUE(settings().getBool(keys::BigBannerCross, false));
+        EXPECT_TRUE(Animations::isSceneTouchEnable()) << "touches are kept from the room";
+        const auto sent = env.eventsNamed("bridge-out").size();
+        Play(env).tap({480, 320});
+        EXPECT_EQ(env.eventsNamed("bridge-out").size(), sent) << "it closes once";
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Pack, ContentDamage, ::testing::ValuesIn(sceneFiles()),
