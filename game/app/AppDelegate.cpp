@@ -19,19 +19,19 @@ constexpr float kDesignHeight = 640;
 constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "promotion"};
 
 // Cleared at every launch, in this order.
-constexpr const char* kClearedAtLaunch[] = {keys::selectionCheck,
-                                            keys::Check1,
-                                            keys::Check2,
-                                            keys::Check3,
-                                            keys::Check4,
-                                            keys::video10Viewed,
-                                            keys::video20Viewed,
-                                            keys::video30Viewed,
-                                            keys::internetoff,
-                                            keys::privacyload,
-                                            keys::downloadBigBanner,
-                                            keys::downloadmoreapps,
-                                            keys::exitVisible};
+constexpr keys::Key<bool> kClearedAtLaunch[] = {keys::selectionCheck,
+                                                keys::Check1,
+                                                keys::Check2,
+                                                keys::Check3,
+                                                keys::Check4,
+                                                keys::video10Viewed,
+                                                keys::video20Viewed,
+                                                keys::video30Viewed,
+                                                keys::internetoff,
+                                                keys::privacyload,
+                                                keys::downloadBigBanner,
+                                                keys::downloadmoreapps,
+                                                keys::exitVisible};
 } // namespace
 
 void AppDelegate::initGLContextAttrs() {
@@ -55,13 +55,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     {
         // The launch's defaults, the first scene's among them, in one transaction.
         Settings::Batch defaults(store);
-        store.setBool(keys::justOnce, true);
+        keys::set(store, keys::justOnce, true);
         first = Policy::createScene();
-        store.setBool(keys::isAdLoaded, false);
-        store.setBool(keys::unityAdLoaded, false);
+        keys::set(store, keys::isAdLoaded, false);
+        keys::set(store, keys::unityAdLoaded, false);
         bridge::SendMessageWithParams("loadAdMobBanner");
-        for (const char* key : kClearedAtLaunch)
-            store.setBool(key, false);
+        for (const auto& key : kClearedAtLaunch)
+            keys::set(store, key, false);
     }
     Promotion::instance()->callforMoreApps();
     Promotion::instance()->callForLinks();

@@ -23,16 +23,16 @@ bool Policy::init() {
         return false;
     textures().removeAllTextures();
     Settings& store = settings();
-    store.setBool(keys::scaleY, false);
-    store.setInt(keys::adData, 0);
-    store.setBool(keys::soundState, true);
-    store.setBool(keys::effectState, true);
-    store.setBool(keys::firstStart, true);
-    store.setBool(keys::touchState, true);
-    store.setBool(keys::bannerAllowed, false);
-    store.setInt(keys::useCase, 2);
-    store.setInt(keys::load, 5);
-    store.setInt(keys::show, 1);
+    keys::set(store, keys::scaleY, false);
+    keys::set(store, keys::adData, 0);
+    keys::set(store, keys::soundState, true);
+    keys::set(store, keys::effectState, true);
+    keys::set(store, keys::firstStart, true);
+    keys::set(store, keys::touchState, true);
+    keys::set(store, keys::bannerAllowed, false);
+    keys::set(store, keys::useCase, 2);
+    keys::set(store, keys::load, 5);
+    keys::set(store, keys::show, 1);
     handedOver_ = false;
     return true;
 }

@@ -30,13 +30,13 @@ bool Splash::init() {
     Settings& store = settings();
     {
         Settings::Batch defaults(store);
-        for (const char* key : {keys::rulesMetaResponce, keys::rulesExitMetaResponce,
+        for (const auto& key : {keys::rulesMetaResponce, keys::rulesExitMetaResponce,
                                 keys::exitImagePath, keys::adImagePath, keys::newImagePath})
-            store.setString(key, "NULL");
-        store.setBool(keys::laodingImages, true);
-        for (const char* key : {keys::downloadAdImageComplete, keys::downloadExitImageComplete,
+            keys::set(store, key, "NULL");
+        keys::set(store, keys::laodingImages, true);
+        for (const auto& key : {keys::downloadAdImageComplete, keys::downloadExitImageComplete,
                                 keys::downloadThumbImageComplete, keys::status})
-            store.setBool(key, false);
+            keys::set(store, key, false);
     }
     showLoading();
     return true;

@@ -1,6 +1,7 @@
 #include "base/Music.h"
 
 #include "app/SettingsKeys.h"
+#include "base/ScreenBase.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
 #include "engine/Widgets.h"
@@ -11,8 +12,8 @@ constexpr const char* kSoundOffPicture = "soundOff.png";
 } // namespace
 
 Music::Music() : settings_(&engine::settings()) {
-    soundOn_ = settings_->getBool(keys::soundState, false);
-    effectsOn_ = settings_->getBool(keys::effectState, false);
+    soundOn_ = keys::get(*settings_, keys::soundState);
+    effectsOn_ = keys::get(*settings_, keys::effectState);
     setbackGroundMusicVolume(soundOn_ ? 1.0f : 0.0f);
 }
 
@@ -49,16 +50,16 @@ void Music::menuSoundCallback(engine::MenuItemImage* sender) {
 }
 
 void Music::toggleSound() {
-    if (!settings_->getBool(keys::touchState, true))
+    if (!Animations::isSceneTouchEnable())
         return;
     const char* picture;
     if (soundOn_) {
-        settings_->setBool(keys::soundState, false);
+        keys::set(*settings_, keys::soundState, false);
         soundOn_ = false;
         setbackGroundMusicVolume(0);
         picture = kSoundOffPicture;
     } else {
-        settings_->setBool(keys::soundState, true);
+        keys::set(*settings_, keys::soundState, true);
         soundOn_ = true;
         setbackGroundMusicVolume(1);
         picture = kSoundOnPicture;

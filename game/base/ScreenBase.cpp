@@ -25,13 +25,13 @@ Animations::Animations() {
 }
 
 void Animations::enableSceneTouch() {
-    settings().setBool(keys::touchState, true);
+    keys::set(settings(), keys::touchState, true);
 }
 void Animations::disableSceneTouch() {
-    settings().setBool(keys::touchState, false);
+    keys::set(settings(), keys::touchState, false);
 }
 bool Animations::isSceneTouchEnable() {
-    return settings().getBool(keys::touchState, true);
+    return keys::get(settings(), keys::touchState);
 }
 
 void Animations::runScene(Scene* scene) {
@@ -92,13 +92,13 @@ void loadAd::showImage() {
     host->addChild(background, 9);
     loadingBg_ = background;
 
-    store.setBool(keys::BigBannerload, false);
+    keys::set(store, keys::BigBannerload, false);
     setHostMenuEnabled(false);
 
     const Size visible = director().visibleSize();
     barPosition_ = {visible.width * 0.5f, visible.height * 0.5f - visible.height * 34 / 100};
 
-    store.setBool(keys::isOnLoading, true);
+    keys::set(store, keys::isOnLoading, true);
     bridge::SendMessageWithParams("hideAd");
     host->setScaleY(1);
 
@@ -126,15 +126,15 @@ void loadAd::showImage() {
         host);
     bridge::SendMessageWithParams("requestAdMobInterstitial", interstitialParams());
 
-    const int useCase = store.getInt(keys::useCase, 2);
-    const int loadSeconds = store.getInt(keys::load, 5);
-    const int showSeconds = store.getInt(keys::show, 1);
+    const int useCase = keys::get(store, keys::useCase);
+    const int loadSeconds = keys::get(store, keys::load);
+    const int showSeconds = keys::get(store, keys::show);
 
     if (useCase == 1 || useCase == 2) {
         bar_->runAction(Sequence::create(
             {Delay::create(1.0), ProgressFromTo::create(loadSeconds, bar_->percentage(), 100),
              CallFunc::create([] {
-                 settings().setBool(keys::isOnLoading, false);
+                 keys::set(settings(), keys::isOnLoading, false);
                  log("i am back form hell");
              }),
              Delay::create(0.2), CallFunc::create([this] { endStep(false); })}));
@@ -144,7 +144,7 @@ void loadAd::showImage() {
         host->runAction(
             Sequence::create({Delay::create(0.2), CallFunc::create([this] { requestStep(); }),
                               Delay::create(0.2), CallFunc::create([this] {
-                                  settings().setBool(keys::isOnLoading, false);
+                                  keys::set(settings(), keys::isOnLoading, false);
                                   log("i am back form another hell");
                                   endStep(true);
                               })}));
@@ -173,11 +173,11 @@ void loadAd::endStep(bool shortMode) {
     strip_ = nullptr;
     bar_ = nullptr;
     if (shortMode) {
-        settings().setBool(keys::BigBannerload, true);
+        keys::set(settings(), keys::BigBannerload, true);
         setHostMenuEnabled(true);
     } else {
         setHostMenuEnabled(true);
-        settings().setBool(keys::BigBannerload, true);
+        keys::set(settings(), keys::BigBannerload, true);
     }
 }
 
@@ -187,8 +187,8 @@ void loadAd::returnFromAD(Node*, const bridge::BridgeValue&) {
 
 void loadAd::onCloseReturn(Node*, const bridge::BridgeValue&) {
     log("i am called onCloseReturn");
-    settings().setBool(keys::BigBannerload, true);
-    settings().setBool(keys::isOnLoading, false);
+    keys::set(settings(), keys::BigBannerload, true);
+    keys::set(settings(), keys::isOnLoading, false);
     setHostMenuEnabled(true);
 }
 

@@ -19,9 +19,9 @@ FiniteTimeAction* after(double seconds, std::function<void()> fn) {
     return Sequence::create({Delay::create(seconds), CallFunc::create(std::move(fn))});
 }
 
-void whenSet(Node* owner, const char* key, std::function<void()> done,
+void whenSet(Node* owner, keys::Key<bool> key, std::function<void()> done,
              std::function<void()> waiting) {
-    if (settings().getBool(key, false)) {
+    if (keys::get(settings(), key)) {
         done();
         return;
     }

@@ -2,6 +2,7 @@
 // The small pieces screens and popups are set up from alike: scene files and their timelines,
 // characters, delayed calls and stored-flag polls, and a popup's touch and menu handling.
 
+#include "app/SettingsKeys.h"
 #include "engine/Events.h"
 #include "engine/Ref.h"
 
@@ -23,7 +24,7 @@ engine::FiniteTimeAction* after(double seconds, std::function<void()> fn);
 // Checks the stored bool `key` now and then every 2 s until it is true: `waiting` at each check
 // that finds it false, `done` once it is true. The checks are actions of `owner`, so the poll
 // ends with the owner.
-void whenSet(engine::Node* owner, const char* key, std::function<void()> done,
+void whenSet(engine::Node* owner, keys::Key<bool> key, std::function<void()> done,
              std::function<void()> waiting = {});
 
 // `name` under `parent`; none without a parent.

@@ -1,5 +1,6 @@
 #include "bridge/NativeBridge.h"
 
+#include "app/SettingsKeys.h"
 #include "engine/Action.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -172,13 +173,13 @@ void storeBannerSize(const json_t* bundleid) {
     }
     const std::string text(json_string_value(bundleid), json_string_length(bundleid));
     engine::Settings& settings = engine::settings();
-    settings.setInt("adData", decimalPrefix(text));
-    settings.setBool("scaleY", true);
+    keys::set(settings, keys::adData, decimalPrefix(text));
+    keys::set(settings, keys::scaleY, true);
     engine::log("bridge: banner size reported");
     engine::log("bridge: bundleid = " + text);
-    engine::log("bridge: adData = " + std::to_string(settings.getInt("adData", 0)));
+    engine::log("bridge: adData = " + std::to_string(keys::get(settings, keys::adData)));
     engine::log(std::string("bridge: scaleY = ") +
-                (settings.getBool("scaleY", false) ? "true" : "false"));
+                (keys::get(settings, keys::scaleY) ? "true" : "false"));
 }
 
 void deliver(BridgePort* port, const std::string& text) {

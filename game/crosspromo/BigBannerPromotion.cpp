@@ -38,7 +38,7 @@ bool BigBannerPromotion::init(Menu* menu, Node* host) {
     screen::hideHostMenu(menu);
     Promotion::instance()->callForLinks();
     Settings& store = settings();
-    store.setBool(keys::BigBannerCross, false);
+    keys::set(store, keys::BigBannerCross, false);
 
     banner_ = screen::centred(kSceneFile);
     banner_->setGlobalZOrder(3);
@@ -48,7 +48,7 @@ bool BigBannerPromotion::init(Menu* menu, Node* host) {
 
     cross_ = banner_->getChildByName("cross");
     white_ = banner_->getChildByName("white");
-    downloaded_ = store.getBool(keys::downloadBigBanner, false);
+    downloaded_ = keys::get(store, keys::downloadBigBanner);
     if (downloaded_)
         showDownloadedPicture();
 
@@ -58,12 +58,11 @@ bool BigBannerPromotion::init(Menu* menu, Node* host) {
 
 void BigBannerPromotion::showDownloadedPicture() {
     Settings& store = settings();
-    const std::string name = store.getString(std::string(keys::gameName) + "0", "");
-    if (store.getBool(keys::downloadComplete1 + name, false))
+    const std::string name = keys::get(store, keys::gameName, "0");
+    if (keys::get(store, keys::downloadComplete1, name))
         return;
     auto* sprite = dynamic_cast<Sprite*>(white_);
-    const std::string path =
-        store.getString(std::string(keys::ImagePath) + keys::gameName + "1.png", "");
+    const std::string path = keys::get(store, keys::ImagePath, Promotion::pictureFile(true, 1));
     if (!sprite || path.empty())
         return;
     // A file that does not decode leaves the default picture, without a missing-content report.
@@ -88,18 +87,18 @@ bool BigBannerPromotion::onTouchBegan(const Touch& touch) {
     // scene file has no cross closes at the first touch: it would keep every touch from the
     // screen.
     const bool crossHit =
-        cross_ ? shownAndHit(cross_, point) : !settings().getBool(keys::BigBannerCross, false);
+        cross_ ? shownAndHit(cross_, point) : !keys::get(settings(), keys::BigBannerCross);
     const bool pictureHit = cross_ && shownAndHit(white_, point);
     if (crossHit) {
-        settings().setBool(keys::BigBannerCross, true);
+        keys::set(settings(), keys::BigBannerCross, true);
         bridge::SendMessageWithParams("showAd");
         runAction(screen::after(0.5, [] { Animations::enableSceneTouch(); }));
         timeline_->play("Empty", false);
     }
     if (pictureHit) {
         Settings& store = settings();
-        if (!store.getBool(keys::exitVisible, false) && downloaded_) {
-            const std::string link = store.getString(keys::BiggBannerlinkget0, "");
+        if (!keys::get(store, keys::exitVisible) && downloaded_) {
+            const std::string link = keys::get(store, keys::BiggBannerlinkget0);
             if (Promotion::isStoreLink(link))
                 Engine::current().openURL(link);
             else if (!link.empty())

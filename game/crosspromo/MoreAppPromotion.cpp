@@ -39,7 +39,7 @@ bool MoreAppPromotion::init(Menu* menu, Node* host) {
     screen::hideHostMenu(menu);
     Promotion::instance()->callforMoreApps();
     Settings& store = settings();
-    store.setBool(keys::hidetestbaanner, true);
+    keys::set(store, keys::hidetestbaanner, true);
     bridge::SendMessageWithParams("loadAdMobBanner");
 
     popup_ = screen::centred(kSceneFile);
@@ -53,7 +53,7 @@ bool MoreAppPromotion::init(Menu* menu, Node* host) {
     back_ = popup_->getChildByName("backbtn");
     for (int i = 0; i < kTiles; ++i)
         tiles_[i] = popup_->getChildByName("exitAd_" + std::to_string(i));
-    downloaded_ = store.getBool(keys::downloadmoreapps, false);
+    downloaded_ = keys::get(store, keys::downloadmoreapps);
     if (downloaded_)
         for (int i = 0; i < kTiles; ++i)
             showDownloadedPicture(i);
@@ -64,13 +64,13 @@ void MoreAppPromotion::showDownloadedPicture(int i) {
     Settings& store = settings();
     const std::string index = std::to_string(i);
     if (i > 0) {
-        const std::string name = store.getString(keys::moregameName + index, "");
-        if (store.getBool(keys::downloadComplete + name, false))
+        const std::string name = keys::get(store, keys::moregameName, index);
+        if (keys::get(store, keys::downloadComplete, name))
             return;
     }
     auto* sprite = dynamic_cast<Sprite*>(tiles_[i]);
-    const std::string path =
-        store.getString(std::string(keys::ImagePath) + keys::moregameName + index + ".png", "");
+    const std::string path = keys::get(store, keys::ImagePath,
+                                       Promotion::pictureFile(false, static_cast<std::size_t>(i)));
     if (!sprite || path.empty())
         return;
     // A file that does not decode leaves the default picture, without a missing-content report.
@@ -92,9 +92,9 @@ bool MoreAppPromotion::onTouchBegan(const Touch& touch) {
     for (int i = 0; i < kTiles; ++i)
         tileHit[i] = shownAndHit(tiles_[i], point);
     if (crossHit) {
-        store.setBool(keys::MoreAppClick, true);
+        keys::set(store, keys::MoreAppClick, true);
         bridge::SendMessageWithParams("showAd");
-        store.setBool(keys::hidetestbaanner, false);
+        keys::set(store, keys::hidetestbaanner, false);
         bridge::SendMessageWithParams("loadAdMobBanner");
         runAction(screen::after(0.5, [] { Animations::enableSceneTouch(); }));
         timeline_->play("Empty", false);
@@ -106,7 +106,7 @@ bool MoreAppPromotion::onTouchBegan(const Touch& touch) {
     for (int i = 0; i < kTiles; ++i) {
         if (!tileHit[i] || !downloaded_)
             continue;
-        const std::string link = store.getString(keys::moregamelinkget + std::to_string(i), "");
+        const std::string link = keys::get(store, keys::moregamelinkget, std::to_string(i));
         if (Promotion::isStoreLink(link))
             Engine::current().openURL(link);
         else if (!link.empty())

@@ -58,10 +58,12 @@ std::string bodyText(const HttpResponse& response) {
     return text;
 }
 
-// The file of picture `i` of a batch in the writable folder.
-std::string pictureFile(bool bigBanner, std::size_t i) {
-    return std::string(bigBanner ? keys::gameName : keys::moregameName) + std::to_string(i) +
-           ".png";
+// Marks picture `i` of a batch fetched or not: "downloadComplete1gameName<i>" for the big
+// banner, "downloadCompletemoregameName<i>" for the more-apps popup.
+void setPictureDone(Settings& store, bool bigBanner, std::size_t i, bool done) {
+    const auto& flags = bigBanner ? keys::downloadComplete1 : keys::downloadComplete;
+    const auto& names = bigBanner ? keys::gameName : keys::moregameName;
+    keys::set(store, flags, names.nameWith(std::to_string(i)), done);
 }
 
 // What a picture is fetched into before it is checked: its final name, this and the run.
@@ -79,7 +81,7 @@ bool staleIncoming(const std::string& name) {
     if (mark == std::string::npos || !allDigits(name.substr(mark + std::strlen(kIncomingMark))))
         return false;
     const std::string picture = name.substr(0, mark);
-    for (const std::string stem : {keys::gameName, keys::moregameName})
+    for (const std::string_view stem : {keys::gameName.stem, keys::moregameName.stem})
         if (picture.size() > stem.size() + 4 && picture.compare(0, stem.size(), stem) == 0 &&
             picture.compare(picture.size() - 4, 4, ".png") == 0 &&
             allDigits(
@@ -119,6 +121,10 @@ void Promotion::setFeedBase(std::string base) {
     feedBase_ = std::move(base);
 }
 
+std::string Promotion::pictureFile(bool bigBanner, std::size_t i) {
+    return (bigBanner ? keys::gameName : keys::moregameName).nameWith(std::to_string(i)) + ".png";
+}
+
 std::string Promotion::offlineFeedBase(const std::string& contentDir) {
     std::string folder = contentDir;
     if (!folder.empty() && folder.back() != '/')
@@ -145,13 +151,13 @@ bool Promotion::fileFeed() const {
 // ---- Requests
 
 void Promotion::callForLinks() {
-    if (settings().getBool(keys::downloadBigBanner, false))
+    if (keys::get(settings(), keys::downloadBigBanner))
         return;
     request(Batch::BigBanner);
 }
 
 void Promotion::callforMoreApps() {
-    if (settings().getBool(keys::downloadmoreapps, false))
+    if (keys::get(settings(), keys::downloadmoreapps))
         return;
     request(Batch::MoreApps);
 }
@@ -224,7 +230,8 @@ std::vector<std::string> Promotion::getData(std::string_view text, std::string_v
 }
 
 std::optional<std::string> Promotion::storeDocument(const HttpResponse& response,
-                                                    const char* document, const char* key) {
+                                                    const char* document,
+                                                    const keys::Key<std::string>& key) {
     if (!response.succeeded)
         return std::nullopt;
     if (response.body.size() > limits_.maxDocumentBytes) {
@@ -236,8 +243,8 @@ std::optional<std::string> Promotion::storeDocument(const HttpResponse& response
     if (text.empty())
         return std::nullopt;
     // Parsed from the stored copy, as the popups see it.
-    settings().setString(key, text);
-    return settings().getString(key, "");
+    keys::set(settings(), key, text);
+    return keys::get(settings(), key);
 }
 
 void Promotion::onHttpRequestCompletedBigBanner(HttpClient*, const HttpResponse& response) {
@@ -255,15 +262,14 @@ void Promotion::onHttpRequestCompletedBigBanner(HttpClient*, const HttpResponse&
     if (bigNames_.empty() || bigPortraits_.empty() || bigLandscapes_.empty() || bigLinks_.empty())
         return;
 
-    const std::string gameName = keys::gameName;
     // One transaction for the names, the link, the flag and the batch's own entries.
     Settings::Batch writes(store);
-    store.setString(gameName + "0", bigNames_[0]);
+    keys::set(store, keys::gameName, "0", bigNames_[0]);
     if (bigNames_.size() > 1)
-        store.setString(gameName + "1", bigNames_[1]);
-    store.setString(keys::BiggBannerlinkget0, bigLinks_[0]);
+        keys::set(store, keys::gameName, "1", bigNames_[1]);
+    keys::set(store, keys::BiggBannerlinkget0, bigLinks_[0]);
 
-    store.setBool(keys::downloadBigBanner, false);
+    keys::set(store, keys::downloadBigBanner, false);
     downloadImageFromUrlForNewClient({bigPortraits_[0], bigLandscapes_[0]},
                                      {pictureFile(true, 0), pictureFile(true, 1)}, kBigBannerBatch);
 }
@@ -296,10 +302,10 @@ void Promotion::onHttpRequestCompletedMoreApps(HttpClient*, const HttpResponse& 
     // One transaction for the pairs, the flag and the batch's own entries.
     Settings::Batch writes(store);
     for (std::size_t i = 0; i < kept; ++i) {
-        store.setString(keys::moregameName + std::to_string(i), moreNames_[i]);
-        store.setString(keys::moregamelinkget + std::to_string(i), moreLinks_[i]);
+        keys::set(store, keys::moregameName, std::to_string(i), moreNames_[i]);
+        keys::set(store, keys::moregamelinkget, std::to_string(i), moreLinks_[i]);
     }
-    store.setBool(keys::downloadmoreapps, false);
+    keys::set(store, keys::downloadmoreapps, false);
     downloadImageMoreAppFromUrl(urls, names, kMoreAppsBatch);
 }
 
@@ -362,13 +368,9 @@ Downloader& Promotion::downloader() {
 void Promotion::startBatch(Batch batch, const std::vector<std::string>& urls,
                            const std::vector<std::string>& fileNames, const std::string& batchId) {
     const bool big = batch == Batch::BigBanner;
-    const std::string flagStem = big ? std::string(keys::downloadComplete1) + keys::gameName
-                                     : std::string(keys::downloadComplete) + keys::moregameName;
-    const std::string pathStem =
-        std::string(keys::ImagePath) + (big ? keys::gameName : keys::moregameName);
 
     Settings& store = settings();
-    store.setBool(keys::laodingImages, true);
+    keys::set(store, keys::laodingImages, true);
     const std::string folder = Engine::current().files().writablePath();
 
     Run run;
@@ -377,10 +379,9 @@ void Promotion::startBatch(Batch batch, const std::vector<std::string>& urls,
     // By storage path: two entries with one URL still get a file each.
     std::map<std::string, DownloadUnit> units;
     for (std::size_t i = 0; i < urls.size() && i < fileNames.size(); ++i) {
-        const std::string index = std::to_string(i);
         const std::string finalPath = folder + fileNames[i];
-        store.setBool(flagStem + index, false);
-        store.setString(pathStem + index + ".png", finalPath);
+        setPictureDone(store, big, i, false);
+        keys::set(store, keys::ImagePath, pictureFile(big, i), finalPath);
         const std::string source = resolvePictureUrl(urls[i]);
         if (!allowedPictureUrl(source)) {
             log("promotion picture refused: \"" + urls[i] + "\" is not an address we fetch");
@@ -431,11 +432,11 @@ Promotion::Run* Promotion::findRun(int id) {
 void Promotion::failBatch(Batch batch) {
     Settings& store = settings();
     if (batch == Batch::BigBanner) {
-        store.setString(keys::rulesloadBiggerBannerResponce, "NULL");
-        store.setBool(keys::downloadBigBanner, false);
+        keys::set(store, keys::rulesloadBiggerBannerResponce, "NULL");
+        keys::set(store, keys::downloadBigBanner, false);
     } else {
-        store.setString(keys::rulesloadMoreAppResponce, "NULL");
-        store.setBool(keys::downloadmoreapps, false);
+        keys::set(store, keys::rulesloadMoreAppResponce, "NULL");
+        keys::set(store, keys::downloadmoreapps, false);
     }
 }
 
@@ -531,17 +532,15 @@ void Promotion::finishRun(Batch batch) {
 
     Settings& store = settings();
     if (batch == Batch::BigBanner) {
-        const std::string stem = std::string(keys::downloadComplete1) + keys::gameName;
-        for (int i = 0; i < kBigBannerPictures; ++i)
-            store.setBool(stem + std::to_string(i), true);
-        store.setBool(keys::internetoff, true);
-        store.setBool(keys::downloadBigBanner, true);
+        for (std::size_t i = 0; i < kBigBannerPictures; ++i)
+            setPictureDone(store, true, i, true);
+        keys::set(store, keys::internetoff, true);
+        keys::set(store, keys::downloadBigBanner, true);
     } else {
-        store.setBool(keys::downloadmoreapps, true);
-        const std::string stem = std::string(keys::downloadComplete) + keys::moregameName;
-        for (int i = 0; i < kMoreAppsPictures; ++i)
-            store.setBool(stem + std::to_string(i), true);
-        store.setBool(keys::internetoff, true);
+        keys::set(store, keys::downloadmoreapps, true);
+        for (std::size_t i = 0; i < kMoreAppsPictures; ++i)
+            setPictureDone(store, false, i, true);
+        keys::set(store, keys::internetoff, true);
     }
 }
 

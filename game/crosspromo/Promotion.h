@@ -8,6 +8,8 @@
 // feed, files inside the feed's own folder), bodies are capped, and a picture replaces the
 // one on disk only once it has arrived whole and decodes.
 
+#include "app/SettingsKeys.h"
+
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -60,6 +62,9 @@ public:
     static std::string defaultFeedBase();
     void setFeedBase(std::string base);
     const std::string& feedBase() const { return feedBase_; }
+    // The file picture `i` of a batch is kept under in the writable folder, "gameName<i>.png"
+    // or "moregameName<i>.png"; "ImagePath" + it holds the file's full path.
+    static std::string pictureFile(bool bigBanner, std::size_t i);
     // The offline demo feed of a content folder (which ends with a separator).
     static std::string offlineFeedBase(const std::string& contentDir);
 
@@ -113,7 +118,8 @@ private:
     // The checked text of a feed response, stored under `key` and read back; nothing for a
     // failed, oversized or empty response.
     std::optional<std::string> storeDocument(const engine::HttpResponse& response,
-                                             const char* document, const char* key);
+                                             const char* document,
+                                             const keys::Key<std::string>& key);
     enum class Batch { BigBanner, MoreApps };
     struct Run {
         int id = 0;

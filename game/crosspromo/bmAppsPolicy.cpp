@@ -52,7 +52,7 @@ void bmAppsPolicy::showpolicyBg() {
     addChild(white_, 0);
 
     // Once closed in this run the page is not loaded again: the panels alone stand in for it.
-    if (!settings().getBool(keys::privacyload, false)) {
+    if (!keys::get(settings(), keys::privacyload)) {
         webView_ = WebView::create();
         webView_->loadURL(privacyUrl());
         webView_->setAnchorPoint({0.5f, 0.5f});
@@ -74,7 +74,7 @@ bool bmAppsPolicy::onTouchBegan(const Touch& touch) {
         return false;
     if (!cross_->boundingBox().containsPoint(point))
         return false;
-    settings().setBool(keys::privacyload, true);
+    keys::set(settings(), keys::privacyload, true);
     bridge::SendMessageWithParams("showAd");
     if (backPanel_)
         backPanel_->setVisible(false);

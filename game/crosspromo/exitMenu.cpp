@@ -33,9 +33,9 @@ bool exitMenu::init(Menu* menu, Node* host) {
     host_ = host;
 
     Settings& store = settings();
-    onMain_ = store.getBool(keys::isOnMain, false);
-    onLoading_ = store.getBool(keys::isOnLoading, false);
-    const bool exitImageDownloaded = store.getBool(keys::downloadExitImageComplete, false);
+    onMain_ = keys::get(store, keys::isOnMain);
+    onLoading_ = keys::get(store, keys::isOnLoading);
+    const bool exitImageDownloaded = keys::get(store, keys::downloadExitImageComplete);
 
     touchListener_ =
         screen::swallowTouches(this, [this](const Touch& t) { return onTouchBegan(t); });
@@ -61,7 +61,7 @@ void exitMenu::open() {
         host_->setScaleY(1);
     disableSceneTouch();
     exit_.show(true);
-    settings().setBool(keys::exitVisible, true);
+    keys::set(settings(), keys::exitVisible, true);
     setHostMenuEnabled(false);
 }
 
@@ -71,7 +71,8 @@ void exitMenu::close(bool showBanner) {
         bridge::SendMessageWithParams("showAd");
     runAction(screen::after(kGateDelay, [] { enableSceneTouch(); }));
     exit_.show(false);
-    runAction(screen::after(kVisibleDelay, [] { settings().setBool(keys::exitVisible, false); }));
+    runAction(
+        screen::after(kVisibleDelay, [] { keys::set(settings(), keys::exitVisible, false); }));
     setHostMenuEnabled(true);
 }
 

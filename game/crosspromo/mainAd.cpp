@@ -39,13 +39,13 @@ bool mainAd::init(Menu* menu, Node* host) {
     menu_ = menu;
     host_ = host;
     Settings& store = settings();
-    adDownloaded_ = store.getBool(keys::downloadAdImageComplete, false);
-    thumbDownloaded_ = store.getBool(keys::downloadThumbImageComplete, false);
-    exitDownloaded_ = store.getBool(keys::downloadExitImageComplete, false);
+    adDownloaded_ = keys::get(store, keys::downloadAdImageComplete);
+    thumbDownloaded_ = keys::get(store, keys::downloadThumbImageComplete);
+    exitDownloaded_ = keys::get(store, keys::downloadExitImageComplete);
 
     touchListener_ =
         screen::swallowTouches(this, [this](const Touch& t) { return onTouchBegan(t); });
-    store.setBool(keys::isAdShowing, false);
+    keys::set(store, keys::isAdShowing, false);
     exitShown_ = false;
 
     overlay_ = screen::centred(kOverlayFile);

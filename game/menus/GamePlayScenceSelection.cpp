@@ -149,7 +149,7 @@ bool GamePlayScenceSelection::onTouchBegan(const Touch& touch) {
         busy_ = true;
         stopAllEffect();
         playEffect(kSelection, false);
-        settings().setBool(keys::MoreAppClick, false);
+        keys::set(settings(), keys::MoreAppClick, false);
         bridge::SendMessageWithParams("hideAd");
         moreappCheck();
         if (auto* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, this))

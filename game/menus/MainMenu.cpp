@@ -66,11 +66,11 @@ bool MainMenu::init() {
 
     Settings& store = settings();
     titleEnabled_ = false;
-    store.setBool(keys::internetoff, false);
+    keys::set(store, keys::internetoff, false);
     playEnabled_ = true;
     moreFunEnabled_ = privacyEnabled_ = cookieShown_ = false;
 
-    if (store.getBool(keys::cookiesShow, false)) {
+    if (keys::get(store, keys::cookiesShow)) {
         enableMenu();
     } else {
         cookies_ = Sprite::create("privecypolicy/cookiesBg.png");
@@ -131,10 +131,10 @@ void MainMenu::onEnter() {
         trail_->stopSystem();
     }
     Settings& store = settings();
-    store.setBool(keys::bannerAllowed, true);
+    keys::set(store, keys::bannerAllowed, true);
     houseAd_ = mainAd::createmainAd(nullptr, this);
-    store.setBool(keys::isAdShowing, false);
-    store.setBool(keys::isOnMain, true);
+    keys::set(store, keys::isAdShowing, false);
+    keys::set(store, keys::isOnMain, true);
     setScaleY(1);
     if (houseAd_)
         addChild(houseAd_, 30);
@@ -200,7 +200,7 @@ void MainMenu::openPrivacy() {
 
 bool MainMenu::onTouchBegan(const Touch& touch) {
     // Nothing writes "isAdShowing" true today; the check stays for an ad that would.
-    if (!isSceneTouchEnable() || settings().getBool(keys::isAdShowing, false))
+    if (!isSceneTouchEnable() || keys::get(settings(), keys::isAdShowing))
         return false;
     const Vec2 point = convertToNodeSpace(touch.location);
     if (trail_) {
@@ -211,7 +211,7 @@ bool MainMenu::onTouchBegan(const Touch& touch) {
     if (okEnabled_ && hit(ok_, point)) {
         cookies_->setVisible(false);
         ok_->setVisible(false);
-        settings().setBool(keys::cookiesShow, true);
+        keys::set(settings(), keys::cookiesShow, true);
         // OK sits on the notice: without this the same touch would open the privacy popup.
         okEnabled_ = cookieShown_ = false;
         runAction(after(1, [this] { enableMenu(); }));
@@ -226,7 +226,7 @@ bool MainMenu::onTouchBegan(const Touch& touch) {
         okEnabled_ = cookieShown_ = false;
         playEffect(kSelection, false);
         bridge::SendMessageWithParams("hideAd");
-        settings().setBool(keys::cookiesShow, true);
+        keys::set(settings(), keys::cookiesShow, true);
         openPrivacy();
     }
     if (privacyEnabled_ && hit(privacy_, point)) {
@@ -235,7 +235,7 @@ bool MainMenu::onTouchBegan(const Touch& touch) {
         moreFunEnabled_ = playEnabled_ = false;
         playEffect(kSelection, false);
         bridge::SendMessageWithParams("hideAd");
-        settings().setBool(keys::privacyload, false);
+        keys::set(settings(), keys::privacyload, false);
         openPrivacy();
     }
     if (moreFunEnabled_ && hit(moreFun_, point)) {
@@ -243,7 +243,7 @@ bool MainMenu::onTouchBegan(const Touch& touch) {
         playEffect(kSelection, false);
         bridge::SendMessageWithParams("hideAd");
         moreFunEnabled_ = playEnabled_ = privacyEnabled_ = false;
-        settings().setBool(keys::MoreAppClick, false);
+        keys::set(settings(), keys::MoreAppClick, false);
         if (MoreAppPromotion* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, this))
             addChild(popup, 5);
         morefunload();
@@ -256,7 +256,7 @@ bool MainMenu::onTouchBegan(const Touch& touch) {
         if (playParticle_)
             playParticle_->resetSystem();
         play(playTimeline_, "outGoing", false);
-        settings().setBool(keys::firstLoad, false);
+        keys::set(settings(), keys::firstLoad, false);
         // Nothing of this menu may react during the exit.
         events().removeAllEventListeners();
         stopAllActions();

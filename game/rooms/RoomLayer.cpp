@@ -523,7 +523,7 @@ bool RoomLayer::cornerButtons(Vec2 point) {
         stopAllActions();
         stopAllEffect();
         playEffect(kSelection, false);
-        settings().setInt(keys::HandPointerPosition, 1);
+        keys::set(settings(), keys::HandPointerPosition, 1);
         events().removeAllEventListeners();
         runWithInterScene(GamePlayScenceSelection::createScene());
     }
@@ -543,7 +543,7 @@ bool RoomLayer::cornerButtons(Vec2 point) {
         stopAllEffect();
         playEffect(kSelection, false);
         bridge::SendMessageWithParams("hideAd");
-        settings().setBool(keys::MoreAppClick, false);
+        keys::set(settings(), keys::MoreAppClick, false);
         moreappCheck();
         if (auto* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, this))
             addChild(popup, 3);
