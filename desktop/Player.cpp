@@ -1,10 +1,10 @@
 #include "Player.h"
 
+#include "GameLaunch.h"
 #include "GrownUpsGate.h"
 #include "JavaPartStandIn.h"
 #include "Runner.h"
 #include "SdlBackend.h"
-#include "app/AppDelegate.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Engine.h"
@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <jansson.h>
 #include <sstream>
 #include <thread>
 
@@ -77,18 +76,6 @@ void windowFrame(engine::sdl::SdlBackend& backend, engine::Director& director, P
     director.mainLoop();
     backend.present();
     pacer.wait(director.animationInterval());
-}
-
-void sendJava(const std::string& name, const std::string& jsonText) {
-    json_t* message = json_object();
-    json_object_set_new(message, "calling_method_name", json_string(name.c_str()));
-    if (!jsonText.empty())
-        json_object_set_new(message, "calling_method_params",
-                            json_loads(jsonText.c_str(), JSON_DECODE_ANY, nullptr));
-    char* text = json_dumps(message, JSON_COMPACT | JSON_ENSURE_ASCII);
-    json_decref(message);
-    bridge::NativeBridge::instance().handleMessageFromJava(text ? text : "");
-    std::free(text);
 }
 
 // `--screenshot-after`: once the game clock reaches the time, the next drawn frame is saved and
@@ -150,8 +137,7 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
     run.writableDir = options.writableDir;
     run.feedUrl = options.feedUrl;
     run.room = options.room;
-    sim::Runner runner(
-        run, [](const sim::RunnerOptions& o) { return std::make_unique<AppDelegate>(o.room); });
+    sim::Runner runner(run, sim::launchGame);
     runner.setBackend(&backend);
     // A screenshot run only needs its frame: no waiting.
     auto pacer = std::make_shared<Pacer>(watched() && options.screenshotAfter < 0);
@@ -164,7 +150,7 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
     runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
         backend.queueTouch(phase, point);
     });
-    runner.setJavaHandler(sendJava);
+    runner.setJavaHandler(sim::deliverJavaMessage);
     runner.setPlayOn(options.script.empty());
     const bool scripted = !options.script.empty();
     return shot.status(runner.run(*script, scripted ? options.script : "<window>", log, std::cerr),

@@ -1,15 +1,12 @@
 // plumtwiggle-sim: plays the game headless from a script, see docs/runner.md.
 
 #include "ContentLocation.h"
+#include "GameLaunch.h"
 #include "Runner.h"
-#include "app/AppDelegate.h"
-#include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <jansson.h>
 
 int main(int argc, char** argv) {
     std::string error;
@@ -49,21 +46,7 @@ int main(int argc, char** argv) {
 
     // No feed unless one is given, so that runs never depend on a network.
     Promotion::instance()->setFeedBase(line->options.feedUrl);
-    sim::Runner runner(line->options, [](const sim::RunnerOptions& options) {
-        return std::make_unique<AppDelegate>(options.room);
-    });
-    // `java NAME [JSON]` arrives the way the Java part sends it: one message text handed to the
-    // library's native entry.
-    runner.setJavaHandler([](const std::string& name, const std::string& jsonText) {
-        json_t* message = json_object();
-        json_object_set_new(message, "calling_method_name", json_string(name.c_str()));
-        if (!jsonText.empty())
-            json_object_set_new(message, "calling_method_params",
-                                json_loads(jsonText.c_str(), JSON_DECODE_ANY, nullptr));
-        char* text = json_dumps(message, JSON_COMPACT | JSON_ENSURE_ASCII);
-        json_decref(message);
-        bridge::NativeBridge::instance().handleMessageFromJava(text ? text : "");
-        std::free(text);
-    });
+    sim::Runner runner(line->options, sim::launchGame);
+    runner.setJavaHandler(sim::deliverJavaMessage);
     return runner.run(*script, scriptName, *log, std::cerr);
 }
