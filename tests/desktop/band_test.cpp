@@ -138,12 +138,12 @@ protected:
 // home button at y 40. Presses on the band and on the bars beside it reach nothing of the game.
 TEST_F(Band, TheSelectionsBottomButtonsTakeTheirPressesWhileTheBannerShows) {
     useGameSearchPaths();
-    settings().setBool(keys::soundState, true);
+    keys::set(settings(), keys::soundState, true);
     Scene* scene = GamePlayScenceSelection::createScene();
     auto* screen = static_cast<GamePlayScenceSelection*>(scene->children().front().get());
     engine->director().runWithScene(scene);
     frames(1);
-    settings().setBool(keys::BigBannerCross, true); // as the big banner's cross does
+    keys::set(settings(), keys::BigBannerCross, true); // as the big banner's cross does
     advanceTo(engine->director().totalTime() + 4.1);
     ASSERT_FALSE(screen->busy());
     showBanner();
@@ -163,7 +163,7 @@ TEST_F(Band, TheSelectionsBottomButtonsTakeTheirPressesWhileTheBannerShows) {
         mouse(TouchPhase::Ended, o.x, o.y);
         frames(2);
     }
-    EXPECT_TRUE(settings().getBool(keys::soundState, false));
+    EXPECT_TRUE(settings().getBool(keys::soundState.name, false));
 
     // Where the banner was: the selection's own trail follows the press.
     const Vec2 ground{600, 20};
@@ -180,7 +180,7 @@ TEST_F(Band, TheSelectionsBottomButtonsTakeTheirPressesWhileTheBannerShows) {
     frames(1);
     release(sound);
     frames(2);
-    EXPECT_FALSE(settings().getBool(keys::soundState, true)) << "the sound button was pressed";
+    EXPECT_FALSE(settings().getBool(keys::soundState.name, true)) << "the sound button was pressed";
 
     const Vec2 home = screen->homeButton()->position();
     press(home);
@@ -204,14 +204,14 @@ class BandInARoom : public Band, public ::testing::WithParamInterface<RoomStrip>
 TEST_P(BandInARoom, PressesInTheBottomStripReachTheRoom) {
     const RoomStrip& c = GetParam();
     useGameSearchPaths();
-    settings().setBool(keys::soundState, true);
+    keys::set(settings(), keys::soundState, true);
     Scene* scene = createRoomLayer(c.room);
     ASSERT_NE(scene, nullptr);
     auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     engine->director().runWithScene(scene);
     frames(1);
     advanceTo(engine->director().totalTime() + 6.5);
-    settings().setBool(keys::BigBannerCross, true); // as the big banner's cross does
+    keys::set(settings(), keys::BigBannerCross, true); // as the big banner's cross does
     advanceTo(engine->director().totalTime() + 2.1);
     ASSERT_FALSE(room->popupOpen());
     showBanner();

@@ -82,7 +82,7 @@ TEST_F(RendererCopies, LeavingARoomGivesItsPicturesBack) {
     Director& d = engine->director();
     d.runWithScene(createRoomLayer(1));
     advanceTo(6.5);
-    settings().setBool(keys::BigBannerCross, true); // as the big banner's cross does
+    keys::set(settings(), keys::BigBannerCross, true); // as the big banner's cross does
     advanceTo(8.6);
     const std::vector<std::string> inRoom = under(backend->heldPictures(), "level1");
     EXPECT_GT(inRoom.size(), 10u) << "the kitchen's pictures were not drawn";

@@ -53,8 +53,8 @@ protected:
 // growing from the left. The fill's right edge is found where green turns to the strip's white.
 TEST_F(Screenshot, LoadingBarFillsFromTheLeftAsTimePasses) {
     useGameSearchPaths();
-    settings().setBool(keys::soundState, true);
-    settings().setBool(keys::cookiesShow, true); // the first run's notice would cover the button
+    keys::set(settings(), keys::soundState, true);
+    keys::set(settings(), keys::cookiesShow, true); // the first run's notice would cover the button
     MainMenu* screen = MainMenu::create();
     runScene(screen);
     screen->loadInterAd(screen, nullptr);
@@ -78,8 +78,8 @@ TEST_F(Screenshot, LoadingBarFillsFromTheLeftAsTimePasses) {
 // The press and release come in one frame; the window spreads them over two.
 TEST_F(Screenshot, SoundButtonShowsItsPictureAfterEachToggle) {
     useGameSearchPaths();
-    settings().setBool(keys::soundState, true);
-    settings().setBool(keys::cookiesShow, true); // the first run's notice would cover the button
+    keys::set(settings(), keys::soundState, true);
+    keys::set(settings(), keys::cookiesShow, true); // the first run's notice would cover the button
     runScene(MainMenu::create());
     // The cross's centre: picture point (52, 36) from the top left of the 72-point button.
     const float x = 50 - 36 + 52, y = 40 + 36 - 36;
@@ -91,7 +91,7 @@ TEST_F(Screenshot, SoundButtonShowsItsPictureAfterEachToggle) {
         EXPECT_TRUE(backend->hasPendingInput()) << "the release waits for the next frame";
         frames(2);
         EXPECT_EQ(isRed(pixel(x, y)), soundOff);
-        EXPECT_EQ(settings().getBool(keys::soundState, true), !soundOff);
+        EXPECT_EQ(settings().getBool(keys::soundState.name, true), !soundOff);
     }
 }
 

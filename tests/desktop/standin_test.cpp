@@ -85,7 +85,7 @@ TEST(JavaPartStandIn, InterstitialCloseReachesOnCloseReturnThroughTheNativeEntry
     auto& bridge = bridge::NativeBridge::instance();
     bridge.clear();
     bridge.setPort(&standIn);
-    engine::settings().setBool(keys::soundState, true);
+    keys::set(engine::settings(), keys::soundState, true);
     MainMenu* screen = MainMenu::create();
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(screen);
@@ -115,7 +115,7 @@ TEST(JavaPartStandIn, InterstitialCloseReachesOnCloseReturnThroughTheNativeEntry
     EXPECT_EQ(in[0].field("json"), R"({"calling_method_name":"onCloseReturn"})");
     const auto lines = env.logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "i am called onCloseReturn"), lines.end());
-    EXPECT_FALSE(engine::settings().getBool(keys::isOnLoading, true));
+    EXPECT_FALSE(engine::settings().getBool(keys::isOnLoading.name, true));
     bridge.setPort(nullptr);
     bridge.clear();
 }

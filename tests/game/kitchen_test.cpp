@@ -105,7 +105,7 @@ TEST_F(Kitchen, CornerButtonsWaitForTheBannerPoll) {
     const int before = effects("sounds/selection.mp3");
     tap(Vec2{910, 40}); // more games
     EXPECT_EQ(effects("sounds/selection.mp3"), before);
-    settings().setBool(keys::BigBannerCross, true);
+    keys::set(settings(), keys::BigBannerCross, true);
     env.advance(2.1);
     EXPECT_FALSE(fresh->popupOpen());
     tap(Vec2{910, 290}); // where the camera sits at scale 0

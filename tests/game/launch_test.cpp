@@ -133,29 +133,29 @@ TEST_F(Launch, RunsPolicyThenSplashThenHandsOverAt3point9Seconds) {
 
 TEST_F(Launch, TouchesDuringTheSplashFindTheGateClosed) {
     env.advanceTo(1);
-    EXPECT_FALSE(engine::settings().getBool(keys::touchState, true));
+    EXPECT_FALSE(engine::settings().getBool(keys::touchState.name, true));
     env.advanceTo(3.9);
-    EXPECT_FALSE(engine::settings().getBool(keys::touchState, true));
+    EXPECT_FALSE(engine::settings().getBool(keys::touchState.name, true));
     env.advanceTo(4);
-    EXPECT_TRUE(engine::settings().getBool(keys::touchState, false));
+    EXPECT_TRUE(engine::settings().getBool(keys::touchState.name, false));
 }
 
 TEST_F(Launch, TheSplashResetsTheHouseAdSettings) {
-    engine::settings().setBool(keys::status, true);
+    keys::set(engine::settings(), keys::status, true);
     env.advanceTo(1);
     auto& store = engine::settings();
-    EXPECT_EQ(store.getString(keys::rulesMetaResponce, ""), "NULL");
-    EXPECT_EQ(store.getString(keys::newImagePath, ""), "NULL");
-    EXPECT_TRUE(store.getBool(keys::laodingImages, false));
-    EXPECT_FALSE(store.getBool(keys::status, true));
+    EXPECT_EQ(store.getString(keys::rulesMetaResponce.name, ""), "NULL");
+    EXPECT_EQ(store.getString(keys::newImagePath.name, ""), "NULL");
+    EXPECT_TRUE(store.getBool(keys::laodingImages.name, false));
+    EXPECT_FALSE(store.getBool(keys::status.name, true));
 }
 
 TEST_F(Launch, SoundIsSwitchedOnAgainAtEveryLaunch) {
-    engine::settings().setBool(keys::soundState, false);
+    keys::set(engine::settings(), keys::soundState, false);
     AppDelegate again;
     engine::director().purge();
     ASSERT_TRUE(again.applicationDidFinishLaunching());
-    EXPECT_TRUE(engine::settings().getBool(keys::soundState, false));
+    EXPECT_TRUE(engine::settings().getBool(keys::soundState.name, false));
 }
 
 TEST_F(Launch, KeepsAViewThatIsAlreadyThere) {

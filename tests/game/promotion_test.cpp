@@ -346,8 +346,8 @@ TEST_P(PromotionFeed, StoresWhatTheFeedSays) {
         moreBody = expand(c.moreApps.value_or(""));
     }
     auto& store = engine::settings();
-    store.setString(keys::rulesloadBiggerBannerResponce, "previous");
-    store.setString(keys::rulesloadMoreAppResponce, "previous");
+    keys::set(store, keys::rulesloadBiggerBannerResponce, "previous");
+    keys::set(store, keys::rulesloadMoreAppResponce, "previous");
     store.setString("gameName1", "old");
     putPicture("gameName1.png", kOldPicture);
     putPicture("moregameName1.png", kOldPicture);
@@ -447,14 +447,14 @@ protected:
 TEST_F(PromotionAddress, NoFeedMeansBothRequestsFailAtTheNextFrame) {
     Promotion* promotion = Promotion::instance();
     promotion->setFeedBase("");
-    engine::settings().setString(keys::rulesloadMoreAppResponce, "previous");
+    keys::set(engine::settings(), keys::rulesloadMoreAppResponce, "previous");
     promotion->callforMoreApps();
     promotion->callForLinks();
     EXPECT_TRUE(env.eventsNamed("http").empty()) << "nothing is sent";
     EXPECT_FALSE(env.engine().mainThread().empty()) << "the failures wait for the next frame";
     env.frames(1);
     EXPECT_TRUE(env.engine().mainThread().empty());
-    EXPECT_EQ(engine::settings().getString(keys::rulesloadMoreAppResponce, ""), "previous");
+    EXPECT_EQ(engine::settings().getString(keys::rulesloadMoreAppResponce.name, ""), "previous");
     const auto lines = env.logLines();
     EXPECT_NE(
         std::find(lines.begin(), lines.end(),
@@ -479,8 +479,8 @@ TEST_F(PromotionAddress, TheRequestsCarryTheTagAndAreSkippedOnceThePicturesAreTh
     promotion->setFeedBase(refusing.url("http", "/feed/"));
     promotion->callforMoreApps();
     promotion->callForLinks();
-    engine::settings().setBool(keys::downloadmoreapps, true);
-    engine::settings().setBool(keys::downloadBigBanner, true);
+    keys::set(engine::settings(), keys::downloadmoreapps, true);
+    keys::set(engine::settings(), keys::downloadBigBanner, true);
     promotion->callforMoreApps();
     promotion->callForLinks();
     std::vector<std::string> sent;
@@ -536,7 +536,7 @@ TEST_F(PromotionAddress, AFileFeedFetchesPicturesOfItsOwnFolderOnly) {
             fs::exists(env.writableDir() + "moregameName" + std::to_string(i) + ".png");
         EXPECT_EQ(there, images[i].second) << images[i].first;
     }
-    EXPECT_FALSE(engine::settings().getBool(keys::downloadmoreapps, true))
+    EXPECT_FALSE(engine::settings().getBool(keys::downloadmoreapps.name, true))
         << "a refused picture fails the batch";
     EXPECT_EQ(engine::settings().getString("moregameName6", ""), "App 6");
 }
@@ -594,15 +594,15 @@ TEST_F(OfflineFeed, AFeedOfThousandsOfAppsStoresTheElevenThePopupShows) {
 
     std::vector<std::string> pairs;
     for (const auto& entry : engine::settings().entries())
-        if (entry.key.rfind(keys::moregameName, 0) == 0 ||
-            entry.key.rfind(keys::moregamelinkget, 0) == 0)
+        if (entry.key.rfind(keys::moregameName.stem, 0) == 0 ||
+            entry.key.rfind(keys::moregamelinkget.stem, 0) == 0)
             pairs.push_back(entry.key);
     EXPECT_EQ(pairs.size(), 2u * Promotion::kMoreAppsPictures);
     EXPECT_EQ(engine::settings().getString("moregameName10", ""), "App 10");
     EXPECT_EQ(engine::settings().getString("moregamelinkget10", ""), "market://details?id=app10");
     EXPECT_TRUE(logged("promotion feed mobileGameAd2.xml: 3989 apps past the 11 the popup shows "
                        "are not stored"));
-    EXPECT_TRUE(engine::settings().getBool(keys::downloadmoreapps, false));
+    EXPECT_TRUE(engine::settings().getBool(keys::downloadmoreapps.name, false));
 }
 
 // A kill mid-download leaves the files a picture is fetched into; the next run removes its own
@@ -664,7 +664,7 @@ TEST_P(FeedPictureBudget, RefusesPicturesPastTheSideOrTheTotal) {
     for (std::size_t i = 0; i < c.feed.size(); ++i)
         arrived += fs::exists(env.writableDir() + "moregameName" + std::to_string(i) + ".png");
     EXPECT_EQ(arrived, c.accepted);
-    EXPECT_EQ(engine::settings().getBool(keys::downloadmoreapps, false),
+    EXPECT_EQ(engine::settings().getBool(keys::downloadmoreapps.name, false),
               c.accepted == c.feed.size());
     if (*c.expectedLog) {
         EXPECT_TRUE(logged(c.expectedLog)) << "no log line with: " << c.expectedLog;
