@@ -165,13 +165,13 @@ void Director::afterNextDraw(std::function<void()> fn) {
 void Director::dispatchTouch(TouchPhase phase, Vec2 designPoint) {
     if (isInTransition() || !running_)
         return;
-    Engine::current().events().dispatchTouch(phase, designPoint);
+    Engine::current().events().dispatchTouch(phase, designPoint, shownScene());
 }
 
 void Director::dispatchKeyReleased(KeyCode key) {
     if (isInTransition() || !running_)
         return;
-    Engine::current().events().dispatchKeyReleased(key);
+    Engine::current().events().dispatchKeyReleased(key, shownScene());
 }
 
 void Director::purge() {

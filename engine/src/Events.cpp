@@ -145,8 +145,8 @@ bool EventDispatcher::callable(const EventListener& l) const {
     return l.fixedPriority_ != 0 || (l.node_ && l.node_->isRunning());
 }
 
-const std::vector<RefPtr<EventListener>>& EventDispatcher::ordered(EventListener::Type type) {
-    Node* root = Engine::exists() ? Engine::current().director().shownScene() : nullptr;
+const std::vector<RefPtr<EventListener>>& EventDispatcher::ordered(EventListener::Type type,
+                                                                   Node* root) {
     OrderCache& cache = caches_[static_cast<std::size_t>(type)];
     if (cache.graphRevision == sceneGraphRevision() &&
         cache.listenersRevision == listenersRevision_ && cache.root == root)
@@ -196,12 +196,13 @@ const std::vector<RefPtr<EventListener>>& EventDispatcher::ordered(EventListener
     return cache.list;
 }
 
-void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
+void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location, Node* root) {
     if (phase == TouchPhase::Began) {
         touch_ = Touch{++nextTouchId_, location, location, location};
         touchActive_ = true;
         claimed_.clear();
-        const auto snapshot = ordered(EventListener::Type::Touch); // handlers may change the list
+        // Handlers may change the list.
+        const auto snapshot = ordered(EventListener::Type::Touch, root);
         for (const auto& l : snapshot) {
             if (!callable(*l))
                 continue;
@@ -237,26 +238,26 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
     }
 }
 
-void EventDispatcher::dispatchKeyReleased(KeyCode key) {
-    const auto snapshot = ordered(EventListener::Type::Keyboard);
+void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* root) {
+    const auto snapshot = ordered(EventListener::Type::Keyboard, root);
     for (const auto& l : snapshot)
         if (callable(*l))
             if (auto& fn = static_cast<KeyboardListener*>(l.get())->onKeyReleased)
                 fn(key);
 }
 
-void EventDispatcher::dispatchAcceleration(const Acceleration& acceleration) {
+void EventDispatcher::dispatchAcceleration(const Acceleration& acceleration, Node* root) {
     if (!Engine::exists() || !Engine::current().accelerometerEnabled())
         return;
-    const auto snapshot = ordered(EventListener::Type::Acceleration);
+    const auto snapshot = ordered(EventListener::Type::Acceleration, root);
     for (const auto& l : snapshot)
         if (callable(*l))
             if (auto& fn = static_cast<AccelerationListener*>(l.get())->onAcceleration)
                 fn(acceleration);
 }
 
-bool EventDispatcher::dispatchContactBegin(PhysicsContact& contact) {
-    const auto snapshot = ordered(EventListener::Type::PhysicsContact);
+bool EventDispatcher::dispatchContactBegin(PhysicsContact& contact, Node* root) {
+    const auto snapshot = ordered(EventListener::Type::PhysicsContact, root);
     bool accepted = false;
     for (const auto& l : snapshot)
         if (callable(*l))

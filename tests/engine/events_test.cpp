@@ -238,9 +238,9 @@ TEST_F(Touches, AccelerationArrivesOnlyWhileSwitchedOn) {
     int samples = 0;
     env.engine().events().addListenerWithSceneGraphPriority(
         AccelerationListener::create([&](const Acceleration&) { ++samples; }), child(scene, 0));
-    env.engine().events().dispatchAcceleration({});
+    env.engine().events().dispatchAcceleration({}, env.engine().director().shownScene());
     env.engine().setAccelerometerEnabled(true);
-    env.engine().events().dispatchAcceleration({});
+    env.engine().events().dispatchAcceleration({}, env.engine().director().shownScene());
     EXPECT_EQ(samples, 1);
 }
 

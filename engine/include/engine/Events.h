@@ -117,21 +117,23 @@ public:
     void removeAllEventListeners();
     std::size_t listenerCount() const;
 
-    void dispatchTouch(TouchPhase phase, Vec2 location);
-    void dispatchKeyReleased(KeyCode key);
-    void dispatchAcceleration(const Acceleration& acceleration);
+    // `root` is the scene shown now (the director's): listeners bound to nodes are ordered by
+    // its drawing order.
+    void dispatchTouch(TouchPhase phase, Vec2 location, Node* root);
+    void dispatchKeyReleased(KeyCode key, Node* root);
+    void dispatchAcceleration(const Acceleration& acceleration, Node* root);
     // Physics contacts go to every contact listener; begin and pre-solve report whether any
     // listener accepted the contact.
-    bool dispatchContactBegin(PhysicsContact& contact);
+    bool dispatchContactBegin(PhysicsContact& contact, Node* root);
 
     // The touch in progress, if any.
     bool touchActive() const { return touchActive_; }
 
 private:
     void add(EventListener* listener);
-    // Listeners of one type in dispatch order; rebuilt only when the listeners or the scene
-    // graph changed since the last call.
-    const std::vector<RefPtr<EventListener>>& ordered(EventListener::Type type);
+    // Listeners of one type in dispatch order under `root`; rebuilt only when the listeners,
+    // the scene graph or the root changed since the last call.
+    const std::vector<RefPtr<EventListener>>& ordered(EventListener::Type type, Node* root);
     bool callable(const EventListener& listener) const;
 
     std::vector<RefPtr<EventListener>> listeners_;
