@@ -57,11 +57,11 @@ void BM_KitchenPlaythrough(benchmark::State& state) {
         });
         double frames = 0;
         double played = 0;
-        runner.setFrameStep([&](engine::Director& director) {
+        runner.setFrameStep([&](engine::HostLoop& loop) {
             const auto start = Clock::now();
-            director.mainLoop();
+            loop.frame();
             frames += std::chrono::duration<double>(Clock::now() - start).count();
-            played = director.totalTime();
+            played = loop.director().totalTime();
         });
         std::istringstream script(text);
         Nowhere nowhere;

@@ -55,6 +55,10 @@ Scene* buildScene(int total, int& moving) {
 // drawing order and work out every node's world transform and box.
 class VisitingBackend final : public Backend {
 public:
+    void pollEvents() override {}
+    bool closed() const override { return false; }
+    void dispatchInput(Director&) override {}
+    void present() override {}
     void drawFrame(Director& director) override {
         if (Scene* scene = director.shownScene())
             visit(scene, AffineTransform::identity());

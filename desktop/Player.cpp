@@ -12,14 +12,12 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 namespace desktop {
 
@@ -37,45 +35,11 @@ bool readNumber(const std::string& text, double& out) {
     return !text.empty() && end && *end == '\0' && out >= 0 && out < 1e7;
 }
 
-// Keeps frames at the game's pace: each frame starts one interval after the one before,
-// unless the player is far behind (a debugger stop), then it starts again from now.
-class Pacer {
-public:
-    explicit Pacer(bool realTime) : realTime_(realTime) {}
-    void wait(double interval) {
-        if (!realTime_)
-            return;
-        using namespace std::chrono;
-        const auto step = duration_cast<steady_clock::duration>(duration<double>(interval));
-        const auto now = steady_clock::now();
-        if (next_ == steady_clock::time_point{} || now - next_ > 8 * step)
-            next_ = now;
-        next_ += step;
-        if (next_ > now)
-            std::this_thread::sleep_until(next_);
-    }
-
-private:
-    bool realTime_;
-    std::chrono::steady_clock::time_point next_{};
-};
-
 // Nobody can watch an offscreen window: its frames run as fast as they can be drawn.
 bool watched() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
     return name != "offscreen" && name != "dummy";
-}
-
-// One frame of the window: events in, the game's frame, the picture out, then the wait.
-void windowFrame(engine::sdl::SdlBackend& backend, engine::Director& director, Pacer& pacer) {
-    backend.pollEvents();
-    if (backend.closed())
-        director.end(0);
-    backend.dispatchInput(director);
-    director.mainLoop();
-    backend.present();
-    pacer.wait(director.animationInterval());
 }
 
 // `--screenshot-after`: once the game clock reaches the time, the next drawn frame is saved and
@@ -140,12 +104,12 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
     sim::Runner runner(run, sim::launchGame);
     runner.setBackend(&backend);
     // A screenshot run only needs its frame: no waiting.
-    auto pacer = std::make_shared<Pacer>(watched() && options.screenshotAfter < 0);
+    runner.setRealTime(watched() && options.screenshotAfter < 0);
     ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile, say};
-    runner.setFrameStep([&backend, pacer, &shot](engine::Director& director) {
-        shot.check(director);
-        windowFrame(backend, director, *pacer);
-        shot.reached = director.totalTime();
+    runner.setFrameStep([&shot](engine::HostLoop& loop) {
+        shot.check(loop.director());
+        loop.frame();
+        shot.reached = loop.director().totalTime();
     });
     runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
         backend.queueTouch(phase, point);

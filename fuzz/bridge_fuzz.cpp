@@ -3,6 +3,7 @@
 // callback receives is sent back out and fed in again, and must arrive unchanged; every
 // outgoing message must be ASCII-only JSON of the right shape.
 
+#include "HeadlessBackend.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -50,7 +51,7 @@ struct Fixture {
         const std::filesystem::path root(pattern);
         std::filesystem::create_directories(root / "content");
         engine = std::make_unique<engine::Engine>(engine::EngineConfig{
-            (root / "content").string() + "/", (root / "writable").string() + "/", nullptr});
+            (root / "content").string() + "/", (root / "writable").string() + "/", &backend});
         engine::setPlatformLog([](std::string_view) {});
 
         engine::Scene* scene = engine::Scene::create();
@@ -109,6 +110,7 @@ struct Fixture {
 
     void frame() { engine->director().mainLoop(); }
 
+    engine::HeadlessBackend backend;
     std::unique_ptr<engine::Engine> engine;
     engine::Layer* layer = nullptr;
     CheckingPort port;

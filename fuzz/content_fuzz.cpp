@@ -4,6 +4,7 @@
 //   - every setting a particle file gives lies within the bounds its format documents;
 //   - no frame leaves more particles in the air than the system may hold.
 
+#include "HeadlessBackend.h"
 #include "engine/Content.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -63,7 +64,7 @@ struct Fixture {
         content = root / "content";
         std::filesystem::create_directories(content);
         engine = std::make_unique<engine::Engine>(engine::EngineConfig{
-            content.string() + "/", (root / "writable").string() + "/", nullptr});
+            content.string() + "/", (root / "writable").string() + "/", &backend});
         engine::setPlatformLog([](std::string_view) {});
         engine::Scene* scene = engine::Scene::create();
         layer = engine::Layer::create();
@@ -81,6 +82,7 @@ struct Fixture {
     void frame() { engine->director().mainLoop(); }
 
     std::filesystem::path root, content;
+    engine::HeadlessBackend backend;
     std::unique_ptr<engine::Engine> engine;
     engine::Layer* layer = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "Runner.h"
 
-#include "../engine/headless/HeadlessBackend.h"
+#include "HeadlessBackend.h"
 #include "LogWriter.h"
 #include "Script.h"
 #include "engine/Engine.h"
@@ -107,6 +107,7 @@ struct Runner::Session {
     FrameStep step;
     TouchRoute touchRoute;
     std::unique_ptr<engine::Engine> engine;
+    std::optional<engine::HostLoop> loop;
     std::unique_ptr<engine::Application> app;
 
     engine::Director& director() { return engine->director(); }
@@ -126,9 +127,9 @@ struct Runner::Session {
     void frame() {
         clock += director().animationInterval();
         if (step)
-            step(director());
+            step(*loop);
         else
-            director().mainLoop();
+            loop->frame();
     }
 
     void frames(long long count) {
@@ -276,14 +277,18 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
     } else {
         if (options.writableDir.empty())
             options.writableDir = s.temporaryDir;
-        s.engine = std::make_unique<engine::Engine>(engine::EngineConfig{
-            options.contentDir, options.writableDir, backend_ ? backend_ : &s.backend});
+        engine::Backend& backend = backend_ ? *backend_ : s.backend;
+        s.engine = std::make_unique<engine::Engine>(
+            engine::EngineConfig{options.contentDir, options.writableDir, &backend});
+        s.loop.emplace(backend, s.engine->director());
+        s.loop->setRealTime(realTime_);
         status = play(script, options);
     }
 
     // The app first: it may still use the engine on its way out.
     if (s.engine) {
         s.app.reset();
+        s.loop.reset();
         s.engine.reset();
     }
     s.log.flush();

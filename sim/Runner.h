@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/Backend.h"
 #include "engine/Director.h"
+#include "engine/HostLoop.h"
 #include "engine/Trace.h"
 
 #include <functional>
@@ -50,14 +51,16 @@ public:
     // install one.
     void setJavaHandler(JavaHandler handler) { java_ = std::move(handler); }
 
-    // Runs one frame of game time; the desktop player's step also reads the window's events,
-    // shows the frame and waits for real time to catch up.
-    using FrameStep = std::function<void(engine::Director&)>;
+    // Runs one frame of game time through the host loop (loop.frame()); the desktop player's
+    // step also watches the game clock for its screenshot.
+    using FrameStep = std::function<void(engine::HostLoop& loop)>;
     // Where the run draws (not owned); nullptr, the default, is the runner's own headless
     // backend. Set before run().
     void setBackend(engine::Backend* backend) { backend_ = backend; }
-    // How a frame is run; by default Director::mainLoop().
+    // How a frame is run; by default HostLoop::frame().
     void setFrameStep(FrameStep step) { step_ = std::move(step); }
+    // Frames keep the game's pace in real time (a window someone watches); off by default.
+    void setRealTime(bool on) { realTime_ = on; }
     // Where the script's touches go; by default straight to the director. The desktop player
     // queues them as the window would, so what the window draws on top (the stand-in's ads)
     // gets them too.
@@ -88,6 +91,7 @@ private:
     FrameStep step_;
     TouchRoute touchRoute_;
     bool playOn_ = false;
+    bool realTime_ = false;
     std::unique_ptr<Session> session_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The headless backend: draws nothing, plays nothing, and leaves the recording to the trace.
+// The headless backend: no input, draws nothing, plays nothing, and leaves the recording to the
+// trace.
 // Tests may hand it the pixels that a screen capture should find.
 
 #include "engine/Backend.h"
@@ -10,8 +11,12 @@ namespace engine {
 
 class HeadlessBackend final : public Backend, private AudioOutput {
 public:
+    void pollEvents() override {}
+    bool closed() const override { return false; }
+    void dispatchInput(Director&) override {}
     void drawFrame(Director&) override {}
     std::optional<Image> readFrame() override { return frame_; }
+    void present() override {}
     AudioOutput& audio() override { return *this; }
     void openUrl(const std::string&) override {}
     void log(std::string_view line) override;

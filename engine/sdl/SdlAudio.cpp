@@ -1,6 +1,5 @@
 // The SDL backend's sound: music and effects through SDL2_mixer, silent when no device opened.
 #include "SdlBackend.h"
-
 #include "engine/Log.h"
 
 #include <SDL_mixer.h>

@@ -81,14 +81,14 @@ public:
     void log(std::string_view line) override;
 
     // Shows the frame drawFrame made (kept apart so captures read it before it is shown).
-    void present();
+    void present() override;
 
     // Reads the window's events into the input queue; closing the window sets closed().
-    void pollEvents();
+    void pollEvents() override;
     // Hands this frame's share of the queued input to the director. A press and a release
     // queued in the same frame go out in two frames, so a quick tap is never lost.
-    void dispatchInput(Director& director);
-    bool closed() const { return closed_; }
+    void dispatchInput(Director& director) override;
+    bool closed() const override { return closed_; }
     bool hasPendingInput() const { return !queue_.empty(); }
 
     // The game area in the renderer's output, as the last frame or size event laid it out.

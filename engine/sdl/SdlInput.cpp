@@ -1,7 +1,6 @@
 // The SDL backend's input: the window's events read into a queue of touches and keys, and
 // handed to the overlays and the director a frame's share at a time.
 #include "SdlBackend.h"
-
 #include "engine/Director.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"

@@ -1,7 +1,6 @@
 // The SDL backend's drawing: the game area's layout, the pictures' copies in the renderer, the
 // scene tree and the overlays drawn into the window, and the frame read back for captures.
 #include "SdlBackend.h"
-
 #include "engine/Director.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

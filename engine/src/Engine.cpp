@@ -1,6 +1,5 @@
 #include "engine/Engine.h"
 
-#include "../headless/HeadlessBackend.h"
 #include "engine/Log.h"
 #include "engine/Network.h"
 #include "engine/Settings.h"
@@ -8,22 +7,25 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
 
-Backend* chooseBackend(Backend* given, std::unique_ptr<Backend>& owned) {
-    if (given)
-        return given;
-    owned = std::make_unique<HeadlessBackend>();
-    return owned.get();
+// The host chooses where the game draws: an engine that guessed would hide a host that forgot.
+Backend* requireBackend(Backend* given) {
+    if (!given)
+        throw std::invalid_argument(
+            "engine: no backend given (EngineConfig::backend); a host without a window passes "
+            "an engine::HeadlessBackend");
+    return given;
 }
 } // namespace
 
 Engine::Engine(EngineConfig config)
-    : backend_(chooseBackend(config.backend, ownedBackend_)),
+    : backend_(requireBackend(config.backend)),
       files_(std::move(config.contentDir), std::move(config.writableDir)), content_(files_),
       audio_(files_, backend_->audio()) {
     assert(!g_current && "one engine at a time");

@@ -2,6 +2,7 @@
 // engine inside libplumtwiggle.so (linked against it, so there is one bridge and one engine)
 // while the JVM test sends messages both ways through the real JNI glue.
 
+#include "HeadlessBackend.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
@@ -19,6 +20,7 @@ const char* const kGroup = "Test";
 
 struct Harness {
     std::filesystem::path root;
+    engine::HeadlessBackend backend;
     std::unique_ptr<engine::Engine> engine;
     engine::Layer* layer = nullptr; // held by the running scene
     int callbacks = 0;
@@ -48,7 +50,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_quorrelfen_plumtwiggle_BridgeHarness_
     std::filesystem::create_directories(harness->root / "content");
     harness->engine = std::make_unique<engine::Engine>(
         engine::EngineConfig{(harness->root / "content").string() + "/",
-                             (harness->root / "writable").string() + "/", nullptr});
+                             (harness->root / "writable").string() + "/", &harness->backend});
     engine::Scene* scene = engine::Scene::create();
     harness->layer = engine::Layer::create();
     scene->addChild(harness->layer);

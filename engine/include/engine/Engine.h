@@ -25,11 +25,12 @@ class Settings;
 struct EngineConfig {
     std::string contentDir;     // default search path
     std::string writableDir;    // settings, downloads, captures; created when missing
-    Backend* backend = nullptr; // nullptr: headless
+    Backend* backend = nullptr; // required, not owned: where the game draws, plays and logs
 };
 
 class Engine {
 public:
+    // Throws std::invalid_argument without a backend.
     explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -74,7 +75,6 @@ public:
     void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& file);
 
 private:
-    std::unique_ptr<Backend> ownedBackend_;
     Backend* backend_;
     MainThreadQueue mainThread_;
     NetworkActivity network_;

@@ -1,0 +1,38 @@
+#pragma once
+// The frame loop every host runs (the desktop player, the headless runner, the phone's glue):
+// the backend's input in, the game's frame, the picture out, and in a window someone watches,
+// the wait until the next frame is due.
+
+#include <chrono>
+
+namespace engine {
+
+class Backend;
+class Director;
+
+class HostLoop {
+public:
+    HostLoop(Backend& backend, Director& director) : backend_(backend), director_(director) {}
+
+    // Frames keep the game's pace in real time (a window someone watches); off, the default,
+    // they run as fast as they can be made.
+    void setRealTime(bool on) { realTime_ = on; }
+
+    // One frame: events in (a closed window ends the game), the game's frame, the picture out,
+    // then the wait for real time to catch up.
+    void frame();
+
+    Director& director() { return director_; }
+
+private:
+    // Each frame starts one interval after the one before, unless the host is far behind (a
+    // debugger stop): then it starts again from now.
+    void waitForNextFrame();
+
+    Backend& backend_;
+    Director& director_;
+    bool realTime_ = false;
+    std::chrono::steady_clock::time_point next_{};
+};
+
+} // namespace engine
