@@ -3,13 +3,12 @@
 // silent backend and the game's frame interval.
 
 #include "../engine/headless/HeadlessBackend.h"
+#include "../tests/support/TempDir.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace bench {
@@ -18,22 +17,14 @@ class BenchEngine {
 public:
     // `backend`: nullptr for the silent headless one; the caller keeps ownership.
     explicit BenchEngine(engine::Backend* backend = nullptr, double frameInterval = 1.0 / 30) {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "pt-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary directory");
-        root_ = pattern;
-        fs::create_directories(root_ + "/content/");
+        std::filesystem::create_directories(root_.slashed() + "content/");
         backend_.setEcho(false);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{
-            root_ + "/content/", root_ + "/writable/", backend ? backend : &backend_});
+        engine_ = std::make_unique<engine::Engine>(
+            engine::EngineConfig{root_.slashed() + "content/", root_.slashed() + "writable/",
+                                 backend ? backend : &backend_});
         engine_->director().setAnimationInterval(frameInterval);
     }
-    ~BenchEngine() {
-        engine_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    ~BenchEngine() { engine_.reset(); }
     BenchEngine(const BenchEngine&) = delete;
     BenchEngine& operator=(const BenchEngine&) = delete;
 
@@ -47,7 +38,7 @@ public:
     }
 
 private:
-    std::string root_;
+    testing_support::TempDir root_{"pt-bench"};
     engine::HeadlessBackend backend_;
     std::unique_ptr<engine::Engine> engine_;
 };

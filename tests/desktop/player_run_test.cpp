@@ -1,6 +1,8 @@
 // The player program itself, offscreen: its log of a game played in the window, its silence in
 // normal play, and the ways it refuses to run, each with a message and a status.
 
+#include "TempDir.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,13 +34,6 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string pattern = (fs::temp_directory_path() / "pt-player-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern + "/";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     std::string file(const std::string& name, const std::string& text) {
@@ -72,7 +67,8 @@ protected:
         return out;
     }
 
-    std::string dir;
+    testing_support::TempDir temp{"pt-player"};
+    const std::string dir = temp.slashed();
 };
 
 // The start scenes to the room selection with its banner up, as flow.txt plays them.

@@ -1,6 +1,7 @@
 // The system opener only ever gets plain http and https addresses, as exactly one argument.
 // A recording opener on PATH writes down every argument list it is started with.
 
+#include "TempDir.h"
 #include "UrlOpener.h"
 
 #include <filesystem>
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 class UrlOpener : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pt-opener-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         record_ = dir_ + "/record";
         // One line per start: the argument count, then each argument in brackets.
         std::ofstream script(dir_ + "/xdg-open");
@@ -33,11 +31,7 @@ protected:
         oldPath_ = path ? path : "";
         setenv("PATH", (dir_ + ":" + oldPath_).c_str(), 1);
     }
-    void TearDown() override {
-        setenv("PATH", oldPath_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
 
     // Opens through the system opener and waits for it to finish.
     OpenOutcome open(const std::string& url) {
@@ -58,7 +52,9 @@ protected:
     }
 
 private:
-    std::string dir_, record_, oldPath_;
+    testing_support::TempDir temp_{"pt-opener"};
+    const std::string dir_ = temp_.path().string();
+    std::string record_, oldPath_;
 };
 
 TEST_F(UrlOpener, HostileAddressesAreNeverLaunched) {

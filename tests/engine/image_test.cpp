@@ -1,3 +1,4 @@
+#include "TempDir.h"
 #include "engine/Image.h"
 
 #include <algorithm>
@@ -134,13 +135,6 @@ Bytes withIhdrSize(Bytes png, std::uint32_t width, std::uint32_t height) {
 
 class ImageFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "image_test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir))
@@ -153,7 +147,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path dir;
+    testing_support::TempDir temp{"image_test"};
+    const fs::path dir = temp.path();
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // plays the main thread: it drains the MainThreadQueue while it waits.
 
 #include "LoopbackServer.h"
+#include "TempDir.h"
 #include "engine/MainThread.h"
 #include "engine/Network.h"
 #include "engine/Trace.h"
@@ -18,7 +19,6 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -122,9 +122,6 @@ TransferLimits patientLimits() {
 class NetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pt-network-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         secretPath = folder / "secret.txt";
         writeFile(secretPath, kSecret);
         addRoutes(server.server());
@@ -135,7 +132,6 @@ protected:
     void TearDown() override {
         engine::setTraceSink(nullptr);
         server.stop();
-        fs::remove_all(folder);
     }
 
     void addRoutes(httplib::Server& http) {
@@ -243,7 +239,8 @@ protected:
         return response.value_or(HttpResponse{});
     }
 
-    fs::path folder;
+    testing_support::TempDir temp{"pt-network"};
+    const fs::path folder = temp.path();
     fs::path secretPath;
     engine::MainThreadQueue mainThread;
     engine::NetworkActivity activity;
@@ -672,9 +669,8 @@ TEST_F(DownloadTest, DestroyingTheDownloaderMidTransferLeavesNoFilesAndNoReports
 
 // What a killed process leaves: the downloader's own partial files go, nothing else does.
 TEST(StalePartials, OnlyTheDownloadersOwnFilesDirectlyInTheFolderGo) {
-    std::string pattern = (fs::temp_directory_path() / "pt-partials-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const testing_support::TempDir temp("pt-partials");
+    const fs::path& folder = temp.path();
     const std::vector<std::pair<std::string, bool>> files = {
         {"picture.png.part-Ab12Cd", true},
         {"moregameName3.png.incoming-7.part-zzzzzz", true},
@@ -700,7 +696,6 @@ TEST(StalePartials, OnlyTheDownloadersOwnFilesDirectlyInTheFolderGo) {
     EXPECT_TRUE(fs::exists(folder / "sub" / "below.png.part-Ab12Cd")) << "only the folder itself";
     EXPECT_TRUE(fs::is_symlink(folder / "link.png.part-Ab12Cd"));
     EXPECT_EQ(Downloader::removeStalePartials((folder / "nowhere").string()), 0u);
-    fs::remove_all(folder);
 }
 
 } // namespace

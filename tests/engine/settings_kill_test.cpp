@@ -2,6 +2,7 @@
 // sound and keeps every write the process saw acknowledged.
 
 #include "ChildCommand.h"
+#include "TempDir.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
@@ -32,26 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using engine::Settings;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pt-settings-kill-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // One run of the child; killing and reaping happen at the latest when it goes out of scope.
 class Child {
@@ -195,7 +176,7 @@ TEST(SettingsKill, AcknowledgedWritesSurviveSigkill) {
     std::mt19937 random(seed);
     SCOPED_TRACE("PT_KILL_SEED=" + std::to_string(seed));
 
-    TempDir dir;
+    testing_support::TempDir dir{"pt-settings-kill"};
     std::map<std::string, Settings::Value> durable; // what the store must hold
     long long nextSeq = 0;
     int kills = 0;
@@ -211,7 +192,7 @@ TEST(SettingsKill, AcknowledgedWritesSurviveSigkill) {
         // few let the child run long enough to fill the WAL past its checkpoint.
         const int plan = static_cast<int>(random() % 40);
         const auto spawned = Clock::now();
-        Child child(dir.path(), nextSeq);
+        Child child(dir.slashed(), nextSeq);
         Clock::time_point killAt;
         if (plan < 8) {
             killAt = spawned + std::chrono::microseconds(static_cast<long long>(
@@ -269,7 +250,7 @@ TEST(SettingsKill, AcknowledgedWritesSurviveSigkill) {
         std::vector<std::string> logLines;
         engine::setPlatformLog([&](std::string_view text) { logLines.emplace_back(text); });
         {
-            Settings settings(dir.path());
+            Settings settings(dir.slashed());
             EXPECT_TRUE(logLines.empty()) << "store not reopened cleanly: " << logLines.front();
             std::map<std::string, Settings::Value> stored;
             for (auto& entry : settings.entries())
@@ -296,7 +277,7 @@ TEST(SettingsKill, AcknowledgedWritesSurviveSigkill) {
             std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         });
         ASSERT_EQ(logLines.size(), 0u);
-        ASSERT_EQ(integrityCheck(dir.path() + "settings.sqlite"), "ok");
+        ASSERT_EQ(integrityCheck(dir.slashed() + "settings.sqlite"), "ok");
     }
 
     std::printf("kill harness: %d kills, %lld acknowledged writes, %d lost "

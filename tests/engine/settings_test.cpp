@@ -1,3 +1,4 @@
+#include "TempDir.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Trace.h"
@@ -24,25 +25,10 @@ namespace fs = std::filesystem;
 using engine::Settings;
 using Value = Settings::Value;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pt-settings-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string store() const { return path_ + "settings.sqlite"; }
-
-private:
-    std::string path_;
+// A temporary folder for a settings store.
+struct StoreDir : testing_support::TempDir {
+    StoreDir() : TempDir("pt-settings") {}
+    std::string store() const { return slashed() + "settings.sqlite"; }
 };
 
 // Collects log lines while alive.
@@ -155,9 +141,9 @@ void sql(const std::string& path, const char* statements) {
 } // namespace
 
 TEST(Settings, ReadsFallbacksFromAFreshStore) {
-    TempDir dir;
+    StoreDir dir;
     LogCapture log;
-    Settings settings(dir.path());
+    Settings settings(dir.slashed());
     EXPECT_EQ(settings.path(), dir.store());
     EXPECT_TRUE(fs::is_regular_file(dir.store()));
     for (bool fallback : {false, true})
@@ -169,8 +155,8 @@ TEST(Settings, ReadsFallbacksFromAFreshStore) {
 }
 
 TEST(Settings, CreatesAMissingDirectory) {
-    TempDir dir;
-    const std::string nested = dir.path() + "a/b/";
+    StoreDir dir;
+    const std::string nested = dir.slashed() + "a/b/";
     {
         Settings settings(nested);
         EXPECT_EQ(settings.path(), nested + "settings.sqlite");
@@ -199,17 +185,17 @@ TEST(Settings, ValuesSurviveReopeningAndOverwriting) {
         {"", std::int32_t{1}, std::int32_t{2}},
         {std::string(500, 'k'), std::string("long key"), std::int32_t{0}},
     };
-    TempDir dir;
+    StoreDir dir;
     LogCapture log;
     for (const auto& pass : {&Row::first, &Row::second}) {
         {
-            Settings settings(dir.path());
+            Settings settings(dir.slashed());
             for (const auto& row : rows)
                 EXPECT_TRUE(set(settings, row.key, row.*pass)) << row.key;
             for (const auto& row : rows)
                 EXPECT_EQ(stored(settings, row.key), row.*pass) << "before reopening: " << row.key;
         }
-        Settings reopened(dir.path());
+        Settings reopened(dir.slashed());
         EXPECT_EQ(reopened.entries().size(), rows.size());
         for (const auto& row : rows)
             EXPECT_EQ(stored(reopened, row.key), row.*pass) << "after reopening: " << row.key;
@@ -218,13 +204,13 @@ TEST(Settings, ValuesSurviveReopeningAndOverwriting) {
 }
 
 TEST(Settings, EntriesAreOrderedByKey) {
-    TempDir dir;
-    Settings settings(dir.path());
+    StoreDir dir;
+    Settings settings(dir.slashed());
     std::vector<std::string> keys = {"music", "Music", "a", "", "b2", "b10", "\xC3\xA9t\xC3\xA9"};
     for (const auto& key : keys)
         ASSERT_TRUE(settings.setString(key, "v-" + key));
     std::sort(keys.begin(), keys.end());
-    for (const auto& order : {settings.entries(), Settings(dir.path()).entries()}) {
+    for (const auto& order : {settings.entries(), Settings(dir.slashed()).entries()}) {
         ASSERT_EQ(order.size(), keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
             EXPECT_EQ(order[i].key, keys[i]);
@@ -264,14 +250,14 @@ TEST(Settings, ConvertsBetweenTypesOnRead) {
         {std::string("1.5"), std::nullopt, std::nullopt, "1.5"},
         {std::string(""), std::nullopt, std::nullopt, ""},
     };
-    TempDir dir;
+    StoreDir dir;
     {
-        Settings settings(dir.path());
+        Settings settings(dir.slashed());
         for (std::size_t i = 0; i < rows.size(); ++i)
             ASSERT_TRUE(set(settings, "k" + std::to_string(i), rows[i].stored));
     }
     // Read back from a reopened store so the stored type is what came off disk.
-    const Settings settings(dir.path());
+    const Settings settings(dir.slashed());
     constexpr std::int32_t kFallback = -12345;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
@@ -286,9 +272,9 @@ TEST(Settings, ConvertsBetweenTypesOnRead) {
 }
 
 TEST(Settings, EveryCommittedWriteIsTraced) {
-    TempDir dir;
+    StoreDir dir;
     TraceRecorder trace;
-    Settings settings(dir.path());
+    Settings settings(dir.slashed());
     ASSERT_TRUE(settings.setBool("sound", false));
     ASSERT_TRUE(settings.setInt("level", -4));
     ASSERT_TRUE(settings.setString("name", "Pip"));
@@ -303,9 +289,9 @@ TEST(Settings, EveryCommittedWriteIsTraced) {
 }
 
 TEST(Settings, WithoutAWritableDirectoryValuesLiveInMemory) {
-    TempDir dir;
-    writeFile(dir.path() + "file", "not a directory");
-    const std::string unusable = dir.path() + "file/settings/";
+    StoreDir dir;
+    writeFile(dir.slashed() + "file", "not a directory");
+    const std::string unusable = dir.slashed() + "file/settings/";
     LogCapture log;
     TraceRecorder trace;
     Settings settings(unusable);
@@ -330,8 +316,8 @@ TEST(Settings, WithoutAWritableDirectoryValuesLiveInMemory) {
 namespace {
 
 // A store with enough rows to span several pages, closed so everything is in the main file.
-void fillStore(const TempDir& dir) {
-    Settings settings(dir.path());
+void fillStore(const StoreDir& dir) {
+    Settings settings(dir.slashed());
     for (int i = 0; i < 200; ++i)
         ASSERT_TRUE(settings.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26)));
     ASSERT_TRUE(settings.setInt("level", 9));
@@ -355,9 +341,9 @@ void truncateTo(const std::string& path, double fraction) {
     fs::resize_file(path, static_cast<std::uintmax_t>(fs::file_size(path) * fraction));
 }
 
-std::vector<std::string> asideFiles(const TempDir& dir) {
+std::vector<std::string> asideFiles(const StoreDir& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
+    for (const auto& entry : fs::directory_iterator(dir.slashed())) {
         const std::string name = entry.path().filename().string();
         if (name != "settings.sqlite" && name != "settings.sqlite-wal" &&
             name != "settings.sqlite-shm" && name != "settings.sqlite-journal")
@@ -369,7 +355,7 @@ std::vector<std::string> asideFiles(const TempDir& dir) {
 
 struct Damage {
     const char* name;
-    std::function<void(const TempDir&)> apply;
+    std::function<void(const StoreDir&)> apply;
     bool movedAside; // false: SQLite reads it as a sound store
     bool keepsData;
 };
@@ -384,7 +370,7 @@ class DamagedStore : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedStore, IsMovedAsideWithOneLogLine) {
     const Damage& damage = GetParam();
-    TempDir dir;
+    StoreDir dir;
     ASSERT_NO_FATAL_FAILURE(fillStore(dir));
     damage.apply(dir);
     ASSERT_TRUE(asideFiles(dir).empty());
@@ -397,7 +383,7 @@ TEST_P(DamagedStore, IsMovedAsideWithOneLogLine) {
 
     {
         LogCapture log;
-        Settings settings(dir.path());
+        Settings settings(dir.slashed());
         const std::vector<std::string> aside = asideFiles(dir);
         if (!damage.movedAside) {
             EXPECT_TRUE(log.lines().empty()) << log.all();
@@ -416,7 +402,7 @@ TEST_P(DamagedStore, IsMovedAsideWithOneLogLine) {
                 const auto moved = std::find_if(
                     aside.begin(), aside.end(),
                     [&dir, &bytes = bytes, &suffix = suffix](const std::string& name) {
-                        return readFile(dir.path() + name) == bytes && name.ends_with(suffix);
+                        return readFile(dir.slashed() + name) == bytes && name.ends_with(suffix);
                     });
                 EXPECT_NE(moved, aside.end()) << "settings.sqlite" << suffix << " was not kept";
             }
@@ -430,7 +416,7 @@ TEST_P(DamagedStore, IsMovedAsideWithOneLogLine) {
     }
 
     LogCapture log;
-    Settings reopened(dir.path());
+    Settings reopened(dir.slashed());
     EXPECT_TRUE(log.lines().empty()) << log.all();
     EXPECT_EQ(reopened.getInt("after", -1), 1);
     if (damage.keepsData)
@@ -442,62 +428,62 @@ TEST_P(DamagedStore, IsMovedAsideWithOneLogLine) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, DamagedStore,
     testing::Values(
-        Damage{"garbage header", [](const TempDir& d) { xorRange(d.store(), 0, 100); }, true,
+        Damage{"garbage header", [](const StoreDir& d) { xorRange(d.store(), 0, 100); }, true,
                false},
         Damage{"overwritten with garbage",
-               [](const TempDir& d) { writeFile(d.store(), garbage(8192)); }, true, false},
-        Damage{"zeroed", [](const TempDir& d) { writeFile(d.store(), std::string(8192, '\0')); },
+               [](const StoreDir& d) { writeFile(d.store(), garbage(8192)); }, true, false},
+        Damage{"zeroed", [](const StoreDir& d) { writeFile(d.store(), std::string(8192, '\0')); },
                true, false},
-        Damage{"truncated to half", [](const TempDir& d) { truncateTo(d.store(), 0.5); }, true,
+        Damage{"truncated to half", [](const StoreDir& d) { truncateTo(d.store(), 0.5); }, true,
                false},
         Damage{"truncated inside the header",
-               [](const TempDir& d) { fs::resize_file(d.store(), 50); }, true, false},
+               [](const StoreDir& d) { fs::resize_file(d.store(), 50); }, true, false},
         Damage{"flipped bytes in a middle page",
-               [](const TempDir& d) {
+               [](const StoreDir& d) {
                    const std::size_t pages = fs::file_size(d.store()) / 4096;
                    xorRange(d.store(), pages / 2 * 4096, 64);
                },
                true, false},
         Damage{"unknown value type in a row",
-               [](const TempDir& d) {
+               [](const StoreDir& d) {
                    sql(d.store(), "UPDATE settings SET type = 9 WHERE key = 'key7'");
                },
                true, false},
         Damage{"int row holding text",
-               [](const TempDir& d) {
+               [](const StoreDir& d) {
                    sql(d.store(), "UPDATE settings SET type = 1 WHERE key = 'key7'");
                },
                true, false},
         Damage{"table of another program",
-               [](const TempDir& d) {
+               [](const StoreDir& d) {
                    sql(d.store(), "DROP TABLE settings; CREATE TABLE settings(a, b);");
                },
                true, false},
         Damage{"directory in place of the file",
-               [](const TempDir& d) {
+               [](const StoreDir& d) {
                    fs::remove(d.store());
                    fs::create_directory(d.store());
                    writeFile(d.store() + "/inside", "x");
                },
                true, false},
         Damage{"garbage WAL beside the store",
-               [](const TempDir& d) { writeFile(d.store() + "-wal", garbage(5000)); }, true, true},
+               [](const StoreDir& d) { writeFile(d.store() + "-wal", garbage(5000)); }, true, true},
         Damage{"WAL shorter than its header",
-               [](const TempDir& d) { writeFile(d.store() + "-wal", "0123456789"); }, true, true},
+               [](const StoreDir& d) { writeFile(d.store() + "-wal", "0123456789"); }, true, true},
         Damage{"garbage WAL and no store",
-               [](const TempDir& d) {
+               [](const StoreDir& d) {
                    fs::remove(d.store());
                    writeFile(d.store() + "-wal", garbage(5000));
                },
                true, false},
         Damage{"garbage WAL beside a garbage store",
-               [](const TempDir& d) {
+               [](const StoreDir& d) {
                    writeFile(d.store(), garbage(8192));
                    writeFile(d.store() + "-wal", garbage(5000));
                },
                true, false},
         Damage{"garbled key",
-               [](const TempDir& d) {
+               [](const StoreDir& d) {
                    std::string bytes = readFile(d.store());
                    const std::size_t at = bytes.find("key123");
                    ASSERT_NE(at, std::string::npos);
@@ -506,14 +492,14 @@ INSTANTIATE_TEST_SUITE_P(
                },
                true, false},
         Damage{"directory in place of the WAL",
-               [](const TempDir& d) { fs::create_directory(d.store() + "-wal"); }, true, true},
+               [](const StoreDir& d) { fs::create_directory(d.store() + "-wal"); }, true, true},
         Damage{"directory in place of the shared-memory index",
-               [](const TempDir& d) { fs::create_directory(d.store() + "-shm"); }, true, true},
+               [](const StoreDir& d) { fs::create_directory(d.store() + "-shm"); }, true, true},
         Damage{"directory in place of the rollback journal",
-               [](const TempDir& d) { fs::create_directory(d.store() + "-journal"); }, true, true},
-        Damage{"empty file", [](const TempDir& d) { writeFile(d.store(), ""); }, false, false},
+               [](const StoreDir& d) { fs::create_directory(d.store() + "-journal"); }, true, true},
+        Damage{"empty file", [](const StoreDir& d) { writeFile(d.store(), ""); }, false, false},
         Damage{"garbage shared-memory index",
-               [](const TempDir& d) { writeFile(d.store() + "-shm", garbage(32768)); }, false,
+               [](const StoreDir& d) { writeFile(d.store() + "-shm", garbage(32768)); }, false,
                true}),
     [](const testing::TestParamInfo<Damage>& row) {
         std::string name = row.param.name;
@@ -523,25 +509,26 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Settings, RepeatedDamageKeepsEarlierEvidence) {
-    TempDir dir;
+    StoreDir dir;
     LogCapture log;
     std::vector<std::string> damaged;
     for (int round = 0; round < 2; ++round) {
         {
-            Settings settings(dir.path());
+            Settings settings(dir.slashed());
             ASSERT_TRUE(settings.setInt("round", round));
         }
         damaged.push_back(garbage(4096 * (round + 1)));
         writeFile(dir.store(), damaged.back());
-        Settings settings(dir.path());
+        Settings settings(dir.slashed());
         EXPECT_EQ(settings.getInt("round", -1), -1);
     }
     EXPECT_EQ(log.lines().size(), 2u) << log.all();
     const std::vector<std::string> aside = asideFiles(dir);
     ASSERT_EQ(aside.size(), 2u);
     for (const auto& bytes : damaged)
-        EXPECT_TRUE(std::any_of(aside.begin(), aside.end(),
-                                [&](auto& name) { return readFile(dir.path() + name) == bytes; }));
+        EXPECT_TRUE(std::any_of(aside.begin(), aside.end(), [&](auto& name) {
+            return readFile(dir.slashed() + name) == bytes;
+        }));
 }
 
 // --- Failed writes --------------------------------------------------------------------------
@@ -645,12 +632,12 @@ class FailedWrite : public testing::TestWithParam<WriteFault> {};
 } // namespace
 
 TEST_P(FailedWrite, KeepsTheOldValueAndLogs) {
-    TempDir dir;
+    StoreDir dir;
     FaultyDisk disk;
     TraceRecorder trace;
     LogCapture log;
     {
-        Settings settings(dir.path());
+        Settings settings(dir.slashed());
         ASSERT_TRUE(settings.setInt("level", 3));
         ASSERT_TRUE(settings.setString("name", "Pip"));
         trace.events.clear();
@@ -675,7 +662,7 @@ TEST_P(FailedWrite, KeepsTheOldValueAndLogs) {
         EXPECT_TRUE(settings.setBool("sound", true)) << "the store works again";
     }
     log.clear();
-    Settings reopened(dir.path());
+    Settings reopened(dir.slashed());
     EXPECT_TRUE(log.lines().empty()) << log.all();
     EXPECT_EQ(reopened.getInt("level", 0), GetParam().failsTheWrite ? 3 : 4);
     EXPECT_EQ(reopened.getString("name", ""), GetParam().failsTheWrite ? "Pip" : "Zoë");
@@ -715,11 +702,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WriteFault>& row) { return std::string(row.param.name); });
 
 TEST(Settings, WritingTheStoredValueAgainTouchesNoFile) {
-    TempDir dir;
+    StoreDir dir;
     FaultyDisk disk;
     TraceRecorder trace;
     LogCapture log;
-    Settings settings(dir.path());
+    Settings settings(dir.slashed());
     struct Case {
         const char* key;
         Value first;
@@ -751,16 +738,16 @@ TEST(Settings, WritingTheStoredValueAgainTouchesNoFile) {
 TEST(Settings, AReadOnlyFolderGivesOneLine) {
     for (const bool storeExists : {false, true}) {
         SCOPED_TRACE(storeExists ? "a store from before" : "no store yet");
-        TempDir dir;
+        StoreDir dir;
         if (storeExists) {
-            Settings settings(dir.path());
+            Settings settings(dir.slashed());
             ASSERT_TRUE(settings.setInt("level", 3));
         }
         FaultyDisk disk;
         disk.readOnlyFolder = true;
         LogCapture log;
         {
-            Settings settings(dir.path());
+            Settings settings(dir.slashed());
             for (std::int32_t i = 0; i < 50; ++i)
                 EXPECT_FALSE(settings.setInt("count", i)) << "nothing can be committed";
             EXPECT_EQ(settings.getInt("count", -1), 49) << "kept in memory for the session";
@@ -770,7 +757,7 @@ TEST(Settings, AReadOnlyFolderGivesOneLine) {
         EXPECT_NE(log.lines()[0].find("memory only"), std::string::npos) << log.lines()[0];
 
         disk.readOnlyFolder = false;
-        Settings reopened(dir.path());
+        Settings reopened(dir.slashed());
         EXPECT_EQ(reopened.getInt("level", -1), storeExists ? 3 : -1) << "the store is untouched";
         EXPECT_EQ(reopened.getInt("count", -1), -1);
     }
@@ -799,9 +786,9 @@ int committedRows(const std::string& store) {
 } // namespace
 
 TEST(SettingsBatch, WritesAreCommittedTogetherWhenTheOutermostBatchEnds) {
-    TempDir dir;
+    StoreDir dir;
     TraceRecorder trace;
-    Settings settings(dir.path());
+    Settings settings(dir.slashed());
     ASSERT_TRUE(settings.setInt("before", 1));
     {
         Settings::Batch outer(settings);
@@ -815,7 +802,7 @@ TEST(SettingsBatch, WritesAreCommittedTogetherWhenTheOutermostBatchEnds) {
     }
     EXPECT_EQ(committedRows(dir.store()), 3);
     EXPECT_EQ(trace.events.size(), 3u) << "each write is traced when it is made";
-    Settings reopened(dir.path());
+    Settings reopened(dir.slashed());
     EXPECT_EQ(reopened.getInt("a", 0), 1);
 }
 
@@ -848,11 +835,11 @@ TEST(SettingsBatch, AFailedBatchGivesBackTheOldValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        StoreDir dir;
         FaultyDisk disk;
         LogCapture log;
         {
-            Settings settings(dir.path());
+            Settings settings(dir.slashed());
             ASSERT_TRUE(settings.setInt("level", 3));
             std::function<void()> undo;
             {
@@ -871,7 +858,7 @@ TEST(SettingsBatch, AFailedBatchGivesBackTheOldValues) {
             EXPECT_NE(log.all().find("keeping the old value"), std::string::npos) << log.all();
             EXPECT_TRUE(settings.setBool("sound", true)) << "the store works again";
         }
-        Settings reopened(dir.path());
+        Settings reopened(dir.slashed());
         EXPECT_EQ(reopened.getInt("level", 0), 3);
         EXPECT_EQ(reopened.getString("name", "none"), "none");
         EXPECT_TRUE(reopened.getBool("sound", false));
