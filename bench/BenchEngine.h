@@ -2,8 +2,8 @@
 // A headless engine for one benchmark program: throwaway content and writable directories, a
 // silent backend and the game's frame interval.
 
-#include "../engine/headless/HeadlessBackend.h"
 #include "../tests/support/TempDir.h"
+#include "HeadlessBackend.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 

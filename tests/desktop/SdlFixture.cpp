@@ -1,27 +1,23 @@
 #include "SdlFixture.h"
 
+#include "TestEngine.h"
 #include "engine/Director.h"
 
 #include <SDL.h>
 #include <cstdlib>
-#include <filesystem>
 
 namespace desktop_tests {
-
-namespace fs = std::filesystem;
 
 void SdlFixture::SetUp() {
     // Never a real display or speaker, whatever the machine has.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string pattern = (fs::temp_directory_path() / "pt-desktop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    temp_ = pattern + "/";
+    temp_ = std::make_unique<testing_support::TempDir>("pt-desktop");
     std::string error;
     backend = engine::sdl::SdlBackend::create(windowOptions, error);
     ASSERT_TRUE(backend) << error;
     engine = std::make_unique<engine::Engine>(
-        engine::EngineConfig{PT_CONTENT_DIR, temp_ + "writable/", backend.get()});
+        engine::EngineConfig{PT_CONTENT_DIR, tempDir() + "writable/", backend.get()});
     engine->director().setAnimationInterval(1.0 / 30);
     engine::setTraceSink(this);
 }
@@ -37,14 +33,11 @@ void SdlFixture::TearDown() {
     engine::setTraceSink(nullptr);
     engine.reset();
     backend.reset();
-    std::error_code ec;
-    if (!temp_.empty())
-        fs::remove_all(temp_, ec);
+    temp_.reset();
 }
 
 void SdlFixture::useGameSearchPaths() {
-    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-        engine->files().addSearchPath(path);
+    testing_support::addGameSearchPaths(engine->files());
 }
 
 void SdlFixture::frames(int count) {

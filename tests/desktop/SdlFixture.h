@@ -3,6 +3,7 @@
 // a trace recorder: tests look at the drawn frame's pixels as a person would.
 
 #include "SdlBackend.h"
+#include "TempDir.h"
 #include "engine/Engine.h"
 #include "engine/Trace.h"
 
@@ -35,7 +36,7 @@ protected:
     // A left-button press, move or release at window coordinates, read as the window reads
     // its events.
     void mouse(engine::TouchPhase phase, int x, int y);
-    std::string tempDir() const { return temp_; }
+    std::string tempDir() const { return temp_->slashed(); }
     std::vector<std::string> traced(const std::string& event, const std::string& key) const;
 
     void record(std::string_view event, std::initializer_list<engine::TraceField> fields) override;
@@ -55,7 +56,7 @@ private:
         std::string name, key, value;
     };
     std::vector<Event> events_;
-    std::string temp_;
+    std::unique_ptr<testing_support::TempDir> temp_;
 };
 
 } // namespace desktop_tests

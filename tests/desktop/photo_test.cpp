@@ -49,15 +49,6 @@ double showing(const Image& area, const Image& button, Vec2 at) {
     return opaque ? static_cast<double>(same) / opaque : 0;
 }
 
-Node* named(Node* n, const std::string& name) {
-    if (n->name() == name)
-        return n;
-    for (const auto& c : n->children())
-        if (Node* found = named(c.get(), name))
-            return found;
-    return nullptr;
-}
-
 class Photo : public SdlFixture {
 protected:
     void tap(Vec2 at) {
@@ -89,7 +80,7 @@ TEST_F(Photo, TheCameraSavesTheRoomWithoutItsButtonsOrTheAdStrip) {
     if (standIn.interstitialShown())
         standIn.press(JavaPartStandIn::kCloseButton.center());
     advanceTo(engine->director().totalTime() + 0.5);
-    Node* cross = named(scene, "cross");
+    Node* cross = scene->findDescendant("cross");
     ASSERT_NE(cross, nullptr);
     tap(cross->worldBoundingBox().center());
     advanceTo(engine->director().totalTime() + 2.5);

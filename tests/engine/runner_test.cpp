@@ -2,8 +2,8 @@
 
 #include "ChildCommand.h"
 #include "Runner.h"
+#include "TestEngine.h"
 #include "engine/Engine.h"
-#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
@@ -189,30 +189,13 @@ struct Played {
 // Runs scripts in-process against a TestApp, with content in a fresh directory.
 class RunnerFixture : public ::testing::Test {
 protected:
-    RunnerFixture() {
-        std::string pattern = (fs::temp_directory_path() / "pt-runner-XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        content_ = root_ + "/content/";
-        fs::create_directories(content_);
-    }
-    ~RunnerFixture() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    RunnerFixture() { fs::create_directories(content_); }
 
     void writePicture(const std::string& name, int width, int height) {
-        const fs::path path = fs::path(content_) / name;
-        fs::create_directories(path.parent_path());
-        engine::Image image{
-            width, height,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 255)};
-        ASSERT_TRUE(engine::writePngFile(path.string(), image));
+        testing_support::writePictureBelow(content_, name, width, height, 255);
     }
     void writeFile(const std::string& name, const std::string& text) {
-        const fs::path path = fs::path(content_) / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        testing_support::writeFileBelow(content_, name, text);
     }
 
     Played play(const std::string& script, AppSetup setup = {}, bool strict = false,
@@ -236,8 +219,9 @@ protected:
         return run;
     }
 
-    std::string root_;
-    std::string content_;
+    testing_support::TempDir temp_{"pt-runner"};
+    const std::string root_ = temp_.path().string();
+    const std::string content_ = root_ + "/content/";
 };
 
 // Two overlapping pads, and two nodes named "button" under differently placed parents.

@@ -16,12 +16,6 @@ namespace {
 class Bathroom : public RoomTest {
 protected:
     void SetUp() override { enterRoom(3); }
-    void moves(Vec2 at, int count) {
-        for (int i = 0; i < count; ++i) {
-            env.touch(TouchPhase::Moved, {at.x + (i % 2 ? 3.0f : -3.0f), at.y});
-            env.frames(1);
-        }
-    }
     // The centre of the picture at `place` on the grid's current page.
     Vec2 picture(int place) {
         int seen = 0;
@@ -41,10 +35,10 @@ TEST_F(Bathroom, TheMirrorWaitsForTheTubThoughTheyShareTheSponge) {
     EXPECT_FALSE(room->isAvailable("mirror"));
     Node* dirt = find("mirror/dustMirror");
     env.touch(TouchPhase::Began, centre("btns/btn4"));
-    moves(centre("mirror"), 50);
+    env.wiggle(centre("mirror"), 50);
     EXPECT_FLOAT_EQ(room->fill(), 0);
     EXPECT_EQ(dirt->opacity(), 255);
-    moves(centre("dustTub"), 50);
+    env.wiggle(centre("dustTub"), 50);
     EXPECT_NEAR(room->fill(), 0.2f, 1e-4) << "the tub's moves only";
     env.touch(TouchPhase::Ended, centre("dustTub"));
     env.advance(0.5);
@@ -61,7 +55,7 @@ TEST_F(Bathroom, TheCleanerTurnsAtFirstContactAndIsResetWhenLetGo) {
     Node* cleaner = find("cleaner");
     env.touch(TouchPhase::Began, centre("cleaner"));
     EXPECT_FLOAT_EQ(cleaner->scaleX(), 1);
-    moves(centre("dummySink"), 10);
+    env.wiggle(centre("dummySink"), 10);
     EXPECT_FLOAT_EQ(cleaner->rotation(), 65);
     EXPECT_EQ(find("zoomIn/sink/dustSink1")->opacity(), 255);
     EXPECT_NEAR(room->fill(), 0.04f, 1e-4);

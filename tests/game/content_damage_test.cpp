@@ -19,14 +19,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <jansson.h>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,20 +40,9 @@ class Play {
 public:
     explicit Play(TestEngine& env) : env_(env) {}
 
-    Node* shown(const std::string& path) const {
-        Node* node = env_.director().shownScene();
-        std::stringstream parts(path);
-        for (std::string name; node && std::getline(parts, name, '/');)
-            node = node->findDescendant(name);
-        return node;
-    }
-    void tap(Vec2 point) {
-        env_.touch(TouchPhase::Began, point);
-        env_.frames(1);
-        env_.touch(TouchPhase::Ended, point);
-    }
+    void tap(Vec2 point) { env_.tap(point, 1); }
     void tap(const std::string& path, double after) {
-        if (Node* node = shown(path))
+        if (Node* node = env_.shownNode(path))
             tap(node->worldBoundingBox().center());
         env_.advance(after);
     }
@@ -68,11 +54,6 @@ public:
 private:
     TestEngine& env_;
 };
-
-void addGameSearchPaths(TestEngine& env) {
-    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-        env.engine().files().addSearchPath(path);
-}
 
 // The launch through the start scenes to the main menu, its notice and privacy popup, the
 // leave-the-app panel, the rate-us panel, the more-apps popup and Play.
@@ -99,7 +80,7 @@ void playStart(TestEngine& env) {
 
 // The selection's loading screen and big banner, then the kitchen's button.
 void playSelection(TestEngine& env) {
-    addGameSearchPaths(env);
+    env.useGameSearchPaths();
     env.runScene(GamePlayScenceSelection::createScene());
     Play play(env);
     env.advance(8.5);
@@ -109,7 +90,7 @@ void playSelection(TestEngine& env) {
 
 // Room `level` through its whole chain, as the room tests play it, to the level-up popup.
 void playRoom(TestEngine& env, int level) {
-    addGameSearchPaths(env);
+    env.useGameSearchPaths();
     Scene* scene = createRoomLayer(level);
     ASSERT_NE(scene, nullptr);
     auto* room = static_cast<RoomLayer*>(scene->children().front().get());
@@ -127,10 +108,7 @@ void playRoom(TestEngine& env, int level) {
                 play.tap(target);
             } else {
                 env.touch(TouchPhase::Began, from->worldBoundingBox().center());
-                for (int i = 0; i < move.moves; ++i) {
-                    env.touch(TouchPhase::Moved, {target.x + (i % 2 ? 3.0f : -3.0f), target.y});
-                    env.frames(1);
-                }
+                env.wiggle(target, move.moves);
                 env.touch(TouchPhase::Ended, target);
             }
         }
@@ -262,18 +240,9 @@ std::vector<Damage> damagesOf(const std::string& text) {
 // A copy of the pack for the whole run, so that one file at a time can be damaged.
 const fs::path& packCopy() {
     static const struct Copy {
-        fs::path root;
-        Copy() {
-            std::string pattern = (fs::temp_directory_path() / "pt-damage-XXXXXX").string();
-            if (!mkdtemp(pattern.data()))
-                throw std::runtime_error("cannot make a temporary directory");
-            root = fs::path(pattern) / "content";
-            fs::copy(kPack, root, fs::copy_options::recursive);
-        }
-        ~Copy() {
-            std::error_code ec;
-            fs::remove_all(root.parent_path(), ec);
-        }
+        testing_support::TempDir folder{"pt-damage"};
+        fs::path root = folder.path() / "content";
+        Copy() { fs::copy(kPack, root, fs::copy_options::recursive); }
     } copy;
     return copy.root;
 }
@@ -352,7 +321,7 @@ TEST(ContentDamageCase, BackOpensNoLeaveTheAppPanelWithoutButtons) {
 // Found by random play: a big banner without its cross kept every touch from the room below.
 TEST(ContentDamageCase, ABigBannerWithoutItsCrossClosesAtATouch) {
     withDamaged("promotion/BigBannerland.csb", "without node cross", [](TestEngine& env) {
-        addGameSearchPaths(env);
+        env.useGameSearchPaths();
         env.runScene(createRoomLayer(1));
         env.advance(8.5); // the loading screen, then the banner takes touches
         Play(env).tap({480, 320});

@@ -64,8 +64,7 @@ const Walk kWalks[] = {
      }},
     // The interstitial loading screen over the main menu, with the sound button switched.
     {"loading_screen", [](TestEngine& env) {
-         for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-             env.engine().files().addSearchPath(path);
+         env.useGameSearchPaths();
          engine::settings().setBool(keys::soundState, false);
          MainMenu* screen = MainMenu::create();
          engine::Scene* scene = engine::Scene::create();

@@ -1,7 +1,5 @@
-#include "TestEngine.h"
+#include "GameScreen.h"
 #include "app/SettingsKeys.h"
-#include "base/ScreenBase.h"
-#include "bridge/NativeBridge.h"
 #include "crosspromo/exitMenu.h"
 #include "engine/Settings.h"
 #include "engine/Timeline.h"
@@ -12,46 +10,16 @@
 #include <vector>
 
 using namespace engine;
-using testing_support::TestEngine;
+using testing_support::HostScreen;
+using testing_support::HostScreenTest;
 
 namespace {
-
-class HostScreen : public loadAd {
-public:
-    static HostScreen* create() { return createAutoreleased<HostScreen>(); }
-    bool init() override {
-        if (!loadAd::init())
-            return false;
-        // Counts the touches that get past the popup.
-        auto* listener = TouchListener::create();
-        listener->onTouchBegan = [this](const Touch&) {
-            ++touches;
-            return false;
-        };
-        events().addListenerWithSceneGraphPriority(listener, this);
-        return true;
-    }
-    int touches = 0;
-};
 
 constexpr double kOpened = 0.6; // "exitIn" takes 0.5 s
 
 // A screen that creates its exit popup as the rooms and the selection do.
-class ExitMenuPopup : public ::testing::Test {
+class ExitMenuPopup : public HostScreenTest {
 protected:
-    ExitMenuPopup() : env(1.0 / 30, PT_CONTENT_DIR) {}
-    void SetUp() override {
-        bridge::NativeBridge::instance().clear();
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-            env.engine().files().addSearchPath(path);
-        scene = Scene::create();
-        host = HostScreen::create();
-        scene->addChild(host);
-        env.runScene(scene);
-        env.clearEvents();
-    }
-    void TearDown() override { bridge::NativeBridge::instance().clear(); }
-
     exitMenu* make(Menu* menu = nullptr) {
         exitMenu* popup = exitMenu::createExitMenu(menu, host);
         popup->setGlobalZOrder(10);
@@ -60,10 +28,6 @@ protected:
         return popup;
     }
     void back(KeyCode key = KeyCode::Back) { env.director().dispatchKeyReleased(key); }
-    void tap(Vec2 point) {
-        env.touch(TouchPhase::Began, point);
-        env.touch(TouchPhase::Ended, point);
-    }
     // Where a button of the panel is on the screen right now.
     static Vec2 onScreen(exitMenu* popup, Node* button) {
         return popup->panel()->convertToWorldSpace(button->position());
@@ -80,14 +44,6 @@ protected:
         return out;
     }
     static bool exitVisible() { return settings().getBool(keys::exitVisible, false); }
-    void expectNoMissingContent() const {
-        for (const auto& e : env.eventsNamed("missing"))
-            ADD_FAILURE() << "missing " << e.field("what") << ": " << e.field("name");
-    }
-
-    TestEngine env;
-    Scene* scene = nullptr;
-    HostScreen* host = nullptr;
 };
 
 TEST_F(ExitMenuPopup, CreationTellsTheBannerWhatToDo) {
@@ -129,7 +85,7 @@ TEST_F(ExitMenuPopup, StartsClosedWithThePanelOutOfReach) {
     const Rect screen{0, 0, 960, 640};
     for (Node* button : {popup->yesButton(), popup->noButton()})
         EXPECT_FALSE(button->worldBoundingBox().intersectsRect(screen));
-    expectNoMissingContent();
+    env.expectNoMissingContent();
 }
 
 TEST_F(ExitMenuPopup, BackOpensAndBackClosesWithTheGateAfterwards) {
@@ -164,7 +120,7 @@ TEST_F(ExitMenuPopup, BackOpensAndBackClosesWithTheGateAfterwards) {
         popup->removeFromParent();
         env.frames(1);
     }
-    expectNoMissingContent();
+    env.expectNoMissingContent();
 }
 
 TEST_F(ExitMenuPopup, OtherKeysDoNothing) {
@@ -181,7 +137,7 @@ TEST_F(ExitMenuPopup, NoClosesAndLeavesTheBannerAsItWas) {
     env.advance(kOpened);
     const double closed = env.now();
     const int before = host->touches;
-    tap(onScreen(popup, popup->noButton()));
+    env.tap(onScreen(popup, popup->noButton()));
     EXPECT_FALSE(popup->isShown());
     EXPECT_FALSE(popup->dimNode()->isVisible());
     EXPECT_EQ(popup->panelTimeline()->currentAnimation(), "exitOut");
@@ -199,7 +155,7 @@ TEST_F(ExitMenuPopup, YesEndsTheGameWithStatusZero) {
     exitMenu* popup = make();
     back();
     env.advance(kOpened);
-    tap(onScreen(popup, popup->yesButton()));
+    env.tap(onScreen(popup, popup->yesButton()));
     EXPECT_TRUE(env.director().hasEnded());
     EXPECT_EQ(env.director().exitStatus(), 0);
     const auto exits = env.eventsNamed("exit");
@@ -217,18 +173,18 @@ TEST_F(ExitMenuPopup, TouchesActOnTheButtonsWhereverTheyAreOpenOrNot) {
     back();
     env.advance(2);
     ASSERT_FALSE(popup->isShown());
-    tap(yesOpen);
-    tap(noOpen);
+    env.tap(yesOpen);
+    env.tap(noOpen);
     EXPECT_FALSE(env.director().hasEnded()) << "the closed layout keeps them out of reach";
     EXPECT_TRUE(Animations::isSceneTouchEnable());
 
     // At their closed places (above the screen) they act as if the popup were open.
     Animations::disableSceneTouch();
     const double touched = env.now();
-    tap(onScreen(popup, popup->noButton()));
+    env.tap(onScreen(popup, popup->noButton()));
     env.advanceTo(touched + 1.5);
     EXPECT_TRUE(Animations::isSceneTouchEnable()) << "no reopened the gate";
-    tap(onScreen(popup, popup->yesButton()));
+    env.tap(onScreen(popup, popup->yesButton()));
     EXPECT_TRUE(env.director().hasEnded());
     EXPECT_EQ(env.director().exitStatus(), 0);
 }
@@ -244,7 +200,7 @@ TEST_F(ExitMenuPopup, AHostMenuIsDisabledWhileOpen) {
     EXPECT_TRUE(menu->isEnabled());
     back();
     env.advance(kOpened);
-    tap(onScreen(popup, popup->noButton()));
+    env.tap(onScreen(popup, popup->noButton()));
     EXPECT_TRUE(menu->isEnabled());
 }
 
@@ -256,7 +212,7 @@ TEST_F(ExitMenuPopup, WithTheExitPictureDownloadedThereIsNoPanel) {
     back();
     EXPECT_FALSE(popup->isShown()) << "no key listener";
     EXPECT_FALSE(exitVisible());
-    tap({480, 320});
+    env.tap({480, 320});
     EXPECT_FALSE(env.director().hasEnded());
     EXPECT_EQ(sent(), (std::vector<std::string>{"showAd"}));
 }

@@ -1,7 +1,5 @@
-#include "TestEngine.h"
+#include "GameScreen.h"
 #include "app/SettingsKeys.h"
-#include "base/ScreenBase.h"
-#include "bridge/NativeBridge.h"
 #include "engine/Settings.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
@@ -13,28 +11,9 @@
 #include <vector>
 
 using namespace engine;
-using testing_support::TestEngine;
+using testing_support::HostScreenTest;
 
 namespace {
-
-class HostScreen : public loadAd {
-public:
-    static HostScreen* create() { return createAutoreleased<HostScreen>(); }
-    bool init() override {
-        if (!loadAd::init())
-            return false;
-        // Counts the touches that get past the popup.
-        listener = TouchListener::create();
-        listener->onTouchBegan = [this](const Touch&) {
-            ++touches;
-            return false;
-        };
-        events().addListenerWithSceneGraphPriority(listener.get(), this);
-        return true;
-    }
-    RefPtr<TouchListener> listener;
-    int touches = 0;
-};
 
 constexpr Vec2 kHome{330, 150}, kReplay{480, 150}, kNext{630, 150}, kOutside{80, 560};
 constexpr double kShowEnd = 1.48;
@@ -43,21 +22,12 @@ const char* const kRooms[] = {"", "GamePlaySceneCleaning", "GamePlaySceneCleanin
                               "GamePlaySceneCleaning3", "GamePlaySceneCleaning4"};
 
 // A room stand-in hosting the popup as the rooms do: z-order 20, the show started at once.
-class LevelUpPopup : public ::testing::Test {
+class LevelUpPopup : public HostScreenTest {
 protected:
-    LevelUpPopup() : env(1.0 / 30, PT_CONTENT_DIR) {}
     void SetUp() override {
-        bridge::NativeBridge::instance().clear();
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-            env.engine().files().addSearchPath(path);
         settings().setBool(keys::soundState, true);
-        scene = Scene::create();
-        host = HostScreen::create();
-        scene->addChild(host);
-        env.runScene(scene);
-        env.clearEvents();
+        HostScreenTest::SetUp();
     }
-    void TearDown() override { bridge::NativeBridge::instance().clear(); }
 
     LevelUp* open(int level, Menu* menu = nullptr) {
         LevelUp* popup = LevelUp::createLevelUp(menu, host, level);
@@ -65,10 +35,6 @@ protected:
         popup->showLevel();
         start = env.now();
         return popup;
-    }
-    void tap(Vec2 point) {
-        env.touch(TouchPhase::Began, point);
-        env.touch(TouchPhase::Ended, point);
     }
     // Effects played since the show began, as "seconds file".
     std::vector<std::string> effects() const {
@@ -86,19 +52,12 @@ protected:
             n += e.field("file") == "sounds/selection.mp3";
         return n;
     }
-    void expectNoMissingContent() const {
-        for (const auto& e : env.eventsNamed("missing"))
-            ADD_FAILURE() << "missing " << e.field("what") << ": " << e.field("name");
-    }
     // The class of the screen the player sees after the frame that runs a scene switch.
     std::string shownAfterAFrame() {
         env.frames(1);
         return env.director().shownScene()->layerClassName();
     }
 
-    TestEngine env;
-    Scene* scene = nullptr;
-    HostScreen* host = nullptr;
     double start = 0;
 };
 
@@ -126,7 +85,7 @@ TEST_F(LevelUpPopup, BuildsFromItsSceneFileWithTheBurstsStopped) {
     EXPECT_TRUE(popup->timeline()->hasAnimation("TextAni"));
     EXPECT_FALSE(popup->touchesEnabled());
     env.frames(1);
-    expectNoMissingContent();
+    env.expectNoMissingContent();
 }
 
 TEST_F(LevelUpPopup, TheShowRunsOnItsTimesAndEndsWithTheTextLooping) {
@@ -158,7 +117,7 @@ TEST_F(LevelUpPopup, TheShowRunsOnItsTimesAndEndsWithTheTextLooping) {
     EXPECT_EQ(popup->timeline()->currentAnimation(), "TextAni");
     EXPECT_EQ(effects(), (std::vector<std::string>{"0.03 sounds/when-sparkles-drop.mp3",
                                                    "1.50 sounds/congratulation.mp3"}));
-    expectNoMissingContent();
+    env.expectNoMissingContent();
 }
 
 TEST_F(LevelUpPopup, TouchesDuringTheShowDoNothingNotEvenTheClick) {
@@ -167,7 +126,7 @@ TEST_F(LevelUpPopup, TouchesDuringTheShowDoNothingNotEvenTheClick) {
     for (double at : {0.1, 0.7, 1.4}) {
         env.advanceTo(start + at);
         for (Vec2 point : {kHome, kReplay, kNext, kOutside})
-            tap(point);
+            env.tap(point);
     }
     ASSERT_FALSE(popup->touchesEnabled());
     EXPECT_EQ(clicks(), 0);
@@ -192,7 +151,7 @@ TEST_P(LevelUpButtons, LeaveForTheirScenesOrStayWhenTheRoomIsNotThere) {
     open(press.level);
     env.advanceTo(start + kShowEnd + 0.05);
     const std::size_t listeners = env.engine().events().listenerCount();
-    tap(point);
+    env.tap(point);
     EXPECT_EQ(clicks(), 1);
     if (press.room == 0 || LevelUp::hasRoom(press.room)) {
         EXPECT_FALSE(host->listener->isRegistered())
@@ -228,7 +187,7 @@ TEST_F(LevelUpPopup, TheLastRoomShowsTheSecondCaptionAndNoNext) {
     EXPECT_FALSE(popup->nextButton()->isVisible());
     env.advanceTo(start + kShowEnd + 0.05);
     const std::size_t listeners = env.engine().events().listenerCount();
-    tap(kNext);
+    env.tap(kNext);
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(env.engine().events().listenerCount(), listeners);
     EXPECT_EQ(shownAfterAFrame(), "HostScreen");
@@ -240,8 +199,8 @@ TEST_F(LevelUpPopup, ATouchOutsideTheButtonsClicksAndChangesNothing) {
     env.advanceTo(start + kShowEnd + 0.05);
     const int before = host->touches;
     const std::size_t listeners = env.engine().events().listenerCount();
-    tap(kOutside);
-    tap({kHome.x + 70, kHome.y}); // between home and replay
+    env.tap(kOutside);
+    env.tap({kHome.x + 70, kHome.y}); // between home and replay
     EXPECT_EQ(clicks(), 2);
     EXPECT_EQ(host->touches, before + 2) << "the touch also reaches the room";
     EXPECT_EQ(env.engine().events().listenerCount(), listeners);

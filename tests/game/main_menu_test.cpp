@@ -1,4 +1,4 @@
-#include "TestEngine.h"
+#include "GameScreen.h"
 #include "app/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/bmAppsPolicy.h"
@@ -13,7 +13,7 @@
 #include <string>
 
 using namespace engine;
-using testing_support::TestEngine;
+using testing_support::GameContentTest;
 
 namespace {
 
@@ -21,16 +21,8 @@ constexpr Vec2 kPlay{480, 180}, kTitle{480, 555}, kPrivacy{70, 585}, kRateUs{890
     kYes{390, 320}, kNo{570, 320}, kOk{892, 74}, kNoticeOffOk{300, 40}, kCross{926, 46};
 
 // The menu as the splash leaves it: a fresh scene with the game's search paths.
-class MainMenuScreen : public ::testing::Test {
+class MainMenuScreen : public GameContentTest {
 protected:
-    MainMenuScreen() : env(1.0 / 30, PT_CONTENT_DIR) {}
-    void SetUp() override {
-        bridge::NativeBridge::instance().clear();
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-            env.engine().files().addSearchPath(path);
-    }
-    void TearDown() override { bridge::NativeBridge::instance().clear(); }
-
     MainMenu* start(bool cookiesAccepted) {
         settings().setBool(keys::cookiesShow, cookiesAccepted);
         Scene* scene = Scene::create();
@@ -45,10 +37,6 @@ protected:
         entered = env.now();
         return menu;
     }
-    void tap(Vec2 point) {
-        env.touch(TouchPhase::Began, point);
-        env.touch(TouchPhase::Ended, point);
-    }
     bmAppsPolicy* privacyPopup() const {
         bmAppsPolicy* found = nullptr;
         for (const auto& n : menu->children())
@@ -62,13 +50,8 @@ protected:
             n += e.field("url") == url;
         return n;
     }
-    void expectNoMissingContent() const {
-        for (const auto& e : env.eventsNamed("missing"))
-            ADD_FAILURE() << "missing " << e.field("what") << ": " << e.field("name");
-    }
     std::string shownLayer() { return env.director().shownScene()->layerClassName(); }
 
-    TestEngine env;
     MainMenu* menu = nullptr;
     double entered = 0;
 };
@@ -85,7 +68,7 @@ TEST_F(MainMenuScreen, BuildsEveryNodeFromItsContent) {
     ASSERT_NE(menu->houseAd(), nullptr);
     EXPECT_EQ(menu->houseAd()->localZOrder(), 30);
     EXPECT_TRUE(settings().getBool(keys::isOnMain, false));
-    expectNoMissingContent();
+    env.expectNoMissingContent();
 }
 
 // The notice on the first run only; OK and the notice itself both dismiss it for good.
@@ -101,7 +84,7 @@ TEST_F(MainMenuScreen, CookieNoticeShowsOnTheFirstRunOnly) {
         ASSERT_TRUE(menu->cookieNoticeShown());
         EXPECT_FALSE(menu->moreFunEnabled());
         EXPECT_FALSE(menu->privacyEnabled());
-        tap(c.touch);
+        env.tap(c.touch);
         EXPECT_FALSE(menu->cookieNotice()->isVisible());
         EXPECT_TRUE(settings().getBool(keys::cookiesShow, false));
         EXPECT_EQ(privacyPopup() != nullptr, c.opensPrivacy);
@@ -117,17 +100,17 @@ TEST_F(MainMenuScreen, CookieNoticeShowsOnTheFirstRunOnly) {
 
 TEST_F(MainMenuScreen, PrivacyOpenedAgainAfterClosingHasNoWebViewAndNoWait) {
     start(false);
-    tap(kPrivacy); // not enabled before the notice is accepted
+    env.tap(kPrivacy); // not enabled before the notice is accepted
     EXPECT_EQ(privacyPopup(), nullptr);
-    tap(kOk);
+    env.tap(kOk);
     env.advance(1.1);
-    tap(kPrivacy);
+    env.tap(kPrivacy);
     bmAppsPolicy* first = privacyPopup();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->webView(), nullptr);
     EXPECT_EQ(first->webView()->url(), bmAppsPolicy::privacyUrl());
     EXPECT_FALSE(menu->playEnabled());
-    tap(kCross);
+    env.tap(kCross);
     EXPECT_FALSE(first->cross()->isVisible());
     EXPECT_EQ(first->webView(), nullptr);
     EXPECT_TRUE(settings().getBool(keys::privacyload, false));
@@ -137,26 +120,26 @@ TEST_F(MainMenuScreen, PrivacyOpenedAgainAfterClosingHasNoWebViewAndNoWait) {
 
     // The cookie notice's way in does not clear "privacyload": no page, no waiting.
     start(false);
-    tap(kNoticeOffOk);
+    env.tap(kNoticeOffOk);
     bmAppsPolicy* second = privacyPopup();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->webView(), nullptr);
     EXPECT_TRUE(second->cross()->isVisible());
     EXPECT_TRUE(menu->playEnabled());
     EXPECT_TRUE(Animations::isSceneTouchEnable());
-    tap(kCross);
+    env.tap(kCross);
     EXPECT_FALSE(second->cross()->isVisible());
 }
 
 TEST_F(MainMenuScreen, TitleAnswersOnlyFrom2point9SecondsAfterEntry) {
     start(true);
     env.advanceTo(entered + 2.8);
-    tap(kTitle);
+    env.tap(kTitle);
     EXPECT_TRUE(env.eventsNamed("effect").empty() ||
                 env.eventsNamed("effect").back().field("file") != "welcome.mp3");
     env.advanceTo(entered + 3.0);
     ASSERT_TRUE(menu->titleEnabled());
-    tap(kTitle);
+    env.tap(kTitle);
     EXPECT_EQ(env.eventsNamed("effect").back().field("file"), "welcome.mp3");
     EXPECT_FALSE(menu->titleEnabled());
     env.advance(2.1);
@@ -165,26 +148,26 @@ TEST_F(MainMenuScreen, TitleAnswersOnlyFrom2point9SecondsAfterEntry) {
 
 TEST_F(MainMenuScreen, RateUsYesOpensTheStorePageAndLeavesNoActive) {
     start(true);
-    tap(kRateUs);
+    env.tap(kRateUs);
     EXPECT_FALSE(menu->playEnabled());
     EXPECT_FALSE(menu->yesEnabled());
     env.advance(0.6);
-    tap(kYes);
+    env.tap(kYes);
     EXPECT_EQ(opened("market://details?id=com.quorrelfen.plumtwiggle"), 1);
     EXPECT_FALSE(menu->yesEnabled());
     EXPECT_TRUE(menu->noEnabled());
     env.advance(0.6);
     EXPECT_TRUE(menu->playEnabled());
-    tap(kYes);
+    env.tap(kYes);
     EXPECT_EQ(opened("market://details?id=com.quorrelfen.plumtwiggle"), 1) << "yes is spent";
-    tap(kNo);
+    env.tap(kNo);
     EXPECT_FALSE(menu->noEnabled());
 }
 
 TEST_F(MainMenuScreen, PlayLeavesAfterOneAndAHalfSecondsAndNothingElseReacts) {
     start(true);
-    tap(kPlay);
-    tap(kRateUs); // every listener is gone
+    env.tap(kPlay);
+    env.tap(kRateUs); // every listener is gone
     EXPECT_TRUE(menu->yesEnabled() == false && menu->noEnabled() == false);
     env.advance(1.4);
     EXPECT_EQ(shownLayer(), "MainMenu");
@@ -214,10 +197,10 @@ TEST_F(MainMenuScreen, HouseAdGateReopensAtFourSecondsWhileTheConfirmationIsUp) 
     // "no" closes it; the privacy button stays hidden.
     env.advance(1);
     const Vec2 no = popup->noButton()->parent()->convertToWorldSpace(popup->noButton()->position());
-    tap(no);
+    env.tap(no);
     EXPECT_FALSE(popup->isExitShown());
     EXPECT_FALSE(popup->privacyButton()->isVisible());
-    expectNoMissingContent();
+    env.expectNoMissingContent();
 }
 
 } // namespace

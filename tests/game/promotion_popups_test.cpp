@@ -105,16 +105,7 @@ protected:
         Promotion::instance()->setFeedBase(Promotion::defaultFeedBase());
     }
 
-    void tap(Vec2 point) {
-        env.touch(TouchPhase::Began, point);
-        env.touch(TouchPhase::Ended, point);
-    }
-    int clicks() const {
-        int n = 0;
-        for (const auto& e : env.eventsNamed("effect"))
-            n += e.field("file") == "sounds/selection.mp3" && e.field("op") == "play";
-        return n;
-    }
+    int clicks() const { return env.played("sounds/selection.mp3"); }
     std::vector<std::string> sent() const {
         std::vector<std::string> out;
         for (const auto& e : env.eventsNamed("bridge-out"))
@@ -182,7 +173,7 @@ TEST_F(Popups, NothingReactsBeforeTheInterstitialPhaseEndsThenThePollLetsTouches
     const double start = env.now();
     BigBannerPromotion* banner = openBanner();
     env.advanceTo(start + 1);
-    tap(kCrossOnly);
+    env.tap(kCrossOnly);
     EXPECT_EQ(clicks(), 0) << "not even the click sound";
     EXPECT_FALSE(settings().getBool(keys::BigBannerCross, true));
     settings().setBool(keys::BigBannerload, true);
@@ -190,7 +181,7 @@ TEST_F(Popups, NothingReactsBeforeTheInterstitialPhaseEndsThenThePollLetsTouches
     EXPECT_FALSE(banner->touchEnabled()) << "the poll comes every 2 s";
     env.advanceTo(start + 2.0);
     EXPECT_TRUE(banner->touchEnabled());
-    tap(kCrossOnly);
+    env.tap(kCrossOnly);
     EXPECT_EQ(clicks(), 1);
     EXPECT_TRUE(settings().getBool(keys::BigBannerCross, false));
 }
@@ -233,7 +224,7 @@ TEST_F(Popups, ABannerTapClosesOrOpensTheStoreByWhatItHits) {
         store.setString(keys::BiggBannerlinkget0, t.link);
         BigBannerPromotion* banner = openBanner();
         ASSERT_TRUE(banner->touchEnabled());
-        tap(t.point);
+        env.tap(t.point);
         EXPECT_EQ(clicks(), 1);
         EXPECT_EQ(store.getBool(keys::BigBannerCross, false), t.closes);
         EXPECT_EQ(banner->timeline()->currentAnimation(), t.closes ? "Empty" : "ShowAdd");
@@ -250,7 +241,7 @@ TEST_F(Popups, AfterTheCrossTheGateOpensHalfASecondLaterAndTouchesStillClick) {
     BigBannerPromotion* banner = openBanner();
     Animations::disableSceneTouch();
     const double start = env.now();
-    tap(kCrossOnly);
+    env.tap(kCrossOnly);
     env.advanceTo(start + 0.4);
     EXPECT_FALSE(Animations::isSceneTouchEnable());
     env.advanceTo(start + 0.5);
@@ -258,8 +249,8 @@ TEST_F(Popups, AfterTheCrossTheGateOpensHalfASecondLaterAndTouchesStillClick) {
     env.advance(0.5);
     EXPECT_FALSE(banner->cross()->isVisible()) << "Empty hides the cross";
     EXPECT_FALSE(banner->picture()->isVisible());
-    tap(kCrossOnly);
-    tap(kPictureOnly);
+    env.tap(kCrossOnly);
+    env.tap(kPictureOnly);
     EXPECT_EQ(clicks(), 3) << "the click sound plays for every touch, also after the close";
     EXPECT_EQ(sent().size(), 1u) << "a hidden cross closes nothing";
     EXPECT_TRUE(opened().empty());
@@ -384,12 +375,12 @@ TEST_F(Popups, APopupTapDoesEverythingItHits) {
         store.setString("moregamelinkget5", "");
         MoreAppPromotion* popup = openMoreApps();
         if (t.secondPage) {
-            tap({155, 255});
+            env.tap({155, 255});
             env.frames(2);
         }
         env.frames(1);
         env.clearEvents();
-        tap(t.point);
+        env.tap(t.point);
         EXPECT_EQ(popup->timeline()->currentAnimation(), t.animation);
         EXPECT_EQ(opened(), t.opened);
         EXPECT_EQ(store.getBool(keys::MoreAppClick, false), t.closes);
@@ -448,8 +439,7 @@ TEST(PromotionContent, BothPopupsFindEveryNodeAnimationAndTheOfflineFeed) {
     Promotion* promotion = Promotion::instance();
     promotion->reset();
     promotion->setFeedBase(Promotion::offlineFeedBase(PT_CONTENT_DIR));
-    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-        env.engine().files().addSearchPath(path);
+    env.useGameSearchPaths();
     Scene* scene = Scene::create();
     Layer* host = Layer::create();
     scene->addChild(host);

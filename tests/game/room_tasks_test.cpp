@@ -1,5 +1,4 @@
-#include "TestEngine.h"
-#include "bridge/NativeBridge.h"
+#include "GameScreen.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
@@ -15,7 +14,7 @@
 
 using namespace engine;
 using namespace beats;
-using testing_support::TestEngine;
+using testing_support::GameContentTest;
 
 namespace {
 
@@ -50,13 +49,9 @@ constexpr const char* kScene = R"({"root": {"name": "fixture", "children": [
    {"name": "btnAni2", "start": 20, "end": 30}, {"name": "pieceMove", "start": 30, "end": 40}],
   "tracks": []}})";
 
-class RoomTasks : public ::testing::Test {
+class RoomTasks : public GameContentTest {
 protected:
-    RoomTasks() : env(1.0 / 30, PT_CONTENT_DIR) {}
     void SetUp() override {
-        bridge::NativeBridge::instance().clear();
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-            env.engine().files().addSearchPath(path);
         env.writeFile("fixture_room.csb", kScene);
         env.writePicture("box.png", 40, 40);
     }
@@ -64,7 +59,6 @@ protected:
         for (const auto& e : env.eventsNamed("missing"))
             if (e.field("name").rfind("room 4", 0) == 0)
                 ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
-        bridge::NativeBridge::instance().clear();
     }
 
     // Builds the fixture room with `tasks`, enters it and closes its big banner.
@@ -93,14 +87,7 @@ protected:
         ASSERT_FALSE(room->popupOpen());
     }
     Node* node(const std::string& name) { return room->node(name); }
-    void moves(Vec2 at, int count) {
-        for (int i = 0; i < count; ++i) {
-            env.touch(TouchPhase::Moved, {at.x + (i % 2 ? 2.0f : -2.0f), at.y});
-            env.frames(1);
-        }
-    }
 
-    TestEngine env;
     FixtureRoom* room = nullptr;
 };
 
@@ -140,7 +127,7 @@ TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
     EXPECT_FALSE(room->isHeld("mirror"));
     EXPECT_NEAR(room->hintHand()->position().x, 320, 0.01);
     EXPECT_NEAR(room->hintHand()->position().y, 330, 0.01);
-    moves({320, 310}, 50);
+    env.wiggle({320, 310}, 50, 2);
     EXPECT_NEAR(room->fill(), 0.2f, 1e-4) << "one step counts each move";
     EXPECT_EQ(node("dust1")->opacity(), 205);
     EXPECT_EQ(node("dust2")->opacity(), 205);
@@ -151,7 +138,7 @@ TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
     EXPECT_FLOAT_EQ(node("sponge")->rotation(), 0);
 
     env.touch(TouchPhase::Began, button);
-    moves({320, 310}, 201);
+    env.wiggle({320, 310}, 201, 2);
     EXPECT_FLOAT_EQ(node("sponge")->rotation(), 65) << "every drag's first contact";
     EXPECT_FALSE(room->isAvailable("tub"));
     EXPECT_EQ(node("dust1")->opacity(), 0);
@@ -163,7 +150,7 @@ TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
     const int dust2 = node("dust2")->opacity();
     env.touch(TouchPhase::Began, button);
     EXPECT_TRUE(room->isHeld("mirror"));
-    moves({600, 300}, 10);
+    env.wiggle({600, 300}, 10, 2);
     EXPECT_NEAR(room->fill(), 0.04f, 1e-4);
     EXPECT_EQ(node("dust2")->opacity(), dust2) << "a step without layers changes only the bar";
     auto* fall = dynamic_cast<ParticleSystem*>(node("fall"));
@@ -175,7 +162,7 @@ TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
     EXPECT_TRUE(fall->isActive()) << "a release leaves what the first contact started";
 
     env.touch(TouchPhase::Began, button);
-    moves({600, 300}, 241);
+    env.wiggle({600, 300}, 241, 2);
     EXPECT_FALSE(room->isAvailable("mirror"));
     EXPECT_FALSE(fall->isActive());
     EXPECT_FLOAT_EQ(node("sponge")->scaleX(), 0.4f) << "at completion, before the move to rest";

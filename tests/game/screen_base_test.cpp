@@ -1,4 +1,4 @@
-#include "TestEngine.h"
+#include "GameScreen.h"
 #include "app/SettingsKeys.h"
 #include "base/ScreenBase.h"
 #include "bridge/NativeBridge.h"
@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace engine;
-using testing_support::TestEngine;
+using testing_support::GameContentTest;
 
 namespace {
 
@@ -21,13 +21,9 @@ public:
 };
 
 // A screen on the demo content with the per-launch settings in place.
-class ScreenBase : public ::testing::Test {
+class ScreenBase : public GameContentTest {
 protected:
-    ScreenBase() : env(1.0 / 30, PT_CONTENT_DIR) {}
     void SetUp() override {
-        bridge::NativeBridge::instance().clear();
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-            env.engine().files().addSearchPath(path);
         auto& store = settings();
         store.setBool(keys::soundState, true);
         store.setInt(keys::useCase, 2);
@@ -39,7 +35,6 @@ protected:
         env.runScene(scene);
         env.clearEvents();
     }
-    void TearDown() override { bridge::NativeBridge::instance().clear(); }
 
     std::vector<std::string> group() const {
         return bridge::NativeBridge::instance().callbackNames("AdSelectors");
@@ -55,7 +50,6 @@ protected:
         return out;
     }
 
-    TestEngine env;
     Scene* scene = nullptr;
     TestScreen* screen = nullptr;
 };

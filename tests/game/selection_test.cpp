@@ -1,4 +1,4 @@
-#include "TestEngine.h"
+#include "GameScreen.h"
 #include "app/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Settings.h"
@@ -14,18 +14,14 @@
 #include <vector>
 
 using namespace engine;
-using testing_support::TestEngine;
+using testing_support::GameContentTest;
 
 namespace {
 
 // The room selection on the demo content, just entered, with its big banner still open.
-class Selection : public ::testing::Test {
+class Selection : public GameContentTest {
 protected:
-    Selection() : env(1.0 / 30, PT_CONTENT_DIR) {}
     void SetUp() override {
-        bridge::NativeBridge::instance().clear();
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-            env.engine().files().addSearchPath(path);
         scene = GamePlayScenceSelection::createScene();
         screen = static_cast<GamePlayScenceSelection*>(scene->children().front().get());
         env.runScene(scene);
@@ -34,7 +30,6 @@ protected:
     void TearDown() override {
         if (!left)
             expectNoMissingContent();
-        bridge::NativeBridge::instance().clear();
     }
     void expectNoMissingContent() {
         for (const auto& e : env.eventsNamed("missing"))
@@ -47,22 +42,12 @@ protected:
         left = true;
     }
 
-    void tap(Vec2 p) {
-        env.touch(TouchPhase::Began, p);
-        env.frames(1);
-        env.touch(TouchPhase::Ended, p);
-    }
     Vec2 room(int n) {
         Node* button = screen->roomButton(n);
         EXPECT_NE(button, nullptr) << n;
         return button ? button->worldBoundingBox().center() : Vec2{};
     }
-    int clicks() {
-        int n = 0;
-        for (const auto& e : env.eventsNamed("effect"))
-            n += e.field("op") == "play" && e.field("file") == "sounds/selection.mp3";
-        return n;
-    }
+    int clicks() { return env.played("sounds/selection.mp3"); }
     std::string shownAfterTheFade() {
         env.advance(1.1);
         return env.director().shownScene()->layerClassName();
@@ -74,7 +59,6 @@ protected:
         ASSERT_FALSE(screen->busy());
     }
 
-    TestEngine env;
     Scene* scene = nullptr;
     GamePlayScenceSelection* screen = nullptr;
     double entered = 0;
@@ -118,7 +102,7 @@ TEST_P(SelectionEntry, TouchesWaitForTheEntryAnimationOrTheClosedBanner) {
     EXPECT_EQ(screen->touchTrail()->isActive(), t.taken);
     env.touch(TouchPhase::Ended, {480, 600});
     if (!t.taken) {
-        tap(room(1));
+        env.tap(room(1), 1);
         EXPECT_EQ(clicks(), 0) << "no button either";
         EXPECT_EQ(shownAfterTheFade(), "GamePlayScenceSelection");
     }
@@ -135,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Selection, TheMoreAppsPopupHoldsTouchesUntilAPollSeesItClosed) {
     ready();
-    tap(screen->moreGamesButton()->position());
+    env.tap(screen->moreGamesButton()->position(), 1);
     EXPECT_TRUE(screen->busy());
     EXPECT_FALSE(settings().getBool(keys::MoreAppClick, true));
     bool hidden = false;
@@ -153,7 +137,7 @@ TEST_F(Selection, TheMoreAppsPopupHoldsTouchesUntilAPollSeesItClosed) {
     env.advanceTo(opened + 4.1);
     EXPECT_FALSE(screen->busy());
     leaving();
-    tap(room(1));
+    env.tap(room(1), 1);
     EXPECT_EQ(shownAfterTheFade(), "GamePlaySceneCleaning");
 }
 
@@ -164,12 +148,12 @@ TEST_F(Selection, RoomButtonsStartTheirRoomWhenItIsBuilt) {
         const std::size_t listeners = env.engine().events().listenerCount();
         if (isRoomBuilt(n)) {
             leaving();
-            tap(room(n));
+            env.tap(room(n), 1);
             EXPECT_EQ(clicks(), 1);
             EXPECT_EQ(shownAfterTheFade(), "GamePlaySceneCleaning");
             return;
         }
-        tap(room(n));
+        env.tap(room(n), 1);
         EXPECT_EQ(clicks(), 0);
         EXPECT_EQ(env.engine().events().listenerCount(), listeners) << "the screen stays usable";
         EXPECT_EQ(shownAfterTheFade(), "GamePlayScenceSelection");
@@ -193,7 +177,7 @@ TEST_F(Selection, TheTrailFollowsADragEvenWhileBusy) {
 TEST_F(Selection, HomeGoesToTheMainMenu) {
     ready();
     leaving();
-    tap(screen->homeButton()->position());
+    env.tap(screen->homeButton()->position(), 1);
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(shownAfterTheFade(), "MainMenu");
 }
@@ -227,7 +211,7 @@ TEST_F(SelectionWithoutItsNodes, PlaysItsEntryAndStaysUsable) {
     EXPECT_TRUE(screen->touchTrail()->isActive()) << "the touch is taken";
     env.touch(TouchPhase::Ended, {480, 600});
     leaving();
-    tap(screen->homeButton()->position());
+    env.tap(screen->homeButton()->position(), 1);
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(shownAfterTheFade(), "MainMenu");
 }

@@ -106,8 +106,7 @@ const std::vector<PlayMove>& playthrough(int level) {
 
 RoomTest::RoomTest() : env(1.0 / 30, PT_CONTENT_DIR) {
     bridge::NativeBridge::instance().clear();
-    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-        env.engine().files().addSearchPath(path);
+    env.useGameSearchPaths();
 }
 
 RoomTest::~RoomTest() {
@@ -129,8 +128,7 @@ void RoomTest::enterRoom(int n) {
 }
 
 void RoomTest::TearDown() {
-    for (const auto& e : env.eventsNamed("missing"))
-        ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
+    env.expectNoMissingContent();
 }
 
 Node* RoomTest::find(const std::string& path) {
@@ -143,19 +141,10 @@ Vec2 RoomTest::centre(const std::string& path) {
     return n ? n->worldBoundingBox().center() : Vec2{};
 }
 
-void RoomTest::tap(Vec2 p) {
-    env.touch(TouchPhase::Began, p);
-    env.frames(1);
-    env.touch(TouchPhase::Ended, p);
-}
-
 void RoomTest::drag(const std::string& from, const std::string& to, int moves, bool release) {
     env.touch(TouchPhase::Began, centre(from));
     const Vec2 target = centre(to);
-    for (int i = 0; i < moves; ++i) {
-        env.touch(TouchPhase::Moved, {target.x + (i % 2 ? 3.0f : -3.0f), target.y});
-        env.frames(1);
-    }
+    env.wiggle(target, moves);
     if (release)
         env.touch(TouchPhase::Ended, target);
 }
@@ -184,13 +173,6 @@ void RoomTest::playAll() {
 
 void RoomTest::playUntilAvailable(const std::string& id) {
     playUntil([this, id] { return room->isAvailable(id); }, id + " available");
-}
-
-int RoomTest::effects(const std::string& file) const {
-    int n = 0;
-    for (const auto& e : env.eventsNamed("effect"))
-        n += e.field("op") == "play" && e.field("file") == file;
-    return n;
 }
 
 bool RoomTest::levelUpShown() const {

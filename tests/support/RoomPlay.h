@@ -40,7 +40,8 @@ protected:
     // A node of the room's scene file by path ("btns/btn2").
     engine::Node* find(const std::string& path);
     engine::Vec2 centre(const std::string& path);
-    void tap(engine::Vec2 point);
+    // Down, a frame, and up.
+    void tap(engine::Vec2 point) { env.tap(point, 1); }
     void tap(const std::string& path) { tap(centre(path)); }
     // Down on `from`, `moves` moves around `to` (3 points either side), one frame each.
     void drag(const std::string& from, const std::string& to, int moves, bool release = true);
@@ -52,7 +53,7 @@ protected:
     // Plays the room's moves until the task `id` is available.
     void playUntilAvailable(const std::string& id);
     // How many times the effect was started.
-    int effects(const std::string& file) const;
+    int effects(const std::string& file) const { return env.played(file); }
     bool levelUpShown() const;
 
     TestEngine env;

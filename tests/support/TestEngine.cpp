@@ -4,22 +4,41 @@
 #include "engine/Scene.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
+void writeFileBelow(const std::string& dir, const std::string& name, const std::string& text) {
+    const fs::path path = fs::path(dir) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void writePictureBelow(const std::string& dir, const std::string& name, int width, int height,
+                       std::uint8_t value) {
+    const fs::path path = fs::path(dir) / name;
+    fs::create_directories(path.parent_path());
+    engine::Image image{
+        width, height,
+        std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), value)};
+    if (!engine::writePngFile(path.string(), image))
+        throw std::runtime_error("cannot write test picture " + path.string());
+}
+
+void addGameSearchPaths(engine::Files& files) {
+    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
+        files.addSearchPath(path);
+}
+
 TestEngine::TestEngine(double frameInterval, std::string contentDir) {
-    std::string pattern = (fs::temp_directory_path() / "pt-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary directory");
-    root_ = pattern;
-    content_ = root_ + "/content/";
-    writable_ = root_ + "/writable/";
+    content_ = root_.slashed() + "content/";
+    writable_ = root_.slashed() + "writable/";
     fs::create_directories(content_);
     backend_.setEcho(false);
     engine::setTraceSink(this);
@@ -33,24 +52,35 @@ TestEngine::TestEngine(double frameInterval, std::string contentDir) {
 TestEngine::~TestEngine() {
     engine_.reset();
     engine::setTraceSink(nullptr);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+}
+
+void TestEngine::tap(engine::Vec2 point, int heldFrames) {
+    touch(engine::TouchPhase::Began, point);
+    frames(heldFrames);
+    touch(engine::TouchPhase::Ended, point);
+}
+
+void TestEngine::wiggle(engine::Vec2 at, int count, float offset) {
+    for (int i = 0; i < count; ++i) {
+        touch(engine::TouchPhase::Moved, {at.x + (i % 2 ? offset : -offset), at.y});
+        frames(1);
+    }
+}
+
+engine::Node* TestEngine::shownNode(const std::string& path) const {
+    engine::Node* node = engine_->director().shownScene();
+    std::stringstream parts(path);
+    for (std::string name; node && std::getline(parts, name, '/');)
+        node = node->findDescendant(name);
+    return node;
 }
 
 void TestEngine::writeFile(const std::string& name, const std::string& text) {
-    const fs::path path = fs::path(content_) / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    writeFileBelow(content_, name, text);
 }
 
 void TestEngine::writePicture(const std::string& name, int width, int height) {
-    const fs::path path = fs::path(content_) / name;
-    fs::create_directories(path.parent_path());
-    engine::Image image{
-        width, height,
-        std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 200)};
-    if (!engine::writePngFile(path.string(), image))
-        throw std::runtime_error("cannot write test picture " + name);
+    writePictureBelow(content_, name, width, height, 200);
 }
 
 void TestEngine::runScene(engine::Scene* scene) {
@@ -85,6 +115,18 @@ std::vector<std::string> TestEngine::logLines() const {
     for (const auto& e : eventsNamed("log"))
         out.push_back(e.field("text"));
     return out;
+}
+
+int TestEngine::played(const std::string& file) const {
+    int n = 0;
+    for (const auto& e : eventsNamed("effect"))
+        n += e.field("op") == "play" && e.field("file") == file;
+    return n;
+}
+
+void TestEngine::expectNoMissingContent() const {
+    for (const auto& e : eventsNamed("missing"))
+        ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
 }
 
 void TestEngine::record(std::string_view event, std::initializer_list<engine::TraceField> fields) {

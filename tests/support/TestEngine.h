@@ -2,10 +2,12 @@
 // A headless engine for one test: fresh content and writable directories in a temporary
 // folder, a trace recorder, and a virtual clock driven frame by frame.
 
-#include "../../engine/headless/HeadlessBackend.h"
+#include "HeadlessBackend.h"
+#include "TempDir.h"
 #include "engine/Engine.h"
 #include "engine/Trace.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +24,16 @@ struct TracedEvent {
         return it == fields.end() ? std::string() : it->second;
     }
 };
+
+// Adds the folders the game's launch adds to the search paths, which its screens expect.
+void addGameSearchPaths(engine::Files& files);
+
+// Writes `text` to the file `name` below `dir`, making the folders on the way.
+void writeFileBelow(const std::string& dir, const std::string& name, const std::string& text);
+// A picture of `width` x `height` pixels, every channel of every pixel `value`, as the PNG file
+// `name` below `dir`; throws when it cannot be written.
+void writePictureBelow(const std::string& dir, const std::string& name, int width, int height,
+                       std::uint8_t value);
 
 class TestEngine : private engine::TraceSink {
 public:
@@ -49,20 +61,34 @@ public:
     void advanceTo(double seconds);
     double now() const { return engine_->director().totalTime(); }
 
+    void useGameSearchPaths() { addGameSearchPaths(engine_->files()); }
+
     void touch(engine::TouchPhase phase, engine::Vec2 point) {
         director().dispatchTouch(phase, point);
     }
+    // Down and up at `point`, with `heldFrames` frames between.
+    void tap(engine::Vec2 point, int heldFrames = 0);
+    // `count` moves around `at`, `offset` points to the left and to the right in turn, one frame
+    // each.
+    void wiggle(engine::Vec2 at, int count, float offset = 3);
+    // A node of the shown scene by a path of names ("btns/btn2"), each found below the one
+    // before it; null when one is missing.
+    engine::Node* shownNode(const std::string& path) const;
 
     const std::vector<TracedEvent>& events() const { return events_; }
     std::vector<TracedEvent> eventsNamed(const std::string& name) const;
     void clearEvents() { events_.clear(); }
     // Log lines seen so far.
     std::vector<std::string> logLines() const;
+    // How many times the sound or effect `file` was started.
+    int played(const std::string& file) const;
+    // A test failure for each file or node the code looked for and did not find.
+    void expectNoMissingContent() const;
 
 private:
     void record(std::string_view event, std::initializer_list<engine::TraceField> fields) override;
 
-    std::string root_;
+    TempDir root_{"pt-test"};
     std::string content_;
     std::string writable_;
     engine::HeadlessBackend backend_;
