@@ -70,9 +70,16 @@ bool write(engine::Settings& store, std::string_view name, Fallback<T> value) {
 template <typename T> T get(const engine::Settings& store, const Key<T>& key) {
     return detail::read<T>(store, key.name, key.fallback);
 }
+
+// A value of the key's own type: a string or a number never passes for a bool.
+template <typename V, typename T>
+concept ValueOf = (std::is_same_v<T, std::string>
+                       ? std::is_convertible_v<const V&, std::string_view>
+                       : std::is_same_v<std::remove_cvref_t<V>, T>);
+
 // Writes through, as Settings' setters do; false (logged there) when the write failed.
-template <typename T>
-bool set(engine::Settings& store, const Key<T>& key, std::type_identity_t<Fallback<T>> value) {
+template <typename T, ValueOf<T> V>
+bool set(engine::Settings& store, const Key<T>& key, const V& value) {
     return detail::write<T>(store, key.name, value);
 }
 
@@ -81,9 +88,9 @@ template <typename T>
 T get(const engine::Settings& store, const KeyFamily<T>& family, std::string_view suffix) {
     return detail::read<T>(store, family.nameWith(suffix), family.fallback);
 }
-template <typename T>
+template <typename T, ValueOf<T> V>
 bool set(engine::Settings& store, const KeyFamily<T>& family, std::string_view suffix,
-         std::type_identity_t<Fallback<T>> value) {
+         const V& value) {
     return detail::write<T>(store, family.nameWith(suffix), value);
 }
 
