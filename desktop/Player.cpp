@@ -3,6 +3,7 @@
 #include "GameLaunch.h"
 #include "GrownUpsGate.h"
 #include "JavaPartStandIn.h"
+#include "PlayerWindow.h"
 #include "Runner.h"
 #include "SdlBackend.h"
 #include "bridge/NativeBridge.h"
@@ -385,27 +386,30 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
     Promotion::instance()->setFeedBase(options.feedUrl.empty() ? Promotion::offlineFeedBase(content)
                                                                : options.feedUrl);
 
-    auto* shown = backend.get();
+    // The stand-in's notices go to the window's, which is made last so they show above all.
+    PlayerWindow* noticeBoard = nullptr;
     // The game captures its photo into the writable directory under this name, and asks for it
     // to be saved without naming it.
     JavaPartStandIn standIn(
-        userPicturesDir(), [shown](const std::string& message) { shown->showNotice(message); },
+        userPicturesDir(),
+        [&noticeBoard](const std::string& message) { noticeBoard->showNotice(message); },
         (fs::path(options.writableDir) / "GalleryImageName.png").string());
     backend->addOverlay(&standIn);
     // Above the ads: nothing leaves the game, from the game or from an ad, past the gate.
     GrownUpsGate gate;
-    if (options.gate) {
+    if (options.gate)
         backend->addOverlay(&gate);
-        backend->setUrlGate([&gate](const std::string& url, std::function<void()> open) {
+    PlayerWindow furniture(*backend);
+    noticeBoard = &furniture;
+    if (options.gate)
+        furniture.setUrlGate([&gate](const std::string& url, std::function<void()> open) {
             gate.ask(url, std::move(open));
         });
-    }
     auto& bridge = bridge::NativeBridge::instance();
     bridge::BridgePort* previousPort = bridge.port();
     bridge.setPort(&standIn);
 
     const int status = playInWindow(options, *backend, *log, say);
-    backend->setUrlGate(nullptr);
 
     bridge.setPort(previousPort);
     return status;

@@ -37,6 +37,9 @@ public:
     virtual void released(Vec2) {}
     // A key released; true when the overlay takes it from the game.
     virtual bool keyReleased(KeyCode) { return false; }
+    // A key the game has no use for (an SDL key code), released; true when the overlay takes
+    // it. It comes as the window's events are read, not with the game's input.
+    virtual bool windowKeyReleased(int) { return false; }
     // The height in design points of the band the overlay needs below the game area now
     // (0: none); the window makes room for the tallest one.
     virtual float bandBelow() const { return 0; }

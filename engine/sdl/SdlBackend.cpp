@@ -1,8 +1,7 @@
-// The window's life: opening, closing and what the desktop asks of the system. The drawing is
-// in SdlRenderer.cpp, the sound in SdlAudio.cpp, the window's events in SdlInput.cpp.
+// The window's life: opening, closing, its overlays and fullscreen, and the system's log. The
+// drawing is in SdlRenderer.cpp, the sound in SdlAudio.cpp, the window's events in SdlInput.cpp.
 #include "SdlBackend.h"
 
-#include "UrlOpener.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -11,21 +10,9 @@
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 
 namespace engine::sdl {
-
-namespace {
-std::string dateAndTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-} // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -137,9 +124,11 @@ void SdlBackend::addOverlay(Overlay* overlay) {
     updateFrameSize();
 }
 
-void SdlBackend::showNotice(const std::string& text, double seconds) {
-    notice_ = text;
-    noticeUntil_ = SDL_GetTicks64() + static_cast<std::uint64_t>(seconds * 1000);
+void SdlBackend::removeOverlay(Overlay* overlay) {
+    std::erase(overlays_, overlay);
+    if (pressOwner_ == overlay)
+        pressOwner_ = nullptr;
+    updateFrameSize();
 }
 
 void SdlBackend::toggleFullscreen() {
@@ -153,57 +142,13 @@ void SdlBackend::toggleFullscreen() {
     updateFrameSize();
 }
 
-void SdlBackend::screenshot() {
-    if (!Engine::exists())
-        return;
-    Engine::current().captureScreen(
-        [this](bool ok, const std::string& path) {
-            showNotice(ok ? "Screenshot saved: " + path : "The screenshot could not be saved");
-        },
-        screenshotName());
-}
-
-std::string SdlBackend::screenshotName() {
-    const std::string stamp = "screenshot-" + dateAndTime();
-    shotsThisSecond_ = stamp == lastShotStamp_ ? shotsThisSecond_ + 1 : 1;
-    lastShotStamp_ = stamp;
-    return shotsThisSecond_ == 1 ? stamp + ".png"
-                                 : stamp + "-" + std::to_string(shotsThisSecond_) + ".png";
-}
-
 // ---- System
 
 void SdlBackend::openUrl(const std::string& url) {
-    const UrlDecision decision = judgeUrl(url);
-    if (decision.verdict == UrlVerdict::Refuse) {
-        engine::log("desktop: address refused (" + decision.reason + ")");
-        return;
-    }
-    if (urlGate_)
-        urlGate_(url, [this, url] { handOver(url); });
+    if (urlHandler_)
+        urlHandler_(url);
     else
-        handOver(url);
-}
-
-void SdlBackend::handOver(const std::string& url) {
-    const OpenOutcome outcome = openAddress(url, systemOpener());
-    switch (outcome.decision.verdict) {
-    case UrlVerdict::Market:
-        engine::log("desktop: store address not opened on the desktop: " + url);
-        showNotice("That link opens the app store, which this computer does not have.");
-        return;
-    case UrlVerdict::Refuse:
-        engine::log("desktop: address refused (" + outcome.decision.reason + ")");
-        return;
-    case UrlVerdict::Open:
-        break;
-    }
-    if (outcome.child < 0) {
-        engine::log("desktop: " + outcome.error);
-        showNotice("No web browser could be started.");
-        return;
-    }
-    reapLater(outcome.child);
+        engine::log("desktop: address not opened (nothing here opens addresses): " + url);
 }
 
 void SdlBackend::log(std::string_view line) {

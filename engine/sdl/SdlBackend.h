@@ -1,7 +1,8 @@
 #pragma once
 // The SDL2 backend: draws the shown scene with SDL_Renderer, plays sound with SDL2_mixer, and
 // turns the window's events into queued touches and keys for the director. It stays thin: no
-// game rules here, only translation.
+// game rules here, only translation. What a host adds to the window (notices, its own keys,
+// where addresses go) comes as overlays and the address handler.
 
 #include "Overlay.h"
 #include "engine/Backend.h"
@@ -40,14 +41,10 @@ struct WindowOptions {
     bool fullscreen = false;
     bool mute = false;       // no audio device is opened
     bool software = false;   // the software renderer even where there is hardware
-    std::string fontFile;    // for the web view's address and notices; "" draws no text
+    std::string fontFile;    // for the web view's address and overlays' text; "" draws none
     bool stickyDrag = false; // a click picks up, the pointer carries it, the next click drops
     bool echoLog = true;     // log lines also go to standard error (always to the trace)
 };
-
-// Asked before an address leaves the game for the browser or the store; calls `open` only
-// when it may go (never, for one that is turned down).
-using UrlGate = std::function<void(const std::string& url, std::function<void()> open)>;
 
 // A rectangle of the renderer's output in pixels, origin top left.
 struct PixelRect {
@@ -96,13 +93,14 @@ public:
 
     // Drawn above the game in the order added; not owned.
     void addOverlay(Overlay* overlay);
-    // Every address the game opens goes through `gate` first; none: they go at once.
-    void setUrlGate(UrlGate gate) { urlGate_ = std::move(gate); }
-    // A short message at the top of the window for `seconds` of real time.
-    void showNotice(const std::string& text, double seconds = 4);
-    // The notice being shown ("" when none).
-    const std::string& notice() const { return notice_; }
+    void removeOverlay(Overlay* overlay);
+    // Where the addresses the game opens go (the host's: the desktop player judges them and
+    // hands them to the system); none: they are refused with a log line.
+    using UrlHandler = std::function<void(const std::string& url)>;
+    void setUrlHandler(UrlHandler handler) { urlHandler_ = std::move(handler); }
     void toggleFullscreen();
+    // The design area's size in points.
+    Size designSize() const { return {designW_, designH_}; }
     bool audioOpen() const { return audioOpen_; }
 
     // Input as the window would queue it, at a design point (tests and scripts).
@@ -165,11 +163,6 @@ private:
     void drawWebView(WebView* view);
     void drawOverlays();
     void fillScreen(Color3B color, std::uint8_t alpha);
-    void screenshot();
-    // "screenshot-DATE-TIME.png", with "-2", "-3", ... for more in the same second.
-    std::string screenshotName();
-    // Hands an address the gate let through to the system.
-    void handOver(const std::string& url);
     // Frees the rendered lines of text the frame just drawn did not use.
     void dropUndrawnTexts();
     void textureFreed(const Texture& texture) override;
@@ -212,7 +205,7 @@ private:
     bool mouseDown_ = false;
     bool stickyDrag_ = false;
     bool echoLog_ = true;
-    UrlGate urlGate_;
+    UrlHandler urlHandler_;
     // The press in progress is not the game's: an overlay or a web view took it, or it fell
     // outside the game area.
     bool pressOffGame_ = false;
@@ -220,8 +213,6 @@ private:
     bool closed_ = false;
     bool fullscreen_ = false;
     int windowedW_ = 0, windowedH_ = 0; // the window's size before fullscreen
-    std::string lastShotStamp_;
-    int shotsThisSecond_ = 0;
     double lastGameTime_ = -1;
     bool drawn_ = false;
     void (*finishGl_)() = nullptr; // glFinish, for a GL renderer nobody watches
@@ -232,8 +223,6 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
 
     _TTF_Font* font_ = nullptr;
-    std::string notice_;
-    std::uint64_t noticeUntil_ = 0; // SDL ticks
 };
 
 } // namespace engine::sdl

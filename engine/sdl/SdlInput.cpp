@@ -73,13 +73,10 @@ void SdlBackend::pollEvents() {
             case SDLK_BACKSPACE:
                 queueKey(KeyCode::Backspace);
                 break;
-            case SDLK_F11:
-                toggleFullscreen();
-                break;
-            case SDLK_F12:
-                screenshot();
-                break;
             default:
+                for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
+                    if ((*it)->windowKeyReleased(e.key.keysym.sym))
+                        break;
                 break;
             }
             break;

@@ -371,15 +371,6 @@ void SdlBackend::drawFrame(Director& director) {
 void SdlBackend::drawOverlays() {
     for (Overlay* overlay : overlays_)
         overlay->draw(*this);
-    if (!notice_.empty()) {
-        if (SDL_GetTicks64() >= noticeUntil_) {
-            notice_.clear();
-        } else {
-            const Rect box{designW_ / 2 - 400, designH_ - 70, 800, 56};
-            fillRect(box, {40, 30, 60, 230});
-            text(notice_, box.center(), 26, {255, 255, 255, 255});
-        }
-    }
 }
 
 void SdlBackend::present() {

@@ -2,6 +2,7 @@
 // alone and in the window, where every address the game opens waits for it.
 
 #include "GrownUpsGate.h"
+#include "PlayerWindow.h"
 #include "SdlFixture.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -10,10 +11,12 @@
 #include "engine/Widgets.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace engine;
 using desktop::GrownUpsGate;
+using desktop::PlayerWindow;
 
 namespace desktop_tests {
 namespace {
@@ -130,7 +133,8 @@ protected:
     void SetUp() override {
         SdlFixture::SetUp();
         backend->addOverlay(&gate);
-        backend->setUrlGate([this](const std::string& url, std::function<void()> open) {
+        furniture.emplace(*backend);
+        furniture->setUrlGate([this](const std::string& url, std::function<void()> open) {
             gate.ask(url, std::move(open));
         });
         Scene* scene = Scene::create();
@@ -151,7 +155,7 @@ protected:
         frames(1);
     }
     void TearDown() override {
-        backend->setUrlGate(nullptr);
+        furniture.reset();
         SdlFixture::TearDown();
     }
     void tap(Vec2 p, double seconds) {
@@ -169,6 +173,7 @@ protected:
 
     static constexpr const char* kStore = "market://details?id=org.example.game";
     GrownUpsGate gate{3};
+    std::optional<PlayerWindow> furniture;
     WebView* web = nullptr;
     int gamePresses = 0;
 };
@@ -195,7 +200,7 @@ TEST_F(GateInTheWindow, AnAddressWaitsUntilAGrownUpPassesTheGate) {
         c.open();
         frames(1);
         ASSERT_TRUE(gate.shown());
-        EXPECT_EQ(backend->notice(), "");
+        EXPECT_EQ(furniture->notice(), "");
         tap({480, 600}, 0.5);
         tap(otherButton(gate), GrownUpsGate::kHoldSeconds + 0.2);
         EXPECT_TRUE(gate.shown());
@@ -203,9 +208,9 @@ TEST_F(GateInTheWindow, AnAddressWaitsUntilAGrownUpPassesTheGate) {
         tap(wantedButton(gate), GrownUpsGate::kHoldSeconds + 0.2);
         EXPECT_FALSE(gate.shown());
         EXPECT_EQ(storeLines(), linesBefore + 1);
-        EXPECT_NE(backend->notice().find("app store"), std::string::npos) << backend->notice();
+        EXPECT_NE(furniture->notice().find("app store"), std::string::npos) << furniture->notice();
         EXPECT_EQ(gamePresses, pressesBefore) << "the game saw a press meant for the gate";
-        backend->showNotice("", 0);
+        furniture->showNotice("", 0);
     }
     ASSERT_FALSE(web->worldBoundingBox().containsPoint({900, 600}));
     tap({900, 600}, 0.1);
@@ -228,7 +233,7 @@ TEST_F(GateInTheWindow, BackingOutOpensNothing) {
         EXPECT_FALSE(gate.shown());
         advanceTo(engine->director().totalTime() + GrownUpsGate::kHoldSeconds + 1);
         EXPECT_EQ(storeLines(), 0u);
-        EXPECT_EQ(backend->notice(), "");
+        EXPECT_EQ(furniture->notice(), "");
     }
     EXPECT_EQ(gamePresses, 0);
 }

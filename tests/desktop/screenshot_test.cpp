@@ -1,6 +1,7 @@
 // What a person sees in the window, at pixels they can name: the SDL2 backend drawing real
 // content on the offscreen driver.
 
+#include "PlayerWindow.h"
 #include "SdlFixture.h"
 #include "app/SettingsKeys.h"
 #include "engine/Image.h"
@@ -230,6 +231,7 @@ TEST_F(Screenshot, ParticlesShowAroundTheirEmitter) {
 // The web view is a framed panel; a press inside it opens its address instead of reaching
 // the game.
 TEST_F(Screenshot, WebViewIsAPanelThatOpensItsAddress) {
+    desktop::PlayerWindow furniture(*backend);
     Layer* layer = Layer::create();
     runScene(layer);
     WebView* web = WebView::create();
@@ -243,7 +245,7 @@ TEST_F(Screenshot, WebViewIsAPanelThatOpensItsAddress) {
     backend->queueTouch(TouchPhase::Began, {480, 320});
     frames(1);
     EXPECT_EQ(traced("open-url", "url"), std::vector<std::string>{"market://details?id=some.game"});
-    EXPECT_NE(backend->notice().find("app store"), std::string::npos) << backend->notice();
+    EXPECT_NE(furniture.notice().find("app store"), std::string::npos) << furniture.notice();
 }
 
 // F12's screenshot and the game's captures: the next drawn frame, as PNG, in the writable

@@ -1,6 +1,7 @@
-// The window's own keys and pointer: F12 screenshots, F11 fullscreen and back, and the sticky
-// drag that turns click, carry, click into the game's touch down, moves and up.
+// The window's own keys and pointer: the player's F12 screenshots and F11 fullscreen and back,
+// and the sticky drag that turns click, carry, click into the game's touch down, moves and up.
 
+#include "PlayerWindow.h"
 #include "SdlFixture.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -34,6 +35,7 @@ protected:
 
 // Three presses in the same frame, so within one second: three files, none overwritten.
 TEST_F(WindowKeys, F12PressedSeveralTimesInOneSecondGivesSeveralFiles) {
+    desktop::PlayerWindow furniture(*backend);
     runEmptyScene();
     for (int i = 0; i < 3; ++i)
         releaseKey(backend->sdlWindow(), SDLK_F12);
@@ -51,6 +53,7 @@ TEST_F(WindowKeys, F12PressedSeveralTimesInOneSecondGivesSeveralFiles) {
 }
 
 TEST_F(WindowKeys, F11TwiceReturnsTheWindowAsItWas) {
+    desktop::PlayerWindow furniture(*backend);
     runEmptyScene();
     SDL_Window* shown = backend->sdlWindow();
     SDL_SetWindowSize(shown, 1000, 700);
