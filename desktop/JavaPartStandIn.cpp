@@ -1,9 +1,9 @@
 #include "JavaPartStandIn.h"
 
+#include "LocalTime.h"
 #include "engine/Log.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <jansson.h>
 
@@ -22,15 +22,6 @@ std::string photoSource(json_t* params) {
         if (json_t* v = json_object_get(params, key); json_is_string(v))
             return json_string_value(v);
     return {};
-}
-
-std::string datedStem() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[48];
-    std::strftime(text, sizeof text, "Plumtwiggle-%Y-%m-%d-%H%M%S", &local);
-    return text;
 }
 } // namespace
 
@@ -127,7 +118,8 @@ void JavaPartStandIn::savePhoto(const std::string& source) {
         return;
     }
     fs::create_directories(picturesDir_, ec);
-    const std::string stem = (fs::path(picturesDir_) / datedStem()).string();
+    const std::string stem =
+        (fs::path(picturesDir_) / localTimeText("Plumtwiggle-%Y-%m-%d-%H%M%S")).string();
     fs::path target = stem + ".png";
     for (int n = 2; fs::exists(target, ec); ++n)
         target = stem + "-" + std::to_string(n) + ".png";
@@ -155,5 +147,4 @@ std::string userPicturesDir() {
         return (fs::path(home) / "Pictures").string();
     return {};
 }
-
 } // namespace desktop

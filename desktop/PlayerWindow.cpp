@@ -1,25 +1,14 @@
 #include "PlayerWindow.h"
 
+#include "LocalTime.h"
 #include "SdlBackend.h"
 #include "UrlOpener.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
-#include <ctime>
 
 namespace desktop {
-
-namespace {
-std::string dateAndTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-} // namespace
 
 using namespace engine::sdl;
 
@@ -75,7 +64,7 @@ void PlayerWindow::screenshot() {
 }
 
 std::string PlayerWindow::screenshotName() {
-    const std::string stamp = "screenshot-" + dateAndTime();
+    const std::string stamp = localTimeText("screenshot-%Y%m%d-%H%M%S");
     shotsThisSecond_ = stamp == lastShotStamp_ ? shotsThisSecond_ + 1 : 1;
     lastShotStamp_ = stamp;
     return shotsThisSecond_ == 1 ? stamp + ".png"
