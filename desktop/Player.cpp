@@ -219,11 +219,10 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
         } else if (arg == "--room") {
             if (!(v = value(i, "a room number from 1 to 4")))
                 return std::nullopt;
-            if (v->size() != 1 || (*v)[0] < '1' || (*v)[0] > '4') {
-                error = "--room: expected a room number from 1 to 4, got " + inQuotes(*v);
+            const auto room = sim::parseRoomNumber(*v, error);
+            if (!room)
                 return std::nullopt;
-            }
-            o.room = (*v)[0] - '0';
+            o.room = *room;
         } else if (arg == "--window") {
             if (!(v = value(i, "a size like 960x640")))
                 return std::nullopt;

@@ -454,6 +454,14 @@ const char* usageText() {
            "See docs/runner.md.\n";
 }
 
+std::optional<int> parseRoomNumber(const std::string& text, std::string& error) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '4') {
+        error = "--room: expected a room number from 1 to 4, got " + inQuotes(text);
+        return std::nullopt;
+    }
+    return text[0] - '0';
+}
+
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
                                             const std::string& defaultContentDir,
                                             std::string& error) {
@@ -506,11 +514,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (line.help)
         return line;
     if (!room.empty()) {
-        if (room.size() != 1 || room[0] < '1' || room[0] > '4') {
-            error = "--room: expected a room number from 1 to 4, got " + inQuotes(room);
+        const auto number = parseRoomNumber(room, error);
+        if (!number)
             return std::nullopt;
-        }
-        line.options.room = room[0] - '0';
+        line.options.room = *number;
     }
     std::error_code ec;
     if (!fs::is_directory(line.options.contentDir, ec)) {
