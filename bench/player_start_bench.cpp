@@ -7,6 +7,8 @@
 //
 //   build/bench/player_start_bench [STARTS]
 
+#include "../tests/support/TempDir.h"
+#include "Median.h"
 #include "SdlBackend.h"
 #include "app/AppDelegate.h"
 #include "engine/Engine.h"
@@ -27,6 +29,7 @@
 
 extern char** environ;
 
+using bench::median;
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
@@ -101,11 +104,6 @@ std::optional<std::string> run(const std::vector<std::string>& args) {
     return text;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,12 +116,13 @@ int main(int argc, char** argv) {
     std::vector<double> player, bare;
     std::size_t pictures = 0;
     for (int i = 0; i < starts; ++i) {
-        std::string dir = (std::filesystem::temp_directory_path() / "pt-start-XXXXXX").string();
-        if (!mkdtemp(dir.data()))
-            return 1;
-        long long exec = now();
-        const auto started = run({self, "--player", dir + "/"});
-        std::filesystem::remove_all(dir);
+        long long exec = 0;
+        std::optional<std::string> started;
+        {
+            const testing_support::TempDir writable("pt-start");
+            exec = now();
+            started = run({self, "--player", writable.slashed()});
+        }
         if (!started)
             return 1;
         std::istringstream lines(*started);

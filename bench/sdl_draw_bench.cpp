@@ -8,6 +8,7 @@
 //
 // Runs on the offscreen video driver with the software renderer, the same on every machine.
 
+#include "Median.h"
 #include "SdlBackend.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+using bench::median;
 using namespace engine;
 
 namespace {
@@ -95,11 +97,6 @@ __attribute__((noinline)) void drawDirect(Bench& b, const std::vector<DirectDraw
         SDL_RenderCopyF(r, d.texture, nullptr, &d.dst);
     }
     SDL_RenderPresent(r);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

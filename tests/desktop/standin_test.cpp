@@ -79,8 +79,7 @@ TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
 
 TEST(JavaPartStandIn, InterstitialCloseReachesOnCloseReturnThroughTheNativeEntry) {
     TestEngine env(1.0 / 30, PT_CONTENT_DIR);
-    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "promotion"})
-        env.engine().files().addSearchPath(path);
+    env.useGameSearchPaths();
     JavaPartStandIn standIn;
     auto& bridge = bridge::NativeBridge::instance();
     bridge.clear();
