@@ -1,5 +1,5 @@
-// plumtwiggle: the desktop player. This file picks the SDL2 backend; the headless runner
-// (sim/main.cpp) picks the headless one.
+// plumtwiggle: the desktop player, on the SDL2 backend (desktop::play opens it); the headless
+// runner (sim/main.cpp) plays on its own headless one.
 
 #include "ContentLocation.h"
 #include "Player.h"
