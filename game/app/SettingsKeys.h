@@ -23,9 +23,6 @@ template <typename T> struct Key {
                   std::is_same_v<T, std::string>);
     std::string_view name;
     Fallback<T> fallback; // what a read gets while the key was never written
-
-    // For the tests that still hand the key to Settings by its name.
-    constexpr operator std::string_view() const { return name; }
 };
 
 // Keys named by a stem and a suffix (an index, a stored name, a file name), all of one type and
@@ -36,12 +33,6 @@ template <typename T> struct KeyFamily {
 
     // The name of the member with this suffix.
     std::string nameWith(std::string_view suffix) const { return std::string(stem).append(suffix); }
-
-    // For the tests that still build the members' names themselves.
-    constexpr operator std::string_view() const { return stem; }
-    friend std::string operator+(const KeyFamily& family, std::string_view suffix) {
-        return family.nameWith(suffix);
-    }
 };
 
 namespace detail {

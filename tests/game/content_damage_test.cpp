@@ -96,7 +96,7 @@ void playRoom(TestEngine& env, int level) {
     auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     env.runScene(scene);
     env.advance(6.5);
-    settings().setBool(keys::BigBannerCross, true);
+    keys::set(settings(), keys::BigBannerCross, true);
     env.advance(2.1);
     Play play(env);
     for (const auto& move : testing_support::playthrough(level)) {
@@ -313,7 +313,7 @@ TEST(ContentDamageCase, BackOpensNoLeaveTheAppPanelWithoutButtons) {
             playRoom(env, 1);
             env.director().dispatchKeyReleased(KeyCode::Back);
             env.advance(1);
-            EXPECT_FALSE(settings().getBool(keys::exitVisible, false));
+            EXPECT_FALSE(settings().getBool(keys::exitVisible.name, false));
             EXPECT_TRUE(Animations::isSceneTouchEnable()) << "touches are kept from the room";
         });
 }
@@ -326,7 +326,7 @@ TEST(ContentDamageCase, ABigBannerWithoutItsCrossClosesAtATouch) {
         env.advance(8.5); // the loading screen, then the banner takes touches
         Play(env).tap({480, 320});
         env.advance(2.5);
-        EXPECT_TRUE(settings().getBool(keys::BigBannerCross, false));
+        EXPECT_TRUE(settings().getBool(keys::BigBannerCross.name, false));
         EXPECT_TRUE(Animations::isSceneTouchEnable()) << "touches are kept from the room";
         const auto sent = env.eventsNamed("bridge-out").size();
         Play(env).tap({480, 320});

@@ -65,7 +65,7 @@ const Walk kWalks[] = {
     // The interstitial loading screen over the main menu, with the sound button switched.
     {"loading_screen", [](TestEngine& env) {
          env.useGameSearchPaths();
-         engine::settings().setBool(keys::soundState, false);
+         keys::set(engine::settings(), keys::soundState, false);
          MainMenu* screen = MainMenu::create();
          engine::Scene* scene = engine::Scene::create();
          scene->addChild(screen);

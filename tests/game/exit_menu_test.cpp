@@ -43,7 +43,7 @@ protected:
             }
         return out;
     }
-    static bool exitVisible() { return settings().getBool(keys::exitVisible, false); }
+    static bool exitVisible() { return settings().getBool(keys::exitVisible.name, false); }
 };
 
 TEST_F(ExitMenuPopup, CreationTellsTheBannerWhatToDo) {
@@ -57,8 +57,8 @@ TEST_F(ExitMenuPopup, CreationTellsTheBannerWhatToDo) {
                           {true, true, {"showAd", "hideAd"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.onMain) + std::to_string(c.onLoading));
-        settings().setBool(keys::isOnMain, c.onMain);
-        settings().setBool(keys::isOnLoading, c.onLoading);
+        keys::set(settings(), keys::isOnMain, c.onMain);
+        keys::set(settings(), keys::isOnLoading, c.onLoading);
         env.clearEvents();
         exitMenu* popup = make();
         EXPECT_EQ(sent(), c.messages);
@@ -205,7 +205,7 @@ TEST_F(ExitMenuPopup, AHostMenuIsDisabledWhileOpen) {
 }
 
 TEST_F(ExitMenuPopup, WithTheExitPictureDownloadedThereIsNoPanel) {
-    settings().setBool(keys::downloadExitImageComplete, true);
+    keys::set(settings(), keys::downloadExitImageComplete, true);
     exitMenu* popup = make();
     EXPECT_EQ(popup->panelNode(), nullptr);
     EXPECT_EQ(popup->dimNode(), nullptr);

@@ -25,7 +25,7 @@ const char* const kRooms[] = {"", "GamePlaySceneCleaning", "GamePlaySceneCleanin
 class LevelUpPopup : public HostScreenTest {
 protected:
     void SetUp() override {
-        settings().setBool(keys::soundState, true);
+        keys::set(settings(), keys::soundState, true);
         HostScreenTest::SetUp();
     }
 

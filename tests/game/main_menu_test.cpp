@@ -24,7 +24,7 @@ constexpr Vec2 kPlay{480, 180}, kTitle{480, 555}, kPrivacy{70, 585}, kRateUs{890
 class MainMenuScreen : public GameContentTest {
 protected:
     MainMenu* start(bool cookiesAccepted) {
-        settings().setBool(keys::cookiesShow, cookiesAccepted);
+        keys::set(settings(), keys::cookiesShow, cookiesAccepted);
         Scene* scene = Scene::create();
         menu = MainMenu::create();
         scene->addChild(menu);
@@ -67,7 +67,7 @@ TEST_F(MainMenuScreen, BuildsEveryNodeFromItsContent) {
     EXPECT_NE(menu->rateUsNode()->getChildByName("yes"), nullptr);
     ASSERT_NE(menu->houseAd(), nullptr);
     EXPECT_EQ(menu->houseAd()->localZOrder(), 30);
-    EXPECT_TRUE(settings().getBool(keys::isOnMain, false));
+    EXPECT_TRUE(settings().getBool(keys::isOnMain.name, false));
     env.expectNoMissingContent();
 }
 
@@ -86,12 +86,12 @@ TEST_F(MainMenuScreen, CookieNoticeShowsOnTheFirstRunOnly) {
         EXPECT_FALSE(menu->privacyEnabled());
         env.tap(c.touch);
         EXPECT_FALSE(menu->cookieNotice()->isVisible());
-        EXPECT_TRUE(settings().getBool(keys::cookiesShow, false));
+        EXPECT_TRUE(settings().getBool(keys::cookiesShow.name, false));
         EXPECT_EQ(privacyPopup() != nullptr, c.opensPrivacy);
         env.advance(1.1);
         EXPECT_EQ(menu->privacyEnabled(), !c.opensPrivacy) << "the popup holds it until closed";
         // The next run has no notice at all.
-        start(settings().getBool(keys::cookiesShow, false));
+        start(settings().getBool(keys::cookiesShow.name, false));
         EXPECT_FALSE(menu->cookieNoticeShown());
         EXPECT_EQ(menu->cookieNotice(), nullptr);
         EXPECT_TRUE(menu->privacyEnabled());
@@ -113,7 +113,7 @@ TEST_F(MainMenuScreen, PrivacyOpenedAgainAfterClosingHasNoWebViewAndNoWait) {
     env.tap(kCross);
     EXPECT_FALSE(first->cross()->isVisible());
     EXPECT_EQ(first->webView(), nullptr);
-    EXPECT_TRUE(settings().getBool(keys::privacyload, false));
+    EXPECT_TRUE(settings().getBool(keys::privacyload.name, false));
     EXPECT_FALSE(menu->playEnabled()) << "until the next poll";
     env.advance(2.1);
     EXPECT_TRUE(menu->playEnabled());
@@ -173,7 +173,7 @@ TEST_F(MainMenuScreen, PlayLeavesAfterOneAndAHalfSecondsAndNothingElseReacts) {
     EXPECT_EQ(shownLayer(), "MainMenu");
     env.advance(0.8);
     EXPECT_NE(shownLayer(), "MainMenu");
-    EXPECT_FALSE(settings().getBool(keys::firstLoad, true));
+    EXPECT_FALSE(settings().getBool(keys::firstLoad.name, true));
 }
 
 // The back key opens the confirmation at once; the 4 s gate reopens under it.

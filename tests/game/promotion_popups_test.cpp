@@ -133,7 +133,7 @@ protected:
         return banner;
     }
     MoreAppPromotion* openMoreApps() {
-        settings().setBool(keys::MoreAppClick, false);
+        keys::set(settings(), keys::MoreAppClick, false);
         auto* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, host);
         host->addChild(popup, 5);
         return popup;
@@ -147,7 +147,7 @@ protected:
 // ---- Big banner
 
 TEST_F(Popups, TheBannerComesInAtOnceAndAsksForItsFeed) {
-    settings().setBool(keys::BigBannerCross, true);
+    keys::set(settings(), keys::BigBannerCross, true);
     auto* item = MenuItemImage::create("pics/btn.png", "pics/btn.png", nullptr);
     Menu* menu = Menu::create({item});
     host->addChild(menu);
@@ -156,7 +156,7 @@ TEST_F(Popups, TheBannerComesInAtOnceAndAsksForItsFeed) {
     host->addChild(banner, 4);
     EXPECT_FALSE(menu->isEnabled());
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_FALSE(settings().getBool(keys::BigBannerCross, true));
+    EXPECT_FALSE(settings().getBool(keys::BigBannerCross.name, true));
     EXPECT_EQ(banner->timeline()->currentAnimation(), "ShowAdd");
     EXPECT_FLOAT_EQ(banner->bannerNode()->globalZOrder(), 3);
     EXPECT_EQ(banner->bannerNode()->position(), (Vec2{480, 320}));
@@ -169,21 +169,21 @@ TEST_F(Popups, TheBannerComesInAtOnceAndAsksForItsFeed) {
 }
 
 TEST_F(Popups, NothingReactsBeforeTheInterstitialPhaseEndsThenThePollLetsTouchesIn) {
-    settings().setBool(keys::BigBannerload, false);
+    keys::set(settings(), keys::BigBannerload, false);
     const double start = env.now();
     BigBannerPromotion* banner = openBanner();
     env.advanceTo(start + 1);
     env.tap(kCrossOnly);
     EXPECT_EQ(clicks(), 0) << "not even the click sound";
-    EXPECT_FALSE(settings().getBool(keys::BigBannerCross, true));
-    settings().setBool(keys::BigBannerload, true);
+    EXPECT_FALSE(settings().getBool(keys::BigBannerCross.name, true));
+    keys::set(settings(), keys::BigBannerload, true);
     env.advanceTo(start + 1.9);
     EXPECT_FALSE(banner->touchEnabled()) << "the poll comes every 2 s";
     env.advanceTo(start + 2.0);
     EXPECT_TRUE(banner->touchEnabled());
     env.tap(kCrossOnly);
     EXPECT_EQ(clicks(), 1);
-    EXPECT_TRUE(settings().getBool(keys::BigBannerCross, false));
+    EXPECT_TRUE(settings().getBool(keys::BigBannerCross.name, false));
 }
 
 struct BannerTap {
@@ -218,15 +218,15 @@ TEST_F(Popups, ABannerTapClosesOrOpensTheStoreByWhatItHits) {
         SCOPED_TRACE(t.name);
         env.clearEvents();
         auto& store = settings();
-        store.setBool(keys::BigBannerload, true);
-        store.setBool(keys::downloadBigBanner, t.downloaded);
-        store.setBool(keys::exitVisible, t.exitVisible);
-        store.setString(keys::BiggBannerlinkget0, t.link);
+        keys::set(store, keys::BigBannerload, true);
+        keys::set(store, keys::downloadBigBanner, t.downloaded);
+        keys::set(store, keys::exitVisible, t.exitVisible);
+        keys::set(store, keys::BiggBannerlinkget0, t.link);
         BigBannerPromotion* banner = openBanner();
         ASSERT_TRUE(banner->touchEnabled());
         env.tap(t.point);
         EXPECT_EQ(clicks(), 1);
-        EXPECT_EQ(store.getBool(keys::BigBannerCross, false), t.closes);
+        EXPECT_EQ(store.getBool(keys::BigBannerCross.name, false), t.closes);
         EXPECT_EQ(banner->timeline()->currentAnimation(), t.closes ? "Empty" : "ShowAdd");
         EXPECT_EQ(sent(), t.closes ? std::vector<std::string>{R"({"calling_method_name":"showAd"})"}
                                    : std::vector<std::string>{});
@@ -237,7 +237,7 @@ TEST_F(Popups, ABannerTapClosesOrOpensTheStoreByWhatItHits) {
 }
 
 TEST_F(Popups, AfterTheCrossTheGateOpensHalfASecondLaterAndTouchesStillClick) {
-    settings().setBool(keys::BigBannerload, true);
+    keys::set(settings(), keys::BigBannerload, true);
     BigBannerPromotion* banner = openBanner();
     Animations::disableSceneTouch();
     const double start = env.now();
@@ -258,7 +258,7 @@ TEST_F(Popups, AfterTheCrossTheGateOpensHalfASecondLaterAndTouchesStillClick) {
 
 TEST_F(Popups, TheBannerShowsTheDownloadedLandscapeUnlessItCannotBeShown) {
     auto& store = settings();
-    const std::string pathKey = std::string(keys::ImagePath) + "gameName1.png";
+    const std::string pathKey = keys::ImagePath.nameWith("gameName1.png");
     struct Case {
         const char* name;
         bool downloaded;
@@ -279,7 +279,7 @@ TEST_F(Popups, TheBannerShowsTheDownloadedLandscapeUnlessItCannotBeShown) {
         if (c.content)
             std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
         env.engine().textures().forget(path);
-        store.setBool(keys::downloadBigBanner, c.downloaded);
+        keys::set(store, keys::downloadBigBanner, c.downloaded);
         store.setString("gameName0", "Sock Sorter");
         store.setBool("downloadComplete1Sock Sorter", c.namedFlag);
         BigBannerPromotion* banner = openBanner();
@@ -295,7 +295,7 @@ TEST_F(Popups, TheBannerShowsTheDownloadedLandscapeUnlessItCannotBeShown) {
 
 TEST_F(Popups, TheMoreAppsPopupOpensOnPageOneAndAsksForTheBanner) {
     MoreAppPromotion* popup = openMoreApps();
-    EXPECT_TRUE(settings().getBool(keys::hidetestbaanner, false));
+    EXPECT_TRUE(settings().getBool(keys::hidetestbaanner.name, false));
     EXPECT_EQ(sent(), std::vector<std::string>{R"({"calling_method_name":"loadAdMobBanner"})"});
     EXPECT_EQ(popup->timeline()->currentAnimation(), "showScreen");
     EXPECT_FLOAT_EQ(popup->popupNode()->globalZOrder(), 3);
@@ -367,10 +367,10 @@ TEST_F(Popups, APopupTapDoesEverythingItHits) {
     for (const auto& t : taps) {
         SCOPED_TRACE(t.name);
         auto& store = settings();
-        store.setBool(keys::downloadmoreapps, t.downloaded);
+        keys::set(store, keys::downloadmoreapps, t.downloaded);
         for (int i = 0; i < MoreAppPromotion::kTiles; ++i)
-            store.setString(keys::moregamelinkget + std::to_string(i),
-                            "market://app" + std::to_string(i));
+            keys::set(store, keys::moregamelinkget, std::to_string(i),
+                      "market://app" + std::to_string(i));
         store.setString("moregamelinkget4", "intent://app4");
         store.setString("moregamelinkget5", "");
         MoreAppPromotion* popup = openMoreApps();
@@ -383,9 +383,9 @@ TEST_F(Popups, APopupTapDoesEverythingItHits) {
         env.tap(t.point);
         EXPECT_EQ(popup->timeline()->currentAnimation(), t.animation);
         EXPECT_EQ(opened(), t.opened);
-        EXPECT_EQ(store.getBool(keys::MoreAppClick, false), t.closes);
+        EXPECT_EQ(store.getBool(keys::MoreAppClick.name, false), t.closes);
         if (t.closes) {
-            EXPECT_FALSE(store.getBool(keys::hidetestbaanner, true));
+            EXPECT_FALSE(store.getBool(keys::hidetestbaanner.name, true));
             EXPECT_EQ(sent(),
                       (std::vector<std::string>{R"({"calling_method_name":"showAd"})",
                                                 R"({"calling_method_name":"loadAdMobBanner"})"}));
@@ -398,18 +398,18 @@ TEST_F(Popups, APopupTapDoesEverythingItHits) {
 
 TEST_F(Popups, TilesTakeTheDownloadedPicturesTileZeroAlways) {
     auto& store = settings();
-    store.setBool(keys::downloadmoreapps, true);
+    keys::set(store, keys::downloadmoreapps, true);
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
         const std::string file = "moregameName" + std::to_string(i) + ".png";
-        paths.push_back(downloadedPicture(std::string(keys::ImagePath) + file, file, 20 + i));
-        store.setString(keys::moregameName + std::to_string(i), "App " + std::to_string(i));
+        paths.push_back(downloadedPicture(keys::ImagePath.nameWith(file), file, 20 + i));
+        keys::set(store, keys::moregameName, std::to_string(i), "App " + std::to_string(i));
         store.setBool("downloadCompleteApp " + std::to_string(i), i < 2);
     }
     // Tile 3 has a picture that does not decode.
     const std::string broken = env.writableDir() + "moregameName3.png";
     std::ofstream(broken) << "not a picture";
-    store.setString(std::string(keys::ImagePath) + "moregameName3.png", broken);
+    keys::set(store, keys::ImagePath, "moregameName3.png", broken);
 
     MoreAppPromotion* popup = openMoreApps();
     auto file = [popup](int i) {
@@ -425,8 +425,8 @@ TEST_F(Popups, TilesTakeTheDownloadedPicturesTileZeroAlways) {
 
 TEST_F(Popups, PicturesStayTheDefaultOnesWhenNothingWasDownloaded) {
     auto& store = settings();
-    store.setBool(keys::downloadmoreapps, false);
-    downloadedPicture(std::string(keys::ImagePath) + "moregameName0.png", "moregameName0.png", 20);
+    keys::set(store, keys::downloadmoreapps, false);
+    downloadedPicture(keys::ImagePath.nameWith("moregameName0.png"), "moregameName0.png", 20);
     MoreAppPromotion* popup = openMoreApps();
     EXPECT_EQ(dynamic_cast<Sprite*>(popup->tile(0))->fileName(), "pics/tile.png");
 }
@@ -454,13 +454,13 @@ TEST(PromotionContent, BothPopupsFindEveryNodeAnimationAndTheOfflineFeed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     auto& store = settings();
-    EXPECT_TRUE(store.getBool(keys::downloadmoreapps, false));
-    EXPECT_TRUE(store.getBool(keys::downloadBigBanner, false));
+    EXPECT_TRUE(store.getBool(keys::downloadmoreapps.name, false));
+    EXPECT_TRUE(store.getBool(keys::downloadBigBanner.name, false));
     EXPECT_EQ(store.getString("gameName0", ""), "Bubble Bath Buddies");
     EXPECT_EQ(store.getString("moregamelinkget2", ""),
               "market://details?id=com.plumtwiggle.windowwiper");
 
-    store.setBool(keys::BigBannerload, true);
+    keys::set(store, keys::BigBannerload, true);
     auto* banner = BigBannerPromotion::createBigBannerPromotion(nullptr, host);
     host->addChild(banner, 4);
     auto* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, host);

@@ -25,10 +25,10 @@ class ScreenBase : public GameContentTest {
 protected:
     void SetUp() override {
         auto& store = settings();
-        store.setBool(keys::soundState, true);
-        store.setInt(keys::useCase, 2);
-        store.setInt(keys::load, 5);
-        store.setInt(keys::show, 1);
+        keys::set(store, keys::soundState, true);
+        keys::set(store, keys::useCase, 2);
+        keys::set(store, keys::load, 5);
+        keys::set(store, keys::show, 1);
         scene = Scene::create();
         screen = TestScreen::create();
         scene->addChild(screen);
@@ -62,8 +62,8 @@ TEST_F(ScreenBase, TheLoadingScreenCoversFor6point2SecondsWithOneCallbackAtEachS
     ASSERT_TRUE(picture && bar);
     EXPECT_EQ(picture->localZOrder(), 9);
     EXPECT_EQ(bar->position(), (Vec2{480, 640 * 0.5f - 640 * 34 / 100.0f}));
-    EXPECT_TRUE(settings().getBool(keys::isOnLoading, false));
-    EXPECT_FALSE(settings().getBool(keys::BigBannerload, true));
+    EXPECT_TRUE(settings().getBool(keys::isOnLoading.name, false));
+    EXPECT_FALSE(settings().getBool(keys::BigBannerload.name, true));
     EXPECT_EQ(group(), (std::vector<std::string>{"returnFromAD"}));
 
     env.advanceTo(start + 1.0);
@@ -71,15 +71,15 @@ TEST_F(ScreenBase, TheLoadingScreenCoversFor6point2SecondsWithOneCallbackAtEachS
     env.advanceTo(start + 3.5);
     EXPECT_NEAR(bar->percentage(), 50, 1);
     env.advanceTo(start + 5.9);
-    EXPECT_TRUE(settings().getBool(keys::isOnLoading, false));
+    EXPECT_TRUE(settings().getBool(keys::isOnLoading.name, false));
     EXPECT_EQ(group(), (std::vector<std::string>{"returnFromAD"}));
     env.advanceTo(start + 6.0);
-    EXPECT_FALSE(settings().getBool(keys::isOnLoading, true));
+    EXPECT_FALSE(settings().getBool(keys::isOnLoading.name, true));
     EXPECT_EQ(group(), (std::vector<std::string>{"onCloseReturn"}));
     EXPECT_NE(screen->loadingPicture(), nullptr) << "the picture stays 0.2 s more";
     env.advanceTo(start + 6.2);
     EXPECT_EQ(screen->loadingPicture(), nullptr);
-    EXPECT_TRUE(settings().getBool(keys::BigBannerload, false));
+    EXPECT_TRUE(settings().getBool(keys::BigBannerload.name, false));
 
     EXPECT_EQ(
         sent(start),
@@ -92,7 +92,7 @@ TEST_F(ScreenBase, TheLoadingScreenCoversFor6point2SecondsWithOneCallbackAtEachS
 }
 
 TEST_F(ScreenBase, TheShortModeEndsAfter0point4SecondsWithTheBarEmpty) {
-    settings().setInt(keys::useCase, 3);
+    keys::set(settings(), keys::useCase, 3);
     const double start = env.now();
     screen->loadInterAd(screen, nullptr);
     ProgressBar* bar = screen->loadingBar();
@@ -103,24 +103,26 @@ TEST_F(ScreenBase, TheShortModeEndsAfter0point4SecondsWithTheBarEmpty) {
     env.advanceTo(start + 0.4);
     EXPECT_EQ(screen->loadingPicture(), nullptr);
     EXPECT_FLOAT_EQ(bar->percentage(), 0);
-    EXPECT_FALSE(settings().getBool(keys::isOnLoading, true));
-    EXPECT_TRUE(settings().getBool(keys::BigBannerload, false));
+    EXPECT_FALSE(settings().getBool(keys::isOnLoading.name, true));
+    EXPECT_TRUE(settings().getBool(keys::BigBannerload.name, false));
     const auto lines = env.logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "i am back form another hell"), lines.end());
 }
 
 TEST_F(ScreenBase, OnCloseReturnWhileThePictureIsUpLeavesThePicture) {
-    settings().setInt(keys::show, 0); // asks for the interstitial at 5 s, while the bar still fills
+    keys::set(settings(), keys::show,
+              0); // asks for the interstitial at 5 s, while the bar still fills
     const double start = env.now();
     screen->loadInterAd(screen, nullptr);
     env.advanceTo(start + 5.1);
     ASSERT_EQ(group(), (std::vector<std::string>{"onCloseReturn"}));
     bridge::NativeBridge::instance().handleMessageFromJava(
         R"({"calling_method_name":"onCloseReturn"})");
-    EXPECT_TRUE(settings().getBool(keys::isOnLoading, false)) << "dispatched at the next frame";
+    EXPECT_TRUE(settings().getBool(keys::isOnLoading.name, false))
+        << "dispatched at the next frame";
     env.frames(1);
-    EXPECT_FALSE(settings().getBool(keys::isOnLoading, true));
-    EXPECT_TRUE(settings().getBool(keys::BigBannerload, false));
+    EXPECT_FALSE(settings().getBool(keys::isOnLoading.name, true));
+    EXPECT_TRUE(settings().getBool(keys::BigBannerload.name, false));
     EXPECT_NE(screen->loadingPicture(), nullptr);
     const auto lines = env.logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "i am called onCloseReturn"), lines.end());
@@ -135,7 +137,7 @@ TEST_F(ScreenBase, ReturnFromADOnlyLogs) {
     env.frames(1);
     const auto lines = env.logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "i am called returnFromAD"), lines.end());
-    EXPECT_TRUE(settings().getBool(keys::isOnLoading, false));
+    EXPECT_TRUE(settings().getBool(keys::isOnLoading.name, false));
 }
 
 TEST_F(ScreenBase, LeavingTheScreenCancelsItsTimedSteps) {
@@ -144,7 +146,7 @@ TEST_F(ScreenBase, LeavingTheScreenCancelsItsTimedSteps) {
     next->addChild(TestScreen::create());
     env.director().replaceScene(next);
     env.advance(8);
-    EXPECT_TRUE(settings().getBool(keys::isOnLoading, false))
+    EXPECT_TRUE(settings().getBool(keys::isOnLoading.name, false))
         << "the old screen's bar never filled";
     EXPECT_EQ(env.eventsNamed("bridge-out").size(), 2u)
         << "and it never asked to show the interstitial";
@@ -163,7 +165,7 @@ TEST_F(ScreenBase, AHostMenuIsDisabledWhileTheScreenIsUp) {
 TEST_F(ScreenBase, TheGateIsOneStoredFlagForEveryScreen) {
     Animations::disableSceneTouch();
     EXPECT_FALSE(Animations::isSceneTouchEnable());
-    EXPECT_FALSE(settings().getBool(keys::touchState, true));
+    EXPECT_FALSE(settings().getBool(keys::touchState.name, true));
     TestScreen::create(); // building any screen opens it again
     EXPECT_TRUE(Animations::isSceneTouchEnable());
 }
@@ -216,7 +218,7 @@ protected:
 };
 
 TEST_F(Sound, OffAtConstructionMutesAndStartsNoMusic) {
-    settings().setBool(keys::soundState, false);
+    keys::set(settings(), keys::soundState, false);
     TestScreen* quiet = TestScreen::create();
     quiet->playbackGroundMusic("bg.mp3");
     quiet->playEffect("sounds/selection.mp3", false);
@@ -235,7 +237,7 @@ TEST_F(Sound, TheButtonTogglesTheStoreThePictureAndTheVolume) {
     EXPECT_EQ(item->position(), (Vec2{50, 40}));
     env.touch(TouchPhase::Began, {50, 40});
     env.touch(TouchPhase::Ended, {50, 40});
-    EXPECT_FALSE(settings().getBool(keys::soundState, true));
+    EXPECT_FALSE(settings().getBool(keys::soundState.name, true));
     EXPECT_EQ(item->normalImage()->fileName(), "soundOff.png");
     EXPECT_EQ(item->pressedImage()->fileName(), "soundOff.png");
     EXPECT_EQ(music().back(), "volume  0.0");
@@ -248,7 +250,7 @@ TEST_F(Sound, AClosedGateBlocksTheButton) {
     Animations::disableSceneTouch();
     env.touch(TouchPhase::Began, {50, 40});
     env.touch(TouchPhase::Ended, {50, 40});
-    EXPECT_TRUE(settings().getBool(keys::soundState, false));
+    EXPECT_TRUE(settings().getBool(keys::soundState.name, false));
     EXPECT_EQ(screen->soundItem()->normalImage()->fileName(), "soundOn.png");
     EXPECT_TRUE(screen->isSoundOn());
 }
@@ -260,11 +262,12 @@ TEST_F(Sound, ShowingAndHidingTheButton) {
     screen->hideSoundBtn();
     env.touch(TouchPhase::Began, {50, 40});
     env.touch(TouchPhase::Ended, {50, 40});
-    EXPECT_TRUE(settings().getBool(keys::soundState, false)) << "a hidden button takes no touch";
+    EXPECT_TRUE(settings().getBool(keys::soundState.name, false))
+        << "a hidden button takes no touch";
     screen->showSoundBtn();
     env.touch(TouchPhase::Began, {50, 40});
     env.touch(TouchPhase::Ended, {50, 40});
-    EXPECT_FALSE(settings().getBool(keys::soundState, true));
+    EXPECT_FALSE(settings().getBool(keys::soundState.name, true));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
     }
     // Past the entry animation with the banner closed: the screen takes touches.
     void ready() {
-        settings().setBool(keys::BigBannerCross, true);
+        keys::set(settings(), keys::BigBannerCross, true);
         env.advanceTo(entered + 4.1);
         ASSERT_FALSE(screen->busy());
     }
@@ -95,7 +95,7 @@ TEST_P(SelectionEntry, TouchesWaitForTheEntryAnimationOrTheClosedBanner) {
     const EntryTouch& t = GetParam();
     if (t.bannerClosedAt >= 0) {
         env.advanceTo(entered + t.bannerClosedAt);
-        settings().setBool(keys::BigBannerCross, true);
+        keys::set(settings(), keys::BigBannerCross, true);
     }
     env.advanceTo(entered + t.touchAt);
     env.touch(TouchPhase::Began, {480, 600});
@@ -121,7 +121,7 @@ TEST_F(Selection, TheMoreAppsPopupHoldsTouchesUntilAPollSeesItClosed) {
     ready();
     env.tap(screen->moreGamesButton()->position(), 1);
     EXPECT_TRUE(screen->busy());
-    EXPECT_FALSE(settings().getBool(keys::MoreAppClick, true));
+    EXPECT_FALSE(settings().getBool(keys::MoreAppClick.name, true));
     bool hidden = false;
     for (const auto& e : env.eventsNamed("bridge-out"))
         hidden = hidden || e.field("json").find("hideAd") != std::string::npos;
@@ -131,7 +131,7 @@ TEST_F(Selection, TheMoreAppsPopupHoldsTouchesUntilAPollSeesItClosed) {
     env.touch(TouchPhase::Began, room(1));
     EXPECT_FALSE(screen->touchTrail()->isActive()) << "the touch is not taken";
     env.touch(TouchPhase::Ended, room(1));
-    settings().setBool(keys::MoreAppClick, true); // as the popup's cross does
+    keys::set(settings(), keys::MoreAppClick, true); // as the popup's cross does
     env.advanceTo(opened + 3.9);
     EXPECT_TRUE(screen->busy()) << "until the next poll";
     env.advanceTo(opened + 4.1);

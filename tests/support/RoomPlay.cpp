@@ -121,7 +121,7 @@ void RoomTest::enterRoom(int n) {
     room = static_cast<RoomLayer*>(scene->children().front().get());
     env.runScene(scene);
     env.advance(6.5);
-    settings().setBool(keys::BigBannerCross, true);
+    keys::set(settings(), keys::BigBannerCross, true);
     env.advance(2.1);
     ASSERT_FALSE(room->popupOpen());
     ASSERT_TRUE(room->isAvailable("btn1"));
