@@ -16,16 +16,6 @@ namespace {
 class Bathroom : public RoomTest {
 protected:
     void SetUp() override { enterRoom(3); }
-    // The centre of the picture at `place` on the grid's current page.
-    Vec2 picture(int place) {
-        int seen = 0;
-        for (const auto& c : find("grid")->children())
-            if (c->isVisible() && c->tag() >= 0 && dynamic_cast<Sprite*>(c.get()) &&
-                seen++ == place)
-                return c->worldBoundingBox().center();
-        ADD_FAILURE() << "no visible picture " << place;
-        return {};
-    }
 };
 
 // One sponge, one button, two steps: while the tub is due, the sponge over the mirror counts
@@ -106,15 +96,15 @@ TEST_F(Bathroom, TheBarMovesOverTheSinkWithTheCloseUp) {
 TEST_F(Bathroom, DecoratingTheWallTheFloorAndTheMirrorEndsTheLevel) {
     playAll();
     tap("buttonGrid/btn1");
-    const Vec2 first = picture(0);
+    const Vec2 first = gridPicture(0);
     tap("grid/down");
     tap("grid/down");
-    EXPECT_EQ(picture(0), first) << "down twice on two pages comes back to the first";
+    EXPECT_EQ(gridPicture(0), first) << "down twice on two pages comes back to the first";
     const char* targets[] = {"wall", "floor", "mirror"};
     for (int c = 0; c < 3; ++c) {
         tap("buttonGrid/btn" + std::to_string(c + 1));
         EXPECT_FALSE(room->levelEnd()->isDoneActive());
-        env.touch(TouchPhase::Began, picture(c));
+        env.touch(TouchPhase::Began, gridPicture(c));
         env.touch(TouchPhase::Moved, centre("rect" + std::to_string(c + 1)));
         env.touch(TouchPhase::Ended, centre("rect" + std::to_string(c + 1)));
         env.advance(1);

@@ -26,17 +26,6 @@ protected:
     void fillBasket() { playUntilAvailable("wiper"); }
     void playToTheHammer() { playUntilAvailable("btn5"); }
     void playToTheDecoration() { playAll(); }
-    // The centre of the picture at `place` on the grid's current page.
-    Vec2 picture(int place) {
-        Node* grid = find("grid");
-        int seen = 0;
-        for (const auto& c : grid->children())
-            if (c->isVisible() && c->tag() >= 0 && dynamic_cast<Sprite*>(c.get()) &&
-                seen++ == place)
-                return c->worldBoundingBox().center();
-        ADD_FAILURE() << "no visible picture " << place;
-        return {};
-    }
 };
 
 TEST_F(Kitchen, MovesAwayFromTheTargetChangeNothing) {
@@ -140,7 +129,7 @@ TEST_F(Kitchen, TheDecorationGridPagesWrapAndItsControlsAreNotKept) {
     playToTheDecoration();
     tap("buttonGrid/btn2");
     EXPECT_TRUE(find("grid")->isVisible());
-    const Vec2 first = picture(0);
+    const Vec2 first = gridPicture(0);
     env.touch(TouchPhase::Began, centre("grid/down"));
     env.touch(TouchPhase::Ended, centre("grid/down"));
     Node* grid = find("grid");
@@ -150,7 +139,7 @@ TEST_F(Kitchen, TheDecorationGridPagesWrapAndItsControlsAreNotKept) {
             ++pageTwoTags;
     EXPECT_EQ(pageTwoTags, 3) << "down on the first page wraps to the last";
     tap("grid/up");
-    EXPECT_EQ(picture(0), first) << "up on the last page wraps to the first";
+    EXPECT_EQ(gridPicture(0), first) << "up on the last page wraps to the first";
 }
 
 TEST_F(Kitchen, DecoratingAllFourShowsTheDoneButtonAndTheFridgeHidesTheDoor) {
@@ -158,7 +147,7 @@ TEST_F(Kitchen, DecoratingAllFourShowsTheDoneButtonAndTheFridgeHidesTheDoor) {
     const char* zones[] = {"rect1", "rect2", "rect3", "rect4"};
     for (int c = 0; c < 4; ++c) {
         tap("buttonGrid/btn" + std::to_string(c + 1));
-        env.touch(TouchPhase::Began, picture(c % 3));
+        env.touch(TouchPhase::Began, gridPicture(c % 3));
         const Vec2 zone = centre(zones[c]);
         env.touch(TouchPhase::Moved, zone);
         if (c == 1) {

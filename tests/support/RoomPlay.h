@@ -5,6 +5,7 @@
 
 #include "TestEngine.h"
 #include "engine/Node.h"
+#include "engine/Sprite.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -52,6 +53,16 @@ protected:
     void playAll();
     // Plays the room's moves until the task `id` is available.
     void playUntilAvailable(const std::string& id);
+    // The centre of the picture at `place` on the current page of the room's "grid".
+    engine::Vec2 gridPicture(int place) {
+        int seen = 0;
+        for (const auto& c : find("grid")->children())
+            if (c->isVisible() && c->tag() >= 0 && dynamic_cast<engine::Sprite*>(c.get()) &&
+                seen++ == place)
+                return c->worldBoundingBox().center();
+        ADD_FAILURE() << "no visible picture " << place;
+        return {};
+    }
     // How many times the effect was started.
     int effects(const std::string& file) const { return env.played(file); }
     bool levelUpShown() const;
