@@ -1,5 +1,6 @@
 #include "engine/Action.h"
 
+#include "ActionStorage.h"
 #include "engine/Node.h"
 #include "engine/Widgets.h"
 
@@ -34,6 +35,14 @@ std::uint8_t lerpByte(std::uint8_t a, std::uint8_t b, double t) {
 } // namespace
 
 // ---- Action
+
+void* allocateActionMemory(std::size_t bytes) {
+    return ActionStorage::current().allocate(bytes);
+}
+
+void freeActionMemory(void* memory, std::size_t bytes) {
+    ActionStorage::deallocate(memory, bytes);
+}
 
 void Action::start(Node* target) {
     target_ = target;
@@ -100,6 +109,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 
 Sequence* Sequence::make(FiniteTimeAction* const* actions, std::size_t count) {
     Sequence* seq = engine::make<Sequence>();
+    seq->parts_.reserve(count);
     double t = 0;
     for (std::size_t i = 0; i < count; ++i) {
         FiniteTimeAction* a = actions[i];
@@ -152,11 +162,11 @@ void Sequence::update(double progress) {
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
     Spawn* spawn = make<Spawn>();
-    spawn->actions_.reserve(actions.size());
+    spawn->parts_.reserve(actions.size());
     for (FiniteTimeAction* a : actions) {
         if (!a)
             continue;
-        spawn->actions_.emplace_back(a);
+        spawn->parts_.push_back({a});
         spawn->duration_ = std::max(spawn->duration_, a->duration());
     }
     return spawn;
@@ -164,19 +174,20 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
 
 void Spawn::start(Node* target) {
     FiniteTimeAction::start(target);
-    finished_.assign(actions_.size(), false);
-    for (auto& a : actions_)
-        a->start(target);
+    for (Part& part : parts_) {
+        part.finished = false;
+        part.action->start(target);
+    }
 }
 
 void Spawn::update(double progress) {
     const double now = progress * duration_;
-    for (std::size_t i = 0; i < actions_.size(); ++i) {
-        if (finished_[i])
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        if (parts_[i].finished)
             continue;
-        RefPtr<FiniteTimeAction> a = actions_[i];
+        RefPtr<FiniteTimeAction> a = parts_[i].action;
         if (now >= a->duration() - kTimeEpsilon) {
-            finished_[i] = true;
+            parts_[i].finished = true;
             a->update(1.0);
         } else {
             a->update(now / a->duration());
@@ -427,6 +438,13 @@ double EaseExponentialInOut::curve(double t) const {
 
 // ---- ActionManager
 
+ActionManager::ActionManager() : storage_(new ActionStorage()) {}
+
+ActionManager::~ActionManager() {
+    clear();
+    storage_->abandon();
+}
+
 void ActionManager::add(Node* target) {
     if (target->inActionList_)
         return;
@@ -437,24 +455,28 @@ void ActionManager::add(Node* target) {
 void ActionManager::update(double dt) {
     // Targets and actions added during the pass start with the next frame. A node's finished
     // and stopped actions are dropped right after its turn, while they are still in the cache;
-    // those stopped later in the pass go with the next one.
+    // those stopped after their turn go with the next pass. A node whose actions all go on
+    // is not looked through again.
     const std::size_t targetCount = targets_.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < targetCount; ++i) {
         Node* node = targets_[i].get();
-        if (node->running_) {
-            const std::size_t actionCount = node->actions_.size();
-            for (std::size_t j = 0; j < actionCount && node->running_; ++j) {
-                Action* action = node->actions_[j].get();
-                if (action->isStopped() || action->isDone())
-                    continue;
-                RefPtr<Action> hold(action); // the action may stop itself and all its siblings
-                action->step(dt);
-            }
-        }
         auto& actions = node->actions_;
-        std::erase_if(actions,
-                      [](const RefPtr<Action>& a) { return a->isStopped() || a->isDone(); });
+        const std::size_t actionCount = actions.size();
+        bool dropSome = false;
+        for (std::size_t j = 0; j < actionCount && node->running_; ++j) {
+            Action* action = actions[j].get();
+            if (action->isStopped() || action->isDone()) {
+                dropSome = true;
+                continue;
+            }
+            RefPtr<Action> hold(action); // the action may stop itself and all its siblings
+            action->step(dt);
+            dropSome |= action->isStopped() || action->isDone();
+        }
+        if (dropSome || actions.size() != actionCount || !node->running_)
+            std::erase_if(actions,
+                          [](const RefPtr<Action>& a) { return a->isStopped() || a->isDone(); });
         if (actions.empty() || !node->running_) {
             node->inActionList_ = false;
             continue;

@@ -14,9 +14,31 @@
 namespace engine {
 
 class Node;
+class ActionStorage;
+
+// Memory for actions and their parts' lists, from the running action manager's storage
+// (engine/src/ActionStorage.h), so a composite's parts lie next to it.
+void* allocateActionMemory(std::size_t bytes);
+// Back to the storage that handed the memory out, which may be an ended engine's.
+void freeActionMemory(void* memory, std::size_t bytes);
+
+template <typename T> struct ActionAllocator {
+    using value_type = T;
+    ActionAllocator() = default;
+    template <typename U> ActionAllocator(const ActionAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateActionMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { freeActionMemory(p, n * sizeof(T)); }
+    bool operator==(const ActionAllocator&) const { return true; }
+};
+
+template <typename T> using ActionList = std::vector<T, ActionAllocator<T>>;
 
 class Action : public Ref {
 public:
+    // Actions live in the action manager's storage, not one by one on the heap.
+    static void* operator new(std::size_t size) { return allocateActionMemory(size); }
+    static void operator delete(void* action, std::size_t size) { freeActionMemory(action, size); }
+
     // (Re)starts the action on `target` from its beginning.
     virtual void start(Node* target);
     // Advances by `dt` seconds; once done, returns the part of `dt` it did not use.
@@ -87,7 +109,7 @@ private:
         RefPtr<FiniteTimeAction> action;
         double start; // within the sequence
     };
-    std::vector<Part> parts_;
+    ActionList<Part> parts_;
     std::size_t current_ = 0; // first action not yet finished
     bool currentStarted_ = false;
 };
@@ -102,8 +124,11 @@ public:
     Spawn() : FiniteTimeAction(0) {}
 
 private:
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<bool> finished_;
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        bool finished = false;
+    };
+    ActionList<Part> parts_;
 };
 
 class Repeat final : public FiniteTimeAction {
@@ -272,7 +297,8 @@ private:
 // Steps the actions of every running node once a frame.
 class ActionManager {
 public:
-    ActionManager() = default;
+    ActionManager();
+    ~ActionManager();
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
@@ -284,8 +310,11 @@ public:
 
 private:
     friend class Node;
+    friend class ActionStorage;
     void add(Node* target);
+    ActionStorage& storage() { return *storage_; }
     std::vector<RefPtr<Node>> targets_;
+    ActionStorage* storage_; // outlives the manager while any of its actions does
 };
 
 } // namespace engine
