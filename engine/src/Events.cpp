@@ -66,6 +66,22 @@ void collectDrawOrder(Node* root, std::vector<Node*>& out, bool visibleOnly) {
             [](const Node* a, const Node* b) { return a->globalZOrder() < b->globalZOrder(); });
 }
 
+bool EventDispatcher::rankByTree(Node* node, std::size_t& next) {
+    // The walk of collectDrawOrder, numbering instead of gathering.
+    if (node->globalZOrder() != 0)
+        return false;
+    const auto& children = node->sortedChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->localZOrder() < 0; ++i)
+        if (!rankByTree(children[i], next))
+            return false;
+    node->drawRank_ = next++;
+    for (; i < children.size(); ++i)
+        if (!rankByTree(children[i], next))
+            return false;
+    return true;
+}
+
 EventDispatcher::~EventDispatcher() {
     for (auto& l : listeners_) {
         l->registered_ = false;
@@ -153,10 +169,13 @@ const std::vector<RefPtr<EventListener>>& EventDispatcher::ordered(EventListener
         return cache.list;
 
     if (root && (rankRevision_ != sceneGraphRevision() || rankRoot_ != root)) {
-        drawOrder_.clear();
-        collectDrawOrder(root, drawOrder_, false);
-        for (std::size_t i = 0; i < drawOrder_.size(); ++i)
-            drawOrder_[i]->drawRank_ = i;
+        std::size_t next = 0;
+        if (!rankByTree(root, next)) {
+            drawOrder_.clear();
+            collectDrawOrder(root, drawOrder_, false);
+            for (std::size_t i = 0; i < drawOrder_.size(); ++i)
+                drawOrder_[i]->drawRank_ = i;
+        }
         rankRevision_ = sceneGraphRevision();
         rankRoot_ = root;
     }
@@ -167,13 +186,8 @@ const std::vector<RefPtr<EventListener>>& EventDispatcher::ordered(EventListener
     // Negative fixed priorities first (lowest first), then nodes (highest drawing rank
     // first), then positive fixed priorities; ties in order of adding, the newest node
     // listener first.
-    struct Keyed {
-        int group;
-        long long key;
-        long long order;
-        EventListener* listener;
-    };
-    std::vector<Keyed> keyed;
+    std::vector<Keyed>& keyed = keyed_;
+    keyed.clear();
     for (auto& l : listeners_) {
         if (l->type_ != type)
             continue;
@@ -196,13 +210,37 @@ const std::vector<RefPtr<EventListener>>& EventDispatcher::ordered(EventListener
     return cache.list;
 }
 
+class EventDispatcher::Snapshot {
+public:
+    Snapshot(EventDispatcher& dispatcher, const std::vector<RefPtr<EventListener>>& list)
+        : spare_(dispatcher.spareSnapshots_) {
+        if (!spare_.empty()) {
+            list_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        list_.assign(list.begin(), list.end());
+    }
+    ~Snapshot() {
+        list_.clear();
+        spare_.push_back(std::move(list_));
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+
+private:
+    std::vector<std::vector<RefPtr<EventListener>>>& spare_;
+    std::vector<RefPtr<EventListener>> list_;
+};
+
 void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location, Node* root) {
     if (phase == TouchPhase::Began) {
         touch_ = Touch{++nextTouchId_, location, location, location};
         touchActive_ = true;
         claimed_.clear();
-        // Handlers may change the list.
-        const auto snapshot = ordered(EventListener::Type::Touch, root);
+        const Snapshot snapshot(*this, ordered(EventListener::Type::Touch, root));
         for (const auto& l : snapshot) {
             if (!callable(*l))
                 continue;
@@ -219,7 +257,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location, Node* root)
         return;
     touch_.previousLocation = touch_.location;
     touch_.location = location;
-    const auto claimed = claimed_;
+    const Snapshot claimed(*this, claimed_);
     if (phase != TouchPhase::Moved) {
         touchActive_ = false;
         claimed_.clear();
@@ -239,7 +277,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location, Node* root)
 }
 
 void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* root) {
-    const auto snapshot = ordered(EventListener::Type::Keyboard, root);
+    const Snapshot snapshot(*this, ordered(EventListener::Type::Keyboard, root));
     for (const auto& l : snapshot)
         if (callable(*l))
             if (auto& fn = static_cast<KeyboardListener*>(l.get())->onKeyReleased)
@@ -249,7 +287,7 @@ void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* root) {
 void EventDispatcher::dispatchAcceleration(const Acceleration& acceleration, Node* root) {
     if (!Engine::exists() || !Engine::current().accelerometerEnabled())
         return;
-    const auto snapshot = ordered(EventListener::Type::Acceleration, root);
+    const Snapshot snapshot(*this, ordered(EventListener::Type::Acceleration, root));
     for (const auto& l : snapshot)
         if (callable(*l))
             if (auto& fn = static_cast<AccelerationListener*>(l.get())->onAcceleration)
@@ -257,7 +295,7 @@ void EventDispatcher::dispatchAcceleration(const Acceleration& acceleration, Nod
 }
 
 bool EventDispatcher::dispatchContactBegin(PhysicsContact& contact, Node* root) {
-    const auto snapshot = ordered(EventListener::Type::PhysicsContact, root);
+    const Snapshot snapshot(*this, ordered(EventListener::Type::PhysicsContact, root));
     bool accepted = false;
     for (const auto& l : snapshot)
         if (callable(*l))

@@ -135,6 +135,9 @@ private:
     // the scene graph or the root changed since the last call.
     const std::vector<RefPtr<EventListener>>& ordered(EventListener::Type type, Node* root);
     bool callable(const EventListener& listener) const;
+    // Numbers `node`'s tree in drawing order from `next` on; false where a global z-order
+    // takes a hand, as only a sort finds that order.
+    static bool rankByTree(Node* node, std::size_t& next);
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::uint64_t nextOrder_ = 0;
@@ -144,7 +147,8 @@ private:
     bool touchActive_ = false;
     int nextTouchId_ = 0;
 
-    // The drawing order the nodes' ranks were taken from, rebuilt when the tree changes.
+    // The tree the nodes' ranks were taken from, ranked again when it changes; the drawing
+    // order itself is gathered only when global z-orders call for a sort.
     std::uint64_t rankRevision_ = ~0ull;
     const Node* rankRoot_ = nullptr;
     std::vector<Node*> drawOrder_;
@@ -157,6 +161,19 @@ private:
     };
     OrderCache caches_[4]; // by EventListener::Type
     std::uint64_t listenersRevision_ = 0;
+    // Listeners with their sort keys while a list is ordered again; kept for its capacity.
+    struct Keyed {
+        int group;
+        long long key;
+        long long order;
+        EventListener* listener;
+    };
+    std::vector<Keyed> keyed_;
+
+    // A dispatch calls a copy of its list (handlers may change the lists, or dispatch again);
+    // the copies' buffers are kept for the next dispatches, so a steady scene allocates nothing.
+    class Snapshot;
+    std::vector<std::vector<RefPtr<EventListener>>> spareSnapshots_;
 };
 
 // Counts changes of the scene graph's shape and order, so caches know when to rebuild.

@@ -163,13 +163,13 @@ private:
     std::vector<RefPtr<Node>> children_;
     mutable std::vector<Node*> sorted_;
     mutable bool sortedDirty_ = true;
+    std::size_t drawRank_ = 0; // place in the drawing order, kept by the event dispatcher
 
     // Actions of this node; stopped ones are dropped after the manager's pass.
     std::vector<RefPtr<Action>> actions_;
     bool inActionList_ = false; // registered with the action manager
     bool updateScheduled_ = false;
     bool hasListeners_ = false;
-    std::size_t drawRank_ = 0; // place in the drawing order, kept by the event dispatcher
     RefPtr<PhysicsBody> body_;
 };
 
