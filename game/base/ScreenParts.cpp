@@ -4,6 +4,7 @@
 #include "engine/Content.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
+#include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
 
@@ -35,6 +36,13 @@ void whenSet(Node* owner, keys::Key<bool> key, std::function<void()> done,
 
 Node* child(Node* parent, const std::string& name) {
     return parent ? parent->getChildByName(name) : nullptr;
+}
+
+Sprite* addSprite(Node* parent, const std::string& picture, Vec2 at, int z) {
+    Sprite* sprite = Sprite::create(picture);
+    sprite->setPosition(at);
+    parent->addChild(sprite, z);
+    return sprite;
 }
 
 Node* centred(const std::string& file) {

@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "engine/Events.h"
 #include "engine/Ref.h"
+#include "engine/Types.h"
 
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@ class Action;
 class FiniteTimeAction;
 class Menu;
 class Node;
+class Sprite;
 class Timeline;
 } // namespace engine
 
@@ -29,6 +31,8 @@ void whenSet(engine::Node* owner, keys::Key<bool> key, std::function<void()> don
 
 // `name` under `parent`; none without a parent.
 engine::Node* child(engine::Node* parent, const std::string& name);
+// A picture added to `parent` at `at` (its centre), drawn at local z `z`.
+engine::Sprite* addSprite(engine::Node* parent, const std::string& picture, engine::Vec2 at, int z);
 // A scene file's root centred on the 960 × 640 design area.
 engine::Node* centred(const std::string& file);
 // A timeline of `file` run on `node`. None without a node: only the node would hold it past

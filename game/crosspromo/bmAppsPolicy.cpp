@@ -1,6 +1,7 @@
 #include "crosspromo/bmAppsPolicy.h"
 
 #include "app/SettingsKeys.h"
+#include "base/ScreenParts.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
@@ -43,13 +44,8 @@ bool bmAppsPolicy::init(Menu* menu, Node* host) {
 }
 
 void bmAppsPolicy::showpolicyBg() {
-    backPanel_ = Sprite::create("privecypolicy/backPenal.png");
-    backPanel_->setPosition(480, 320);
-    addChild(backPanel_, 4);
-
-    white_ = Sprite::create("privecypolicy/white.png");
-    white_->setPosition(480, 320);
-    addChild(white_, 0);
+    backPanel_ = screen::addSprite(this, "privecypolicy/backPenal.png", {480, 320}, 4);
+    white_ = screen::addSprite(this, "privecypolicy/white.png", {480, 320}, 0);
 
     // Once closed in this run the page is not loaded again: the panels alone stand in for it.
     if (!keys::get(settings(), keys::privacyload)) {
@@ -62,10 +58,8 @@ void bmAppsPolicy::showpolicyBg() {
         addChild(webView_, 0);
     }
 
-    cross_ = Sprite::create("privecypolicy/cross.png");
-    cross_->setPosition(926.2f, 45.63f);
+    cross_ = screen::addSprite(this, "privecypolicy/cross.png", {926.2f, 45.63f}, 8);
     cross_->setScale(0.72f);
-    addChild(cross_, 8);
 }
 
 bool bmAppsPolicy::onTouchBegan(const Touch& touch) {

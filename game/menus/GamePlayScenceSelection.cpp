@@ -78,12 +78,8 @@ void GamePlayScenceSelection::setPhyWorld(PhysicsWorld* world) {
 }
 
 void GamePlayScenceSelection::LoadButton() {
-    moreGames_ = Sprite::create("moreGames.png");
-    moreGames_->setPosition(340, 40);
-    addChild(moreGames_, 1);
-    home_ = Sprite::create("home.png");
-    home_->setPosition(410, 40);
-    addChild(home_, 1);
+    moreGames_ = screen::addSprite(this, "moreGames.png", {340, 40}, 1);
+    home_ = screen::addSprite(this, "home.png", {410, 40}, 1);
     addSoundButton(480, 40, this);
     trail_ = ParticleSystem::create("particles/tinyExp.plist");
     trail_->setPosition(480, 320);

@@ -73,12 +73,8 @@ bool MainMenu::init() {
     if (keys::get(store, keys::cookiesShow)) {
         enableMenu();
     } else {
-        cookies_ = Sprite::create("privecypolicy/cookiesBg.png");
-        cookies_->setPosition(480, 41.45f);
-        addChild(cookies_, 2);
-        ok_ = Sprite::create("privecypolicy/okbtn.png");
-        ok_->setPosition(891.96f, 74.31f);
-        addChild(ok_, 3);
+        cookies_ = screen::addSprite(this, "privecypolicy/cookiesBg.png", {480, 41.45f}, 2);
+        ok_ = screen::addSprite(this, "privecypolicy/okbtn.png", {891.96f, 74.31f}, 3);
         okEnabled_ = cookieShown_ = true;
     }
 

@@ -83,10 +83,7 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
 
     const Corners& c = layout.corners;
     auto corner = [this](const char* picture, Vec2 at, int z) {
-        Sprite* s = Sprite::create(picture);
-        s->setPosition(at);
-        addChild(s, z);
-        return s;
+        return screen::addSprite(this, picture, at, z);
     };
     moreGames_ = corner("moreGames.png", c.moreGames, 1);
     home_ = corner("home.png", c.home, 1);
