@@ -614,6 +614,17 @@ private:
     std::vector<std::unique_ptr<Methods>> methods_;
 };
 
+// Another connection holds the store's write lock; returns what lets it go.
+std::function<void()> lockedByAnotherWriter(FaultyDisk&, const std::string& store) {
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    return [other] {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+}
+
 struct WriteFault {
     const char* name;
     // Makes writes fail; returns what undoes it.
@@ -688,17 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::function<void()>([&disk] { disk.syncError = SQLITE_OK; });
                    },
                    false},
-        WriteFault{"locked_by_another_writer",
-                   [](FaultyDisk&, const std::string& store) {
-                       sqlite3* other = nullptr;
-                       EXPECT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
-                       EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
-                                 SQLITE_OK);
-                       return std::function<void()>([other] {
-                           sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-                           sqlite3_close(other);
-                       });
-                   }}),
+        WriteFault{"locked_by_another_writer", lockedByAnotherWriter}),
     [](const testing::TestParamInfo<WriteFault>& row) { return std::string(row.param.name); });
 
 TEST(Settings, WritingTheStoredValueAgainTouchesNoFile) {
@@ -820,18 +821,8 @@ TEST(SettingsBatch, AFailedBatchGivesBackTheOldValues) {
              return std::function<void()>([&disk] { disk.writeError = SQLITE_OK; });
          },
          true, 1},
-        {"another writer holds the store",
-         [](FaultyDisk&, const std::string& store) {
-             sqlite3* other = nullptr;
-             EXPECT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
-             EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
-                       SQLITE_OK);
-             return std::function<void()>([other] {
-                 sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-                 sqlite3_close(other);
-             });
-         },
-         false, 2}, // each write in it fails on its own
+        {"another writer holds the store", lockedByAnotherWriter, false,
+         2}, // each write in it fails on its own
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
