@@ -2,12 +2,11 @@
 // drawing is in SdlRenderer.cpp, the sound in SdlAudio.cpp, the window's events in SdlInput.cpp.
 #include "SdlBackend.h"
 
+#include "SdlLibraries.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
-#include <SDL_ttf.h>
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -70,37 +69,24 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     addTextureObserver(b.get());
     b->updateFrameSize();
 
-    if (!options.fontFile.empty()) {
-        if (TTF_Init() == 0)
-            b->font_ = TTF_OpenFont(options.fontFile.c_str(), 32);
-        if (!b->font_)
-            engine::log("desktop: no text in the window (font " + options.fontFile +
-                        " did not open: " + TTF_GetError() + ")");
-    }
-
+    b->fontFile_ = options.fontFile;
     if (options.mute) {
         engine::log("desktop: sound is off (--mute)");
-    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-               Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::log(std::string("desktop: no audio device, playing silent (") + SDL_GetError() +
-                    ")");
-    } else {
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-        b->audioOpen_ = true;
+        b->audio_ = AudioState::Silent;
     }
     return b;
 }
 
 SdlBackend::~SdlBackend() {
-    if (audioOpen_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+    if (audio_ == AudioState::Open) {
+        mixer_->haltChannel(-1);
+        mixer_->haltMusic();
         if (music_)
-            Mix_FreeMusic(music_);
+            mixer_->freeMusic(music_);
         for (auto& [path, chunk] : chunks_)
-            Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
+            mixer_->freeChunk(chunk);
+        mixer_->closeAudio();
+        mixer_->quit();
     }
     removeTextureObserver(this);
     for (auto& [picture, uploaded] : textures_)
@@ -108,8 +94,8 @@ SdlBackend::~SdlBackend() {
     for (auto& [key, line] : texts_)
         SDL_DestroyTexture(line.texture);
     if (font_) {
-        TTF_CloseFont(font_);
-        TTF_Quit();
+        ttf_->closeFont(font_);
+        ttf_->quit();
     }
     if (renderer_)
         SDL_DestroyRenderer(renderer_);

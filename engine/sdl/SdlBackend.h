@@ -35,6 +35,9 @@ class WebView;
 
 namespace engine::sdl {
 
+struct Mixer;
+struct Ttf;
+
 struct WindowOptions {
     std::string title = "Plumtwiggle";
     int width = 960, height = 640; // window size in pixels
@@ -63,8 +66,9 @@ class SdlBackend final : public Backend,
                          private Painter,
                          private TextureObserver {
 public:
-    // Opens the window, the renderer and (unless muted) the audio device. Nothing, with
-    // `error` set, when there is no display; no audio device only logs a line.
+    // Opens the window and the renderer; the audio device (unless muted) and the font follow
+    // with the first sound and the first text. Nothing, with `error` set, when there is no
+    // display; no audio device or no font only logs a line, once.
     static std::unique_ptr<SdlBackend> create(const WindowOptions& options, std::string& error);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
@@ -101,7 +105,8 @@ public:
     void toggleFullscreen();
     // The design area's size in points.
     Size designSize() const { return {designW_, designH_}; }
-    bool audioOpen() const { return audioOpen_; }
+    // Whether sound plays: the device opens with the first sound, unless muted.
+    bool audioOpen() const { return audio_ == AudioState::Open; }
 
     // Input as the window would queue it, at a design point (tests and scripts).
     void queueTouch(TouchPhase phase, Vec2 designPoint);
@@ -217,11 +222,20 @@ private:
     bool drawn_ = false;
     void (*finishGl_)() = nullptr; // glFinish, for a GL renderer nobody watches
 
-    bool audioOpen_ = false;
+    // The audio device and the font open on first use, so a start loads neither library.
+    bool openAudio();
+    bool openFont();
+
+    enum class AudioState { Unopened, Open, Silent };
+    AudioState audio_ = AudioState::Unopened;
+    const Mixer* mixer_ = nullptr;
     float musicVolume_ = 1;
     _Mix_Music* music_ = nullptr;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
 
+    std::string fontFile_;
+    bool fontTried_ = false;
+    const Ttf* ttf_ = nullptr;
     _TTF_Font* font_ = nullptr;
 };
 

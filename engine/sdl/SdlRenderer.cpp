@@ -1,14 +1,15 @@
 // The SDL backend's drawing: the game area's layout, the pictures' copies in the renderer, the
 // scene tree and the overlays drawn into the window, and the frame read back for captures.
 #include "SdlBackend.h"
+#include "SdlLibraries.h"
 #include "engine/Director.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/SharedLibrary.h"
 #include "engine/Widgets.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -415,8 +416,29 @@ void SdlBackend::frameRect(const Rect& r, Color4B c, float width) {
     fillRect({r.maxX() - width, r.minY(), width, r.size.height}, c);
 }
 
+bool SdlBackend::openFont() {
+    if (fontTried_ || fontFile_.empty())
+        return font_ != nullptr;
+    fontTried_ = true;
+    std::string why;
+    ttf_ = loadOnce<Ttf>(why);
+    if (ttf_ && ttf_->init() == 0) {
+        font_ = ttf_->openFont(fontFile_.c_str(), 32);
+        if (!font_) {
+            why = SDL_GetError();
+            ttf_->quit();
+        }
+    } else if (ttf_) {
+        why = SDL_GetError();
+    }
+    if (!font_)
+        engine::log("desktop: no text in the window (font " + fontFile_ + " did not open: " + why +
+                    ")");
+    return font_ != nullptr;
+}
+
 void SdlBackend::text(const std::string& line, Vec2 centre, float height, Color4B c) {
-    if (!font_ || line.empty())
+    if (line.empty() || !openFont())
         return;
     std::string key{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b),
                     static_cast<char>(c.a)};
@@ -424,7 +446,7 @@ void SdlBackend::text(const std::string& line, Vec2 centre, float height, Color4
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         SDL_Surface* surface =
-            TTF_RenderUTF8_Blended(font_, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+            ttf_->renderBlended(font_, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
         if (!surface)
             return;
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -436,7 +458,7 @@ void SdlBackend::text(const std::string& line, Vec2 centre, float height, Color4
     }
     TextTexture& shown = it->second;
     shown.drawn = true;
-    const float scale = height / static_cast<float>(std::max(1, TTF_FontHeight(font_)));
+    const float scale = height / static_cast<float>(std::max(1, ttf_->fontHeight(font_)));
     const float w = static_cast<float>(shown.width) * scale * scaleX();
     const float h = static_cast<float>(shown.height) * scale * scaleY();
     const Vec2 at = toScreen(centre);

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/SharedLibrary.h"
 #include "engine/Trace.h"
 #include "engine/Url.h"
 
@@ -41,10 +42,32 @@ namespace {
 constexpr std::size_t kWorkerThreads = 2;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// libcurl's functions, taken from the library when the first transfer starts: linked, it and
+// the thirty libraries it needs would be loaded before every start, played online or not.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+
+    bool load(std::string& why) {
+        static SharedLibrary library{"libcurl.so.4", "libcurl.so"};
+        const bool bound = library.loaded() && library.bind(globalInit, "curl_global_init") &&
+                           library.bind(easyInit, "curl_easy_init") &&
+                           library.bind(easyCleanup, "curl_easy_cleanup") &&
+                           library.bind(easySetopt, "curl_easy_setopt") &&
+                           library.bind(easyPerform, "curl_easy_perform") &&
+                           library.bind(easyGetinfo, "curl_easy_getinfo") &&
+                           library.bind(easyStrerror, "curl_easy_strerror");
+        if (bound && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK)
+            return true;
+        why = "no HTTP: " + (bound ? library.name() + " did not start" : library.error());
+        return false;
+    }
+};
 
 // What the downloader puts between a file's name and mkstemp's characters while it fetches.
 constexpr const char* kPartialMark = ".part-";
@@ -231,13 +254,18 @@ Outcome transfer(const std::string& url, const TransferLimits& limits,
         return outcome;
     }
 
-    CURL* curl = curl_easy_init();
+    const Curl* lib = loadOnce<Curl>(outcome.error);
+    if (!lib) {
+        outcome.code = CURLE_FAILED_INIT;
+        return outcome;
+    }
+    CURL* curl = lib->easyInit();
     if (!curl) {
         outcome.code = CURLE_FAILED_INIT;
         outcome.error = "cannot start a transfer";
         return outcome;
     }
-    OnExit cleanup([curl] { curl_easy_cleanup(curl); });
+    OnExit cleanup([lib, curl] { lib->easyCleanup(curl); });
 
     CallbackState state;
     state.stop = &stop;
@@ -258,38 +286,38 @@ Outcome transfer(const std::string& url, const TransferLimits& limits,
         if (setup == CURLE_OK)
             setup = result;
     };
-    set(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()));
-    set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText));
-    set(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
-    set(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, schemes.c_str()));
-    set(curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str()));
-    set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
-    set(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, std::max(0L, limits.maxRedirects)));
-    set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(limits.connectTimeout)));
-    set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(limits.totalTimeout)));
+    set(lib->easySetopt(curl, CURLOPT_URL, url.c_str()));
+    set(lib->easySetopt(curl, CURLOPT_ERRORBUFFER, errorText));
+    set(lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L));
+    set(lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, schemes.c_str()));
+    set(lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str()));
+    set(lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
+    set(lib->easySetopt(curl, CURLOPT_MAXREDIRS, std::max(0L, limits.maxRedirects)));
+    set(lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(limits.connectTimeout)));
+    set(lib->easySetopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(limits.totalTimeout)));
     if (limits.lowSpeedBytesPerSecond > 0 && limits.lowSpeedSeconds > 0) {
-        set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond));
-        set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds));
+        set(lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond));
+        set(lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds));
     }
     if (maxFileSize > 0)
-        set(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, maxFileSize));
-    set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L));
-    set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L));
-    set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite));
-    set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state));
-    set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo));
-    set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state));
-    set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
+        set(lib->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, maxFileSize));
+    set(lib->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(lib->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L));
+    set(lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, onWrite));
+    set(lib->easySetopt(curl, CURLOPT_WRITEDATA, &state));
+    set(lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo));
+    set(lib->easySetopt(curl, CURLOPT_XFERINFODATA, &state));
+    set(lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L));
     if (setup != CURLE_OK) {
         outcome.code = setup;
-        outcome.error = std::string("transfer options refused: ") + curl_easy_strerror(setup);
+        outcome.error = std::string("transfer options refused: ") + lib->easyStrerror(setup);
         return outcome;
     }
 
-    outcome.code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
+    outcome.code = lib->easyPerform(curl);
+    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
     char* usedScheme = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_SCHEME, &usedScheme) == CURLE_OK && usedScheme) {
+    if (lib->easyGetinfo(curl, CURLINFO_SCHEME, &usedScheme) == CURLE_OK && usedScheme) {
         const std::string used = lowercase(usedScheme);
         outcome.http = used == "http" || used == "https";
     }
@@ -307,7 +335,7 @@ Outcome transfer(const std::string& url, const TransferLimits& limits,
     } else if (outcome.code == CURLE_UNSUPPORTED_PROTOCOL) {
         outcome.error = std::string("scheme not allowed: ") + errorText;
     } else if (outcome.code != CURLE_OK) {
-        outcome.error = errorText[0] ? errorText : curl_easy_strerror(outcome.code);
+        outcome.error = errorText[0] ? errorText : lib->easyStrerror(outcome.code);
     } else if (outcome.http && (outcome.status < 200 || outcome.status >= 300)) {
         outcome.error = "HTTP status " + std::to_string(outcome.status);
     }
@@ -338,7 +366,6 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient(MainThreadQueue& mainThread, NetworkActivity& activity)
     : impl_(std::make_shared<Impl>(mainThread, activity)) {
-    initCurlOnce();
     impl_->self = impl_;
 }
 
@@ -450,7 +477,6 @@ struct Downloader::Impl {
 
 Downloader::Downloader(MainThreadQueue& mainThread, NetworkActivity& activity)
     : impl_(std::make_shared<Impl>(mainThread, activity)) {
-    initCurlOnce();
     impl_->owner = this;
     impl_->self = impl_;
 }

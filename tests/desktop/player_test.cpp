@@ -92,7 +92,34 @@ TEST(PlayerCommandLine, WritableDefaultsToTheUsersDataDirectory) {
     EXPECT_EQ(desktop::defaultWritableDir(), "/home/someone/.local/share/plumtwiggle/");
 }
 
-// No audio device: the window still opens, sound is silent, one log line says so.
+// The device opens with the first sound, not with the window: muted, never.
+TEST(PlayerAudio, TheDeviceOpensWithTheFirstSoundUnlessMuted) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const bool mute : {false, true}) {
+        SCOPED_TRACE(mute ? "muted" : "with sound");
+        std::vector<std::string> lines;
+        engine::setPlatformLog([&](std::string_view line) { lines.emplace_back(line); });
+        engine::sdl::WindowOptions options;
+        options.mute = mute;
+        std::string error;
+        auto backend = engine::sdl::SdlBackend::create(options, error);
+        ASSERT_TRUE(backend) << error;
+        engine::AudioOutput& out = backend->audio();
+        out.setMusicVolume(0.5f);
+        out.stopMusic();
+        out.stopAllEffects();
+        EXPECT_FALSE(backend->audioOpen());
+        out.playEffect(kContent + "sounds/selection.mp3", false, 1, 0, 1);
+        EXPECT_EQ(backend->audioOpen(), !mute);
+        engine::setPlatformLog(nullptr);
+        EXPECT_EQ(lines, mute ? std::vector<std::string>{"desktop: sound is off (--mute)"}
+                              : std::vector<std::string>{});
+    }
+}
+
+// No audio device: the window still opens, sound is silent, one log line says so at the
+// first sound and no other sound tries again.
 TEST(PlayerAudio, WithoutADeviceItPlaysSilentWithOneLogLine) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
@@ -100,18 +127,19 @@ TEST(PlayerAudio, WithoutADeviceItPlaysSilentWithOneLogLine) {
     engine::setPlatformLog([&](std::string_view line) { lines.emplace_back(line); });
     std::string error;
     auto backend = engine::sdl::SdlBackend::create({}, error);
-    engine::setPlatformLog(nullptr);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(backend) << error;
-    EXPECT_FALSE(backend->audioOpen());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("desktop: no audio device, playing silent", 0), 0u) << lines[0];
+    EXPECT_TRUE(lines.empty());
     engine::AudioOutput& out = backend->audio();
     out.playMusic(kContent + "sounds/selection.mp3", true);
     out.setMusicVolume(0.5f);
     out.playEffect(kContent + "sounds/selection.mp3", false, 1, 0, 1);
     out.stopAllEffects();
     out.stopMusic();
+    engine::setPlatformLog(nullptr);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(backend->audioOpen());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("desktop: no audio device, playing silent", 0), 0u) << lines[0];
 }
 
 } // namespace

@@ -113,7 +113,8 @@ public:
 class RenderedText : public RendererCopies {
 protected:
     void SetUp() override {
-        windowOptions.fontFile = PT_FONT_FILE;
+        if (windowOptions.fontFile.empty())
+            windowOptions.fontFile = PT_FONT_FILE;
         RendererCopies::SetUp();
         backend->addOverlay(&overlay);
     }
@@ -142,6 +143,35 @@ TEST_F(RenderedText, ALineIsKeptWhileItIsDrawn) {
         frames(step.frames);
         EXPECT_EQ(backend->heldTexts(), step.kept);
     }
+}
+
+// The font opens with the first line drawn; one that cannot open says so once, then, and the
+// window goes on without text.
+class UnreadableFont : public RenderedText {
+protected:
+    void SetUp() override {
+        windowOptions.fontFile = PT_CONTENT_DIR "scenes/Selection.csb";
+        RenderedText::SetUp();
+    }
+    std::vector<std::string> fontLines() const {
+        std::vector<std::string> found;
+        for (const std::string& line : traced("log", "text"))
+            if (line.starts_with("desktop: no text in the window"))
+                found.push_back(line);
+        return found;
+    }
+};
+
+TEST_F(UnreadableFont, SaysSoAtTheFirstLineOnce) {
+    engine->director().runWithScene(Scene::create());
+    frames(2);
+    EXPECT_EQ(fontLines(), std::vector<std::string>{});
+    overlay.lines = {"Web page"};
+    frames(3);
+    const std::vector<std::string> lines = fontLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("scenes/Selection.csb did not open"), std::string::npos) << lines[0];
+    EXPECT_EQ(backend->heldTexts(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#include "SdlLibraries.h"
+
+#include "engine/SharedLibrary.h"
+
+namespace engine::sdl {
+
+bool Mixer::load(std::string& why) {
+    static SharedLibrary library{"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
+    if (library.loaded() && library.bind(openAudio, "Mix_OpenAudio") &&
+        library.bind(closeAudio, "Mix_CloseAudio") && library.bind(init, "Mix_Init") &&
+        library.bind(quit, "Mix_Quit") && library.bind(loadMusic, "Mix_LoadMUS") &&
+        library.bind(freeMusic, "Mix_FreeMusic") && library.bind(playMusic, "Mix_PlayMusic") &&
+        library.bind(haltMusic, "Mix_HaltMusic") && library.bind(volumeMusic, "Mix_VolumeMusic") &&
+        library.bind(loadWav, "Mix_LoadWAV") && library.bind(freeChunk, "Mix_FreeChunk") &&
+        library.bind(playChannel, "Mix_PlayChannel") &&
+        library.bind(haltChannel, "Mix_HaltChannel") && library.bind(volume, "Mix_Volume") &&
+        library.bind(setPanning, "Mix_SetPanning"))
+        return true;
+    why = library.error();
+    return false;
+}
+
+bool Ttf::load(std::string& why) {
+    static SharedLibrary library{"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"};
+    if (library.loaded() && library.bind(init, "TTF_Init") && library.bind(quit, "TTF_Quit") &&
+        library.bind(openFont, "TTF_OpenFont") && library.bind(closeFont, "TTF_CloseFont") &&
+        library.bind(fontHeight, "TTF_FontHeight") &&
+        library.bind(renderBlended, "TTF_RenderUTF8_Blended"))
+        return true;
+    why = library.error();
+    return false;
+}
+
+} // namespace engine::sdl
