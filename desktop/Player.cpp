@@ -6,6 +6,7 @@
 #include "PlayerWindow.h"
 #include "Runner.h"
 #include "SdlBackend.h"
+#include "app/AppDelegate.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Engine.h"
@@ -267,9 +268,8 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
 }
 
 std::string contentPackProblem(const std::string& dir) {
-    // The search paths the game's launch adds (AppDelegate).
     std::string missing;
-    for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "promotion"}) {
+    for (const char* folder : kContentFolders) {
         std::error_code ec;
         if (!fs::is_directory(fs::path(dir) / folder, ec))
             missing += std::string(missing.empty() ? "" : ", ") + folder + "/";

@@ -16,8 +16,6 @@ constexpr const char* kViewName = "thisGame";
 constexpr double kFrameInterval = 1.0 / 30;
 constexpr float kDesignWidth = 960;
 constexpr float kDesignHeight = 640;
-constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "promotion"};
-
 // Cleared at every launch, in this order.
 constexpr keys::Key<bool> kClearedAtLaunch[] = {keys::selectionCheck,
                                                 keys::Check1,
@@ -47,7 +45,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     d.setAnimationInterval(kFrameInterval);
     d.openGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
                                             ResolutionPolicy::ExactFit);
-    for (const char* path : kSearchPaths)
+    for (const char* path : kContentFolders)
         files().addSearchPath(path);
 
     Settings& store = settings();

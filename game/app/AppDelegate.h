@@ -5,6 +5,11 @@
 
 #include "engine/Application.h"
 
+// The content folders the launch adds as search paths, in order: a folder with all of them is
+// a content pack.
+inline constexpr const char* kContentFolders[] = {"Armatures", "misc", "scenes", "sounds",
+                                                  "promotion"};
+
 class AppDelegate : public engine::Application {
 public:
     // With `firstRoom` 1 to 4 the launch runs as usual but opens that room instead of the
