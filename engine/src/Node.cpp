@@ -166,17 +166,14 @@ Node* Node::findDescendant(std::string_view name) const {
     return nullptr;
 }
 
-const std::vector<Node*>& Node::sortedChildren() const {
-    if (sortedDirty_) {
-        sorted_.clear();
-        for (const auto& child : children_)
-            sorted_.push_back(child.get());
-        std::sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) {
-            return a->localZ_ != b->localZ_ ? a->localZ_ < b->localZ_ : a->arrival_ < b->arrival_;
-        });
-        sortedDirty_ = false;
-    }
-    return sorted_;
+void Node::sortChildren() const {
+    sorted_.clear();
+    for (const auto& child : children_)
+        sorted_.push_back(child.get());
+    std::sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) {
+        return a->localZ_ != b->localZ_ ? a->localZ_ < b->localZ_ : a->arrival_ < b->arrival_;
+    });
+    sortedDirty_ = false;
 }
 
 void Node::onEnter() {

@@ -4,26 +4,9 @@
 
 namespace engine {
 
-bool Rect::containsPoint(Vec2 p) const {
-    return !empty() && p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
-}
-
 bool Rect::intersectsRect(const Rect& o) const {
     return !empty() && !o.empty() &&
            !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
-}
-
-AffineTransform AffineTransform::concat(const AffineTransform& n) const {
-    return {a * n.a + c * n.b, b * n.a + d * n.b,        a * n.c + c * n.d,
-            b * n.c + d * n.d, a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty};
-}
-
-AffineTransform AffineTransform::inverse() const {
-    const float det = a * d - b * c;
-    if (det == 0)
-        return identity();
-    const float k = 1.0f / det;
-    return {k * d, -k * b, -k * c, k * a, k * (c * ty - d * tx), k * (b * tx - a * ty)};
 }
 
 Rect AffineTransform::apply(const Rect& r) const {

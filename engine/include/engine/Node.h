@@ -78,7 +78,11 @@ public:
     // The first node of that name in a depth-first search below this node (not reported).
     Node* findDescendant(std::string_view name) const;
     // Children sorted by local z-order, then order of adding.
-    const std::vector<Node*>& sortedChildren() const;
+    const std::vector<Node*>& sortedChildren() const {
+        if (sortedDirty_)
+            sortChildren();
+        return sorted_;
+    }
 
     // --- Life cycle. A node is running between onEnter and onExit, i.e. while it is in the
     // tree of the running scene. Overrides must call the base version.
@@ -138,6 +142,7 @@ private:
     void insertChild(Node* child, int localZ);
     void detachChild(std::size_t index);
     void markOrderDirty() const;
+    void sortChildren() const;
     void registerBody();
 
     std::string name_;

@@ -45,7 +45,9 @@ struct Rect {
 
     // Edges are inside. An empty rectangle contains nothing, so a node scaled to 0 never takes
     // a touch.
-    bool containsPoint(Vec2 p) const;
+    bool containsPoint(Vec2 p) const {
+        return !empty() && p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
+    }
     // True when the two rectangles share a point; an empty rectangle meets nothing.
     bool intersectsRect(const Rect& other) const;
     bool operator==(const Rect&) const = default;
@@ -72,9 +74,19 @@ struct AffineTransform {
 
     static AffineTransform identity() { return {}; }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    // this applied after `inner`: (this * inner)(p) == this(inner(p)).
-    AffineTransform concat(const AffineTransform& inner) const;
-    AffineTransform inverse() const;
+    // this applied after `inner`: (this * inner)(p) == this(inner(p)). Inline, with inverse:
+    // a touch's hit test and a frame's visit chain them for every node.
+    AffineTransform concat(const AffineTransform& n) const {
+        return {a * n.a + c * n.b, b * n.a + d * n.b,        a * n.c + c * n.d,
+                b * n.c + d * n.d, a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty};
+    }
+    AffineTransform inverse() const {
+        const float det = a * d - b * c;
+        if (det == 0)
+            return identity();
+        const float k = 1.0f / det;
+        return {k * d, -k * b, -k * c, k * a, k * (c * ty - d * tx), k * (b * tx - a * ty)};
+    }
     // The axis-aligned bounding box of the transformed rectangle.
     Rect apply(const Rect& r) const;
 };
