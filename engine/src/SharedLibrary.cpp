@@ -7,7 +7,8 @@ namespace engine {
 SharedLibrary::SharedLibrary(std::initializer_list<const char*> names) {
     for (const char* name : names) {
         dlerror();
-        // RTLD_NOW: a missing function shows here, not as a crash in the middle of a frame.
+        // RTLD_NOW: a library whose own dependencies lack a function fails to open here,
+        // rather than stopping the program at that function's first call, mid-frame.
         handle_ = dlopen(name, RTLD_NOW | RTLD_LOCAL);
         if (handle_) {
             name_ = name;
