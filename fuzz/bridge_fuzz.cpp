@@ -3,11 +3,8 @@
 // callback receives is sent back out and fed in again, and must arrive unchanged; every
 // outgoing message must be ASCII-only JSON of the right shape.
 
-#include "HeadlessBackend.h"
+#include "FuzzEngine.h"
 #include "bridge/NativeBridge.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -45,21 +42,6 @@ public:
 
 struct Fixture {
     Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pt-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            fail("no temporary directory", pattern);
-        const std::filesystem::path root(pattern);
-        std::filesystem::create_directories(root / "content");
-        engine = std::make_unique<engine::Engine>(engine::EngineConfig{
-            (root / "content").string() + "/", (root / "writable").string() + "/", &backend});
-        engine::setPlatformLog([](std::string_view) {});
-
-        engine::Scene* scene = engine::Scene::create();
-        layer = engine::Layer::create();
-        scene->addChild(layer);
-        engine->director().runWithScene(scene);
-        engine->director().mainLoop();
-
         bridge::NativeBridge& bridge = bridge::NativeBridge::instance();
         bridge.setPort(&port);
         // Echoes its parameters, which come back in as "roundtrip".
@@ -69,7 +51,7 @@ struct Fixture {
                 sent = params;
                 bridge::SendMessageWithParams("roundtrip", params);
             },
-            layer);
+            fuzz.layer);
         bridge.addCallback(
             "fuzz", "roundtrip",
             [this](engine::Node*, const bridge::BridgeValue& params) {
@@ -79,7 +61,7 @@ struct Fixture {
                     fail("parameters changed on the way out and back", port.last);
                 sent.reset();
             },
-            layer);
+            fuzz.layer);
         // Changes the callback list while the frame dispatches.
         bridge.addCallback(
             "fuzz", "regroup",
@@ -87,7 +69,7 @@ struct Fixture {
                 bridge::NativeBridge::instance().removeCallbacksInGroup("dyn");
                 addDynamic();
             },
-            scene);
+            fuzz.scene);
         addDynamic();
         // A target that is freed at the end of this frame.
         bridge.addCallback(
@@ -95,8 +77,9 @@ struct Fixture {
             engine::Node::create());
         // Never reached: the first "ping" wins.
         bridge.addCallback(
-            "late", "ping", [](engine::Node*, const bridge::BridgeValue&) { std::abort(); }, scene);
-        engine->director().mainLoop();
+            "late", "ping", [](engine::Node*, const bridge::BridgeValue&) { std::abort(); },
+            fuzz.scene);
+        fuzz.frame();
     }
 
     void addDynamic() {
@@ -105,14 +88,12 @@ struct Fixture {
             [](engine::Node*, const bridge::BridgeValue& params) {
                 bridge::SendMessageWithParams("dyn-seen", params);
             },
-            layer);
+            fuzz.layer);
     }
 
-    void frame() { engine->director().mainLoop(); }
+    void frame() { fuzz.frame(); }
 
-    engine::HeadlessBackend backend;
-    std::unique_ptr<engine::Engine> engine;
-    engine::Layer* layer = nullptr;
+    FuzzEngine fuzz{"bridge_fuzz"};
     CheckingPort port;
     std::optional<bridge::BridgeValue> sent;
 };

@@ -4,11 +4,8 @@
 //   - every setting a particle file gives lies within the bounds its format documents;
 //   - no frame leaves more particles in the air than the system may hold.
 
-#include "HeadlessBackend.h"
+#include "FuzzEngine.h"
 #include "engine/Content.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
 
@@ -55,42 +52,10 @@ void checkBounds(const engine::ParticleConfig& c) {
     within("maxParticles", c.maxParticles, 0, 10000);
 }
 
-struct Fixture {
-    Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pt-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            fail("no temporary directory " + pattern);
-        root = pattern;
-        content = root / "content";
-        std::filesystem::create_directories(content);
-        engine = std::make_unique<engine::Engine>(engine::EngineConfig{
-            content.string() + "/", (root / "writable").string() + "/", &backend});
-        engine::setPlatformLog([](std::string_view) {});
-        engine::Scene* scene = engine::Scene::create();
-        layer = engine::Layer::create();
-        scene->addChild(layer);
-        engine->director().runWithScene(scene);
-        engine->director().mainLoop();
-    }
-
-    ~Fixture() {
-        engine.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
-    void frame() { engine->director().mainLoop(); }
-
-    std::filesystem::path root, content;
-    engine::HeadlessBackend backend;
-    std::unique_ptr<engine::Engine> engine;
-    engine::Layer* layer = nullptr;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Fixture fixture;
+    static FuzzEngine fixture("content_fuzz");
     {
         std::ofstream out(fixture.content / kFile, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
