@@ -52,6 +52,33 @@ std::string validUtf8(std::string_view in) {
     return out;
 }
 
+// Takes `prefix` out of every string inside `value`.
+void stripPrefix(json_t* value, const std::string& prefix) {
+    if (json_is_string(value)) {
+        std::string text(json_string_value(value), json_string_length(value));
+        bool changed = false;
+        for (std::size_t at = text.find(prefix); at != std::string::npos;
+             at = text.find(prefix, at)) {
+            text.erase(at, prefix.size());
+            changed = true;
+        }
+        if (changed)
+            json_string_setn(value, text.data(), text.size());
+    } else if (json_is_object(value)) {
+        const char* key;
+        json_t* member;
+        json_object_foreach(value, key, member) {
+            stripPrefix(member, prefix);
+        }
+    } else if (json_is_array(value)) {
+        std::size_t i;
+        json_t* element;
+        json_array_foreach(value, i, element) {
+            stripPrefix(element, prefix);
+        }
+    }
+}
+
 } // namespace
 
 json_t* jsonText(std::string_view text) {
@@ -94,6 +121,8 @@ json_t* jsonValue(const engine::TraceValue& value) {
 
 void LogWriter::write(double t, std::string_view ev, json_t* fields) {
     JsonPtr owned(fields);
+    if (fields && !writableDir_.empty())
+        stripPrefix(fields, writableDir_);
     JsonPtr line(json_object());
     json_object_set_new(line.get(), "ev", jsonText(ev));
     if (fields) {
@@ -119,6 +148,12 @@ void LogWriter::write(double t, std::string_view ev,
     for (const auto& field : fields)
         json_object_setn_new(object, field.key.data(), field.key.size(), jsonValue(field.value));
     write(t, ev, object);
+}
+
+void LogWriter::setWritableDir(std::string dir) {
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    writableDir_ = std::move(dir);
 }
 
 void LogWriter::flush() {

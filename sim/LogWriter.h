@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 struct json_t;
@@ -21,8 +22,12 @@ public:
     void write(double t, std::string_view ev, json_t* fields);
     void write(double t, std::string_view ev, std::initializer_list<engine::TraceField> fields);
     void flush();
+    // Paths inside `dir` are written relative to it, so that a run's log does not depend on
+    // where its writable directory happens to be. Set before the first write.
+    void setWritableDir(std::string dir);
 
 private:
+    std::string writableDir_;
     std::mutex mutex_; // the engine may log from a worker thread
     std::ostream& out_;
 };

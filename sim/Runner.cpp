@@ -71,6 +71,7 @@ void dumpNode(const engine::Node* node, const std::string& path, json_t* out) {
     json_object_set_new(entry, "opacity", json_integer(node->opacity()));
     json_object_set_new(entry, "scale",
                         json_pack("[o,o]", jsonNumber(node->scaleX()), jsonNumber(node->scaleY())));
+    json_object_set_new(entry, "rotation", jsonNumber(node->rotation()));
     json_object_set_new(entry, "z", json_integer(node->localZOrder()));
     json_object_set_new(entry, "globalZ", jsonNumber(node->globalZOrder()));
     json_object_set_new(entry, "box", jsonBox(node->worldBoundingBox()));
@@ -81,6 +82,14 @@ void dumpNode(const engine::Node* node, const std::string& path, json_t* out) {
         const std::string part = pathPart(child);
         dumpNode(child, path.empty() ? part : path + "/" + part, out);
     }
+}
+
+// A node's path from its scene, as a dump writes it.
+std::string pathFromScene(const engine::Node* node) {
+    std::string path;
+    for (; node && node->parent(); node = node->parent())
+        path = path.empty() ? pathPart(node) : pathPart(node) + "/" + path;
+    return path;
 }
 
 std::string makeTemporaryDirectory() {
@@ -154,11 +163,15 @@ struct Runner::Session {
     // each, up at `to`: a finger that wiggles on its target, as drag handlers see from people.
     void drag(engine::Vec2 from, engine::Vec2 to, int moves) {
         touch(engine::TouchPhase::Began, from);
+        wiggle(to, moves);
+        touch(engine::TouchPhase::Ended, to);
+    }
+
+    void wiggle(engine::Vec2 to, int moves) {
         for (int i = 0; i < moves; ++i) {
             touch(engine::TouchPhase::Moved, {to.x + (i % 2 == 0 ? -3.0f : 3.0f), to.y});
             frame();
         }
-        touch(engine::TouchPhase::Ended, to);
     }
 
     engine::Node* findNode(const NodePath& path, const char* command) {
@@ -206,10 +219,18 @@ struct Runner::Session {
         }
     }
 
-    void dumpTree() {
+    // The whole scene, or only the subtrees named.
+    void dumpTree(const std::vector<NodePath>& paths) {
+        std::vector<const engine::Node*> roots;
+        for (const NodePath& path : paths)
+            roots.push_back(findNode(path, "dump-tree"));
         json_t* nodes = json_array();
-        if (engine::Scene* scene = director().shownScene())
-            dumpNode(scene, "", nodes);
+        if (paths.empty()) {
+            if (engine::Scene* scene = director().shownScene())
+                dumpNode(scene, "", nodes);
+        }
+        for (const engine::Node* root : roots)
+            dumpNode(root, pathFromScene(root), nodes);
         log.write(clock, "tree", json_pack("{s:o}", "nodes", nodes));
     }
 
@@ -280,6 +301,7 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
         engine::Backend& backend = backend_ ? *backend_ : s.backend;
         s.engine = std::make_unique<engine::Engine>(
             engine::EngineConfig{options.contentDir, options.writableDir, &backend});
+        s.log.setWritableDir(s.engine->files().writablePath());
         s.loop.emplace(backend, s.engine->director());
         s.loop->setRealTime(realTime_);
         status = play(script, options);
@@ -409,6 +431,15 @@ void Runner::execute(const Command& c) {
         s.drag(from, s.centreOf(c.paths[1], "drag-node"), c.moves);
         break;
     }
+    case Op::DownNode:
+        s.touch(TouchPhase::Began, s.centreOf(c.paths[0], "down-node"));
+        break;
+    case Op::MoveNode:
+        s.wiggle(s.centreOf(c.paths[0], "move-node"), c.moves);
+        break;
+    case Op::UpNode:
+        s.touch(TouchPhase::Ended, s.centreOf(c.paths[0], "up-node"));
+        break;
     case Op::WaitNetwork:
         s.waitNetwork(c.numbers.empty() ? 10.0 : c.numbers[0]);
         break;
@@ -427,7 +458,7 @@ void Runner::execute(const Command& c) {
         java_(c.name, c.json);
         break;
     case Op::DumpTree:
-        s.dumpTree();
+        s.dumpTree(c.paths);
         break;
     case Op::DumpSettings:
         s.dumpSettings();

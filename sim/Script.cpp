@@ -14,7 +14,8 @@ constexpr double kMaxSeconds = 1e6;
 constexpr double kMaxCoordinate = 1e6;
 constexpr int kMaxMoves = 100000;
 
-enum class Arg { Seconds, OptionalTimeout, Coordinate, Path, Moves, Key };
+// `Paths` takes every remaining token, none included.
+enum class Arg { Seconds, OptionalTimeout, Coordinate, Path, Paths, Moves, Key };
 
 struct Parameter {
     Arg kind;
@@ -44,12 +45,15 @@ const std::vector<Syntax>& commandTable() {
           {Arg::Coordinate, "Y2"},
           {Arg::Moves, "N"}}},
         {"drag-node", Op::DragNode, {{Arg::Path, "FROM"}, {Arg::Path, "TO"}, {Arg::Moves, "N"}}},
+        {"down-node", Op::DownNode, {{Arg::Path, "PATH"}}},
+        {"move-node", Op::MoveNode, {{Arg::Path, "PATH"}, {Arg::Moves, "N"}}},
+        {"up-node", Op::UpNode, {{Arg::Path, "PATH"}}},
         {"wait-network", Op::WaitNetwork, {{Arg::OptionalTimeout, "[S]"}}},
         {"key", Op::Key, {{Arg::Key, "back|backspace"}}},
         {"background", Op::Background, {}},
         {"foreground", Op::Foreground, {}},
         {"java", Op::Java, {}}, // parsed on its own: the parameters are the rest of the line
-        {"dump-tree", Op::DumpTree, {}},
+        {"dump-tree", Op::DumpTree, {{Arg::Paths, "[PATH...]"}}},
         {"dump-settings", Op::DumpSettings, {}},
     };
     return table;
@@ -124,6 +128,8 @@ std::string expectedFor(const Parameter& arg) {
         return "a whole number of moves for " + std::string(arg.name);
     case Arg::Path:
         return "a node path (names separated by /) for " + std::string(arg.name);
+    case Arg::Paths:
+        return "node paths (names separated by /)";
     case Arg::Key:
         return "back or backspace";
     }
@@ -155,7 +161,8 @@ bool readArg(const Parameter& arg, std::string_view token, Command& command) {
         command.moves = n;
         return true;
     }
-    case Arg::Path: {
+    case Arg::Path:
+    case Arg::Paths: {
         NodePath path;
         std::size_t start = 0;
         while (true) {
@@ -232,6 +239,15 @@ ParsedLine parseLine(std::string_view line) {
 
     const std::string prefix = std::string(syntax->word) + ": ";
     for (const auto& arg : syntax->args) {
+        if (arg.kind == Arg::Paths) {
+            while (!rest.empty()) {
+                const std::string_view token = nextToken(rest);
+                if (!readArg(arg, token, command))
+                    return fail(prefix + "expected " + expectedFor(arg) + ", got " +
+                                inQuotes(token));
+            }
+            break;
+        }
         const std::string_view token = nextToken(rest);
         if (token.empty()) {
             if (arg.kind == Arg::OptionalTimeout)

@@ -20,6 +20,9 @@ enum class Op {
     TapNode,
     Drag,
     DragNode,
+    DownNode,
+    MoveNode,
+    UpNode,
     WaitNetwork,
     Key,
     Background,
@@ -36,8 +39,8 @@ struct Command {
     Op op = Op::Advance;
     std::string text;            // the line without its comment, for messages
     std::vector<double> numbers; // seconds, or coordinates in the order written
-    std::vector<NodePath> paths; // tap-node, drag-node
-    int moves = 0;               // drag, drag-node
+    std::vector<NodePath> paths; // tap-node, drag-node, dump-tree
+    int moves = 0;               // drag, drag-node, move-node
     engine::KeyCode key = engine::KeyCode::Back;
     std::string name; // java
     std::string json; // java, "" when no parameters were given

@@ -226,6 +226,7 @@ void RoomLayer::onEnter() {
         addChild(banner, 4);
     loadBigBanner();
     hand_ = Sprite::create("hand-XS.png");
+    hand_->setName("hintHand");
     addChild(hand_, 7);
     hand_->setVisible(false);
     shakeNodeEase(hand_, 0, -5, 0.5f);

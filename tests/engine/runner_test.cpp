@@ -276,8 +276,14 @@ TEST_F(RunnerScript, ErrorsStopTheRunWithTheirPlaceAndWhatWasExpected) {
          0, false},
         {"extra argument after a path", "tap-node a b\n", 1,
          "tap-node: expected PATH, got an extra argument \"b\"", 0, false},
-        {"no arguments expected", "dump-tree now\n", 1,
-         "dump-tree: expected no arguments, got an extra argument \"now\"", 0, false},
+        {"no arguments expected", "dump-settings now\n", 1,
+         "dump-settings: expected no arguments, got an extra argument \"now\"", 0, false},
+        {"a dumped node missing", "advance 0.1\ndump-tree ui ui/nope\n", 2,
+         "dump-tree: no child \"nope\" under \"ui\"", 0.1, false},
+        {"a bad dumped path", "dump-tree ui/\n", 1,
+         "dump-tree: expected node paths (names separated by /), got \"ui/\"", 0, false},
+        {"move-node without moves", "move-node back\n", 1,
+         "move-node: expected a whole number of moves for N, got nothing", 0, false},
         {"not a number", "advance abc\n", 1, "advance: expected a number of seconds, got \"abc\"",
          0, false},
         {"number with junk", "down 10 20px\n", 1, "down: expected a number for Y, got \"20px\"", 0,
@@ -567,6 +573,10 @@ TEST_F(RunnerTouch, CommandsReachTheNodesTheyName) {
          {"back down 200,150 @3", "back move 657,140 @3", "back move 663,140 @4",
           "back move 657,140 @5", "back move 663,140 @6", "back up 660,140 @7"}},
         {"drag-node back front 0", {"back down 200,150 @3", "back up 350,170 @3"}},
+        // A drag taken apart: held while other commands run, then let go.
+        {"down-node back\nmove-node right/button 2\nadvance 0.05\nup-node front",
+         {"back down 200,150 @3", "back move 657,140 @3", "back move 663,140 @4",
+          "back up 350,170 @7"}},
         {"drag 110 110 500 20 3",
          {"back down 110,110 @3", "back move 497,20 @3", "back move 503,20 @4",
           "back move 497,20 @5", "back up 500,20 @6"}},
@@ -689,19 +699,63 @@ TEST_F(RunnerDump, TreeListsEveryNodeInDrawingOrderWithItsWorldBox) {
         return s;
     };
     EXPECT_EQ(dumpOf(0), R"({"path":"","name":"","tag":-1,"kind":"scene","visible":true,)"
-                         R"("opacity":255,"scale":[1.0,1.0],"z":0,"globalZ":0.0,)"
+                         R"("opacity":255,"scale":[1.0,1.0],"rotation":0.0,"z":0,"globalZ":0.0,)"
                          R"("box":[0.0,0.0,960.0,640.0]})");
     EXPECT_EQ(dumpOf(2), R"({"path":"ui/hidden","name":"hidden","tag":-1,"kind":"node",)"
-                         R"("visible":false,"opacity":255,"scale":[1.0,1.0],"z":-1,)"
+                         R"("visible":false,"opacity":255,"scale":[1.0,1.0],"rotation":0.0,"z":-1,)"
                          R"("globalZ":0.0,"box":[5.0,0.0,0.0,0.0]})");
     // World box: the parents' offsets (5,0) + (10,10) + (5,5).
     EXPECT_EQ(dumpOf(4), R"({"path":"ui/panel/inner","name":"inner","tag":-1,"kind":"node",)"
-                         R"("visible":true,"opacity":255,"scale":[1.0,1.0],"z":0,)"
+                         R"("visible":true,"opacity":255,"scale":[1.0,1.0],"rotation":0.0,"z":0,)"
                          R"("globalZ":0.0,"box":[20.0,15.0,10.0,20.0]})");
     // 40 x 20 scaled by (2, 0.5) around its centre at (105, 50).
     EXPECT_EQ(dumpOf(6), R"({"path":"ui/logo","name":"logo","tag":7,"kind":"sprite",)"
-                         R"("visible":true,"opacity":128,"scale":[2.0,0.5],"z":2,)"
+                         R"("visible":true,"opacity":128,"scale":[2.0,0.5],"rotation":0.0,"z":2,)"
                          R"("globalZ":1.5,"box":[65.0,45.0,80.0,10.0],"picture":"pics/logo.png"})");
+}
+
+TEST_F(RunnerDump, NamedSubtreesAloneWithTheirPathsFromTheScene) {
+    const Played run = play("advance 0.1\ndump-tree panel\n", withScene([](engine::Scene* scene) {
+                                auto* ui = engine::Node::create();
+                                ui->setName("ui");
+                                scene->addChild(ui);
+                                auto* panel = engine::Node::create();
+                                panel->setName("panel");
+                                panel->setRotation(30);
+                                ui->addChild(panel);
+                                panel->addChild(engine::Node::create());
+                            }));
+    ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+    const auto trees = named(run.events, "tree");
+    ASSERT_EQ(trees.size(), 1u);
+    json_t* nodes = trees[0].get("nodes");
+    ASSERT_EQ(json_array_size(nodes), 2u);
+    const auto field = [&](std::size_t i, const char* key) {
+        return json_object_get(json_array_get(nodes, i), key);
+    };
+    EXPECT_STREQ(json_string_value(field(0, "path")), "ui/panel");
+    EXPECT_EQ(json_number_value(field(0, "rotation")), 30);
+    EXPECT_STREQ(json_string_value(field(1, "path")), "ui/panel/[0]");
+}
+
+TEST_F(RunnerLog, PathsInTheWritableDirectoryAreWrittenRelativeToIt) {
+    std::string stored;
+    const Played run = play("advance 0.1\ndump-settings\n", withScene([&](engine::Scene*) {
+                                stored = engine::files().writablePath() + "promotion/a.png";
+                                engine::settings().setString("picture", stored);
+                                engine::log("saved " + stored + " and " + stored);
+                            }));
+    ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(run.log.find(stored), std::string::npos) << run.log;
+    const auto settings = named(run.events, "settings");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_STREQ(json_string_value(json_object_get(settings[0].get("values"), "picture")),
+                 "promotion/a.png");
+    bool logged = false;
+    for (const auto& e : named(run.events, "log"))
+        logged = logged || e.text("text") == "saved promotion/a.png and promotion/a.png";
+    EXPECT_TRUE(logged) << run.log;
 }
 
 TEST_F(RunnerDump, SettingsAreTypedAndOrderedByKey) {
@@ -826,7 +880,6 @@ std::string readAll(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
-
 
 int exitStatusOf(pid_t pid) {
     int status = 0;
