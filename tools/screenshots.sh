@@ -32,7 +32,7 @@ menu.png|8||the main menu on a first run, with its cookie notice
 kitchen-loading.png|4|--room 1|the kitchen's loading screen
 selection.png|20.5|--script tools/shots/selection.txt|the room selection after Play
 kitchen.png|24|--room 1 --script sim/scripts/kitchen.txt|the kitchen: the wiper over the puddle, the bar filling
-levelup.png|119.3|--room 1 --script sim/scripts/kitchen.txt|the level-up popup at the end of the kitchen
+levelup.png|120.8|--room 1 --script sim/scripts/kitchen.txt|the level-up popup at the end of the kitchen
 bedroom.png|118|--room 2 --script sim/scripts/bedroom.txt|the bedroom: the pencils colour the painting
 bathroom.png|95|--room 3 --script sim/scripts/bathroom.txt|the bathroom: the cleaner sprays the sink in close-up
 diningroom.png|14|--room 4 --script sim/scripts/diningroom.txt|the dining room, the last: the table, the mirror, the clock and the spider
