@@ -51,6 +51,9 @@ json_t* names(const std::set<std::string>& set) {
 }
 
 json_t* roomNeeds(int number, const RoomLayer::Needs& needs) {
+    json_t* pauses = json_array();
+    for (int frame : needs.pauseFrames)
+        json_array_append_new(pauses, json_integer(frame));
     json_t* characters = json_array();
     for (const auto& c : needs.characters)
         json_array_append_new(characters,
@@ -61,11 +64,11 @@ json_t* roomNeeds(int number, const RoomLayer::Needs& needs) {
         json_array_append_new(ambient,
                               json_pack("{s:o,s:o,s:o}", "node", jsonText(a.node), "file",
                                         jsonText(a.file), "animation", jsonText(a.animation)));
-    return json_pack("{s:i,s:o,s:o,s:o,s:o,s:o,s:o,s:o,s:o}", "room", number, "scene",
+    return json_pack("{s:i,s:o,s:o,s:o,s:o,s:o,s:o,s:o,s:o,s:o}", "room", number, "scene",
                      jsonText(needs.sceneFile), "panel", jsonText(needs.panelFile), "nodes",
                      names(needs.nodes), "particles", names(needs.particles), "animations",
                      names(needs.animations), "panelAnimations", names(needs.panelAnimations),
-                     "characters", characters, "ambient", ambient);
+                     "pauseFrames", pauses, "characters", characters, "ambient", ambient);
 }
 
 } // namespace

@@ -204,6 +204,9 @@ void RoomLayer::check(const std::string& row, const Beats& sequence) {
         case K::MainPlay:
             checkMainAnimation(row, b.name);
             break;
+        case K::MainPause:
+            noteMainPause(static_cast<int>(b.number));
+            break;
         case K::PanelPlay:
             needs_.panelAnimations.insert(b.name);
             if (panel_ && !panel_->hasAnimation(b.name))

@@ -66,6 +66,7 @@ public:
         std::set<std::string> particles{};       // of those, the ones used as particle systems
         std::set<std::string> animations{};      // of the scene file's timeline
         std::set<std::string> panelAnimations{}; // of the panel file's timeline, on "btns"
+        std::set<int> pauseFrames{};             // where the tasks pause the scene's timeline
         struct Character {
             std::string node{}, file{};
             std::set<std::string> animations{}; // "breathing" and the gestures played
@@ -107,6 +108,8 @@ public:
     // Checks that the beats name only nodes, steps and animations that exist.
     void check(const std::string& row, const Beats& sequence);
     void checkMainAnimation(const std::string& row, const std::string& animation);
+    // A task pauses the main timeline at `frame` (kept among the needs).
+    void noteMainPause(int frame) { needs_.pauseFrames.insert(frame); }
 
     engine::Timeline* mainTimeline() const { return main_; }
     // Pauses the tool panel on its resting pose.

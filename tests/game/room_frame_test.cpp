@@ -125,6 +125,8 @@ TEST(RoomContent, GesturesAndParticleNodesAreCheckedAndListedAsNeeds) {
         EXPECT_EQ(needs.animations.count(name), 1u) << name;
     for (const char* name : {"btnsCome", "btnAni1", "btnAni2"})
         EXPECT_EQ(needs.panelAnimations.count(name), 1u) << name;
+    // The loose things' and the fridge's things' pauses (the kitchen's tools pause nothing).
+    EXPECT_EQ(needs.pauseFrames, (std::set<int>{70, 170, 270, 370, 620, 720, 820, 920}));
     ASSERT_EQ(needs.characters.size(), 1u);
     EXPECT_EQ(needs.characters[0].node, "girl");
     EXPECT_EQ(needs.characters[0].file, "level1_girl.csb");
