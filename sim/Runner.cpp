@@ -1,5 +1,6 @@
 #include "Runner.h"
 
+#include "ContentCheck.h"
 #include "HeadlessBackend.h"
 #include "LogWriter.h"
 #include "Script.h"
@@ -92,6 +93,23 @@ std::string pathFromScene(const engine::Node* node) {
     return path;
 }
 
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+    std::string list;
+    for (const auto& item : items)
+        list += (list.empty() ? "" : separator) + item;
+    return list;
+}
+
+// What fails a strict run after a command: the missing content as before, the content problems
+// first when there are some (their texts hold commas).
+std::string strictFailure(const std::string& where, const std::vector<std::string>& missing,
+                          const std::vector<std::string>& problems) {
+    if (problems.empty())
+        return "plumtwiggle-sim: missing content " + where + ": " + joined(missing, ", ");
+    return "plumtwiggle-sim: content problems " + where + ": " + joined(problems, "; ") +
+           (missing.empty() ? "" : "; missing: " + joined(missing, ", "));
+}
+
 std::string makeTemporaryDirectory() {
     std::string pattern = (fs::temp_directory_path() / "plumtwiggle-sim-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -109,7 +127,8 @@ struct Runner::Session {
     std::ostream& errors;
     std::string scriptName;
     double clock = 0;
-    std::vector<std::string> missing; // during the current command
+    std::vector<std::string> missing;         // during the current command
+    std::vector<std::string> contentProblems; // the same, "FILE: WHERE: PROBLEM"
     std::string temporaryDir;
     engine::TraceSink* previousSink = nullptr;
     engine::HeadlessBackend backend;
@@ -273,6 +292,8 @@ void Runner::record(std::string_view event, std::initializer_list<engine::TraceF
             if (const auto* text = std::get_if<std::string>(&f.value))
                 (f.key == "what" ? what : name) = *text;
         session_->missing.push_back(what + " " + inQuotes(name));
+    } else if (event == "content-problem") {
+        session_->contentProblems.push_back(contentProblemText(fields));
     }
 }
 
@@ -380,12 +401,11 @@ int Runner::play(std::istream& script, const RunnerOptions& options) {
 std::optional<int> Runner::afterCommand(const std::string& where) {
     Session& s = *session_;
     std::vector<std::string> missing = std::move(s.missing);
+    std::vector<std::string> problems = std::move(s.contentProblems);
     s.missing.clear();
-    if (options_.strict && !missing.empty()) {
-        std::string list;
-        for (const auto& m : missing)
-            list += (list.empty() ? "" : ", ") + m;
-        s.report("strict", "plumtwiggle-sim: missing content " + where + ": " + list);
+    s.contentProblems.clear();
+    if (options_.strict && (!missing.empty() || !problems.empty())) {
+        s.report("strict", strictFailure(where, missing, problems));
         s.log.flush();
         return kExitMissingContent;
     }
@@ -471,6 +491,8 @@ void Runner::execute(const Command& c) {
 const char* usageText() {
     return "usage: plumtwiggle-sim [--content DIR] [--writable DIR] [--feed URL]\n"
            "                       [--script FILE|-] [--log FILE|-] [--strict] [--room N]\n"
+           "       plumtwiggle-sim --check-content [--content DIR]\n"
+           "       plumtwiggle-sim --room-needs [--content DIR]\n"
            "Plays the game on a virtual clock from a script and writes a JSON Lines log.\n"
            "  --content DIR    the game's content (default: the installed content, or the source\n"
            "                   tree's content/ when run from the build tree)\n"
@@ -478,12 +500,40 @@ const char* usageText() {
            "  --feed URL       the address of the game's feed\n"
            "  --script FILE|-  the commands to run (default: standard input, read as it comes)\n"
            "  --log FILE|-     where the log goes (default: standard output)\n"
-           "  --strict         missing content fails the run with status 3\n"
+           "  --strict         missing content, or a content file with an unknown key or a\n"
+           "                   value of the wrong kind or out of its bounds, fails the run\n"
+           "                   with status 3\n"
            "  --room N         launch into room N (1 to 4) instead of the start scenes\n"
+           "  --check-content  loads every scene file, particle file and picture header of the\n"
+           "                   content and makes every screen and room once; prints each\n"
+           "                   problem once, one a line, on standard output (a count on\n"
+           "                   standard error); status 3 if there is any, else 0\n"
+           "  --room-needs     builds each room once and prints, as JSON on standard output,\n"
+           "                   the files, nodes, particles and animations its table names and\n"
+           "                   the problems met; status as for --check-content\n"
            "Exit status: 0 at the end of the script, 1 when the launch fails, 2 for a usage or\n"
-           "script error, 3 for missing content with --strict, else the game's own status.\n"
+           "script error, 3 for missing or broken content with --strict, else the game's own\n"
+           "status.\n"
            "See docs/runner.md.\n";
 }
+
+namespace {
+
+// The checks of the content play nothing: only --content goes with them, and one at a time.
+std::optional<std::string> checkModeError(const CommandLine& line,
+                                          const std::vector<std::string>& seen) {
+    if (line.checkContent && line.roomNeeds)
+        return std::string("--check-content and --room-needs go one at a time");
+    if (!line.checkContent && !line.roomNeeds)
+        return std::nullopt;
+    const std::string mode = line.checkContent ? "--check-content" : "--room-needs";
+    for (const auto& option : seen)
+        if (option != mode && option != "--content")
+            return mode + " takes no " + option + " (only --content)";
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<int> parseRoomNumber(const std::string& text, std::string& error) {
     if (text.size() != 1 || text[0] < '1' || text[0] > '4') {
@@ -523,8 +573,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             error = arg + " is given twice";
             return std::nullopt;
         }
-        if (arg == "--strict") {
-            line.options.strict = true;
+        if (arg == "--strict" || arg == "--check-content" || arg == "--room-needs") {
+            (arg == "--strict"          ? line.options.strict
+             : arg == "--check-content" ? line.checkContent
+                                        : line.roomNeeds) = true;
             seen.push_back(arg);
             continue;
         }
@@ -544,6 +596,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (line.help)
         return line;
+    if (const auto mode = checkModeError(line, seen)) {
+        error = *mode;
+        return std::nullopt;
+    }
     if (!room.empty()) {
         const auto number = parseRoomNumber(room, error);
         if (!number)

@@ -101,6 +101,8 @@ struct CommandLine {
     std::string script = "-"; // "-": standard input
     std::string log = "-";    // "-": standard output
     bool help = false;
+    bool checkContent = false; // --check-content: check the content instead of playing
+    bool roomNeeds = false;    // --room-needs: print what each room asks of its content
 };
 
 // Reads the arguments after the program name; nothing (with `error` set) on a usage error.

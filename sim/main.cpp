@@ -2,6 +2,7 @@
 
 #include "ContentLocation.h"
 #include "GameLaunch.h"
+#include "GameScreens.h"
 #include "Runner.h"
 #include "crosspromo/Promotion.h"
 
@@ -20,6 +21,13 @@ int main(int argc, char** argv) {
         std::cout << sim::usageText();
         return 0;
     }
+    // No feed unless one is given, so that runs never depend on a network.
+    Promotion::instance()->setFeedBase(line->options.feedUrl);
+    if (line->checkContent)
+        return sim::checkContent(line->options.contentDir, sim::gameScreens(), std::cout,
+                                 std::cerr);
+    if (line->roomNeeds)
+        return sim::printRoomNeeds(line->options.contentDir, std::cout, std::cerr);
 
     std::ifstream scriptFile;
     std::istream* script = &std::cin;
@@ -44,8 +52,6 @@ int main(int argc, char** argv) {
         log = &logFile;
     }
 
-    // No feed unless one is given, so that runs never depend on a network.
-    Promotion::instance()->setFeedBase(line->options.feedUrl);
     sim::Runner runner(line->options, sim::launchGame);
     runner.setJavaHandler(sim::deliverJavaMessage);
     return runner.run(*script, scriptName, *log, std::cerr);

@@ -1,19 +1,26 @@
-"""Checks the rooms' content (the kitchen, the bedroom and the dining room) by reading the
-files: every node and animation the room's code asks for exists where it looks for it, every track keeps its keys
-inside its animations and names one node, no track moves a held thing at its pause frame or
-touches a layer the code fades step by step, the containers and the painting stand where the
-hints point when the code pauses the room, the loose things lie clear of the banner ad and the
-corner buttons, and every picture, particle file and sound the room names is there.
+"""Checks the four rooms' content by reading the files: every node and animation the room's
+table names exists where the room looks for it (the names come from the game itself, through
+`plumtwiggle-sim --room-needs`, with the problems the rooms' own checks at creation met), every
+track keeps its keys inside its animations and names one node, no track moves a held thing at
+its pause frame or touches a layer the code fades step by step, the containers and the painting
+stand where the hints point when the code pauses the room, the loose things lie clear of the
+banner ad and the corner buttons, and every picture, particle file and sound the room names is
+there.
 
-Run from the repository root: python3 tools/check_room_content.py (exit status 1 on a problem)
+Run from the repository root, after a build:
+    python3 tools/check_room_content.py [--sim build/sim/plumtwiggle-sim] [--content content]
+Exit status 1 on a problem, 2 when the runner cannot tell the rooms' names.
 """
 
+import argparse
 import json
 import os
 import struct
+import subprocess
 import sys
 
 CONTENT = "content"
+SIM = os.path.join("build", "sim", "plumtwiggle-sim")
 SEARCH = ["", "Armatures", "misc", "scenes", "sounds", "promotion"]
 SCREEN = (0, 0, 960, 640)
 problems = []
@@ -180,10 +187,11 @@ def posed(root, timeline, frame, anims):
     return tree
 
 
-def check_timeline(file, timeline, target, pauses=None, untouched=()):
+def check_timeline(file, timeline, target, pauses=None, untouched=(), stops=None):
     """Animations in order; every track names one node of the target's tree, keeps its keys in
     the animations and stays off the held things at their pause frames; no track changes the
-    opacity of the `untouched` layers."""
+    opacity of the `untouched` layers. `stops` are the frames the timeline is held at besides
+    playing its animations, when known."""
     anims = {a["name"]: (a["start"], a["end"]) for a in timeline["animations"]}
     ordered = sorted(anims.items(), key=lambda a: a[1])
     for (n1, (s1, e1)), (n2, (s2, e2)) in zip(ordered, ordered[1:]):
@@ -200,10 +208,15 @@ def check_timeline(file, timeline, target, pauses=None, untouched=()):
             problem(file, "keys of %s not sorted" % t["node"])
             continue
         first, last = frames[0], frames[-1]
-        # The frames a track acts on must be covered by animations from end to end.
+        # The frames a track acts on must be covered by animations from end to end. Frames
+        # between animations are visited only where the timeline is held: a gap is harmless when
+        # it holds none of `stops`, or, where they are not known, when it is short (back-to-back
+        # animations).
         reach = first
         for s, e in sorted(r for r in anims.values() if r[1] >= first and r[0] <= last):
-            if s > reach + 10:  # gaps between back-to-back animations are never visited
+            gap_visited = (any(reach < f < s and f <= last for f in stops) if stops is not None
+                           else s > reach + 10)
+            if gap_visited:
                 break
             reach = max(reach, e)
         if reach < last:
@@ -211,9 +224,10 @@ def check_timeline(file, timeline, target, pauses=None, untouched=()):
         for f in frames:
             if not any(s <= f <= e for s, e in anims.values()):
                 problem(file, "key at %s of %s lies outside every animation" % (f, t["node"]))
-        for node, frame in (pauses or {}).items():
-            if t["node"] == node and first <= frame <= last:
-                problem(file, "track %s %s acts at its pause frame %s" % (node, t["property"], frame))
+        for node, frames in (pauses or {}).items():
+            for frame in frames:
+                if t["node"] == node and first <= frame <= last:
+                    problem(file, "track %s %s acts at its pause frame %s" % (node, t["property"], frame))
         if t["node"] in untouched and t["property"] == "opacity" and last > 0:
             problem(file, "track changes the opacity of %s, which the room fades step by step" % t["node"])
     return anims
@@ -276,10 +290,12 @@ def check_room(room):
     pauses = {}
     for group in room["groups"]:
         for k, frame in enumerate(group["pauses"], 1):
-            pauses["%s%d" % (group["prefix"], k)] = frame
-    pauses.update(room.get("held", {}))
+            pauses.setdefault("%s%d" % (group["prefix"], k), []).append(frame)
+    for node, frames in room.get("held", {}).items():
+        pauses.setdefault(node, []).extend(frames if isinstance(frames, (list, tuple)) else [frames])
     timeline = doc["timeline"]
-    anims = check_timeline(file, timeline, root, pauses, room["faded"])
+    # The room holds its timeline at frame 0 when it is built, then where its tasks pause it.
+    anims = check_timeline(file, timeline, root, pauses, room["faded"], {0} | set(room["pause_frames"]))
     for name in room["animations"]:
         if name not in anims:
             problem(file, "no animation %s" % name)
@@ -309,7 +325,7 @@ def check_room(room):
                 problem(file, "%s%d is not in view at the start" % (group["prefix"], k))
             if box[1] < 80:
                 problem(file, "%s%d reaches below y 80, under the banner ad" % (group["prefix"], k))
-            if overlaps(box, room["corner_column"]):
+            if any(overlaps(box, corner) for corner in room["corners"]):
                 problem(file, "%s%d lies on the corner buttons" % (group["prefix"], k))
     # At each pause frame the group's container stands in view where its hint points.
     for group in room["groups"]:
@@ -344,10 +360,13 @@ def check_room(room):
             if node is not None and [round(v, 2) for v in node.get("position", (0, 0))] != list(rest):
                 problem(file, "%s is not at its rest %s at frame %d" % (path, list(rest), frame))
 
+    if not find(room["panel"]):
+        problem(file, "missing panel file %s" % room["panel"])
+        return
     panel = load(room["panel"])
     check_files(room["panel"], panel)
     panel_anims = check_timeline(room["panel"], panel["timeline"], btns)
-    for name in ["btnsCome"] + ["btnAni%d" % k for k in range(1, 6)]:
+    for name in room["panel_animations"]:
         if name not in panel_anims:
             problem(room["panel"], "no animation %s" % name)
     for frame, want in ((0, False), (50, True)):
@@ -356,12 +375,18 @@ def check_room(room):
         if in_view(tree["children"][0], ()) != want:
             problem(room["panel"], "the panel is %sin view at frame %d" % ("not " if want else "", frame))
 
-    for node_path, character_file in room["characters"].items():
+    for node_path, (character_file, gestures) in room["characters"].items():
+        if not find(character_file):
+            problem(file, "missing character file %s" % character_file)
+            continue
         character = load(character_file)
         node = lookup(root, node_path)
         if node is not None:
-            check_character(character_file, character["timeline"], node, room["gestures"])
-    for node_path, (other_file, wanted) in room.get("timelines", {}).items():
+            check_character(character_file, character["timeline"], node, gestures)
+    for node_path, (other_file, wanted) in room["timelines"].items():
+        if not find(other_file):
+            problem(file, "missing timeline file %s" % other_file)
+            continue
         other = load(other_file)
         node = lookup(root, node_path)
         if node is None:
@@ -387,29 +412,19 @@ SOUNDS = (["selection", "completion", "star-particles-2", "camera", "level1/spea
            "level1/put-in-basket", "level1/colour-rubing", "level1/dust-clean", "level1/pieces-move"] +
           ["expressions/%d" % r for r in range(9)] + ["DressUp/speaking/%d" % m for m in range(1, 6)])
 
+# ---- What each room relies on beyond the names its table gives the game (those come from the
+# runner): where things rest and pause, what the code fades, where the hints point.
+
 KITCHEN = {
-    "scene": "level1.csb", "panel": "level1_Btns.csb", "characters": {"girl": "level1_girl.csb"},
-    "gestures": ("breathing", "ani1"),
-    "nodes": (["girl", "basket", "basket_0", "basketPart_0", "wiper", "brushDust", "towel", "sponge",
-               "brush1", "hammer", "water", "dust", "dustFridge", "dustCabnet", "door", "door/crack",
-               "dummyCrack", "wall", "fridge", "hood", "plant", "buttonGrid", "grid", "grid/up", "grid/down",
-               "doneBtn", "selecItem", "bar", "bar/bar1", "btns"] +
-              ["buttonGrid/btn%d" % k for k in range(1, 5)] + ["handArrow%d" % k for k in range(1, 5)] +
-              ["rect%d" % k for k in range(1, 5)]),
-    "particles": ["bubblesWater", "dustParticle", "bubblesFridge", "paintStar", "bubblesCabnet"],
     "rests": {"wiper": (48, 310), "brushDust": (56, 376), "sponge": (50, 223), "towel": (50, 223),
               "brush1": (663, -285)},
     "groups": groups(("item", "item", (70, 170, 270, 370), "basket", (253, 172), True),
                      ("fItem", "fitem", (620, 720, 820, 920), "basket_0", (253, 172), False)),
     "faded": ["water", "dust", "dustFridge", "dustCabnet", "crack"],
-    "animations": (["basketCome", "basketGo", "fridgeOpen", "baksetCome2", "basketGo2", "doorClose",
-                    "hammerDone", "btnsCome", "btnsGo1"] +
-                   ["%s%d" % (n, k) for n in ("itemAni", "itemMove", "fitemAni", "fitemMove") for k in range(1, 5)] +
-                   ["%s%d" % (n, k) for n in ("hammerAni", "hammerMove") for k in range(1, 4)]),
     "later": ["basket", "basket_0"],
     "targets": [("water", (362, 82), 0), ("dust", (480, 124), 0), ("dustFridge", (838, 365), 0),
                 ("dummyCrack", (874, 340), 0), ("dustCabnet", (635, 475), 0)],
-    "corner_column": (878, 8, 942, 322),
+    "corners": [(878, 8, 942, 322)],
     "files": (FRAME + ["level1/item_%d/%d.png" % (c, n) for c in range(4) for n in range(1, 7)] +
               ["level1/item_%d/small/%d.png" % (c, n) for c in range(4) for n in range(1, 7)]),
     "sounds": SOUNDS + ["level1/speaking/start", "level1/press-button", "level1/hammer"],
@@ -417,18 +432,6 @@ KITCHEN = {
 
 PENCIL_RESTS = {"pencil1": (329.27, 152.09), "pencil2": (419.84, 152.09), "pencil3": (510.42, 152.09)}
 BEDROOM = {
-    "scene": "level2.csb", "panel": "level2_Btns.csb",
-    "characters": {"girl1": "level2_girl1.csb", "girl2": "level2_girl2.csb"},
-    "gestures": ("breathing", "ani1", "ani2"),
-    "timelines": {"curtains": ("level2_curtains.csb", ["curtainsAni"])},
-    "nodes": (["bg", "bg/crack", "dummyCrack", "paintng", "dummyColor1", "dummyColor2", "dummyColor3",
-               "brush1", "needle", "grid_Pillow", "pillow", "pillow1", "selecItem", "doneBtn", "basket",
-               "basket_0", "box", "towel", "basketPart", "water", "dust", "dustCabnet", "spider", "wiper",
-               "brushDust", "sponge", "brushSpider", "btns", "girl1", "girl2", "curtains", "bar", "bar/bar1"] +
-              ["paintng/color%d" % k for k in range(1, 4)] + list(PENCIL_RESTS) +
-              ["grid_Pillow/pillow%d" % k for k in range(1, 7)] +
-              ["%s%d" % (p, k) for p in ("item", "cloth", "toy") for k in range(1, 5)]),
-    "particles": ["bubblesWater", "bubblesCabnet", "dustParticle", "paintStar", "paintStar2", "dustSpider"],
     "rests": dict({"wiper": (878, 351), "brushDust": (915, 294), "sponge": (900, 203), "brushSpider": (890, 120),
                    "brush1": (360, -285), "selecItem": (880, 300)}, **PENCIL_RESTS),
     "groups": groups(("item", "item", (70, 170, 270, 370), "basket", (339, 172), True),
@@ -436,11 +439,6 @@ BEDROOM = {
                      ("toy", "toy", (1070, 1170, 1270, 1370), "box", (349, 145), True)),
     "held": {"pencil1": 1570, "pencil2": 1620, "pencil3": 1670},
     "faded": ["water", "dust", "dustCabnet", "spider", "crack", "color1", "color2", "color3"],
-    "animations": (["basketCome", "basketGo", "basketCome2", "basketGo2", "basketCome3", "basketGo3",
-                    "paintingCome", "paintingDone", "pillowZoomInCome", "needleAni", "needleMove",
-                    "gridPiloowCome", "gridPillowGo"] +
-                   ["%s%d" % (n, k) for n in ("itemAni", "itemMove", "clothAni", "clothMove", "toyAni", "toyMove")
-                    for k in range(1, 5)] + ["pencilAni%d" % k for k in range(1, 4)]),
     "later": ["basket", "basket_0", "box", "paintng", "needle", "grid_Pillow", "pillow1", "selecItem",
               "brush1"] + list(PENCIL_RESTS),
     "targets": [("water", (415, 95), 0), ("dust", (502, 143), 0), ("dustCabnet", (505, 444), 0),
@@ -453,43 +451,53 @@ BEDROOM = {
               1670: ["paintng"] + list(PENCIL_RESTS), 1795: ["needle", "pillowZoom"],
               2135: ["grid_Pillow"] + ["grid_Pillow/pillow%d" % k for k in range(1, 7)]},
     "posed_rests": {1570: PENCIL_RESTS},
-    "corner_column": (8, 8, 72, 322),
+    "corners": [(8, 8, 72, 322)],
     "files": FRAME + ["level2/pillows/%d.png" % k for k in range(1, 7)],
     "sounds": SOUNDS + ["level2/speaking/start", "level1/needle-sound"],
 }
 
 
+# The bathroom's close-ups: each tool is held at its pause frame, resting where the room's code
+# puts it back, first over the sink, then over the toilet.
+CLOSE_UP_TOOLS = {"cleaner": ((670, 920), (45.37, 126.41), (272.75, 126.41)),
+                  "sponge2": ((720, 970), (118.17, 123.16), (345.55, 123.16)),
+                  "brush": ((770, 1020), (216.47, 123.16), (443.85, 123.16))}
+BATHROOM = {
+    "rests": {"wiper": (878, 351), "brushDust": (915, 294), "sponge": (900, 203), "brushSpider": (890, 120),
+              "brush1": (360, -285), "selecItem": (880, 300)},
+    "groups": groups(("item", "item", (70, 170, 270, 370), "basket", (341, 199), True)),
+    "held": {tool: frames for tool, (frames, _, _) in CLOSE_UP_TOOLS.items()},
+    "faded": ["water", "dust", "dustTub", "dustMirror", "spider", "crack", "dustSink1", "dustSink2",
+              "dustcomode1", "dustcomode2", "foam1", "foam2"],
+    "later": ["basket", "brush1", "zoomIn", "zoomIn_0", "selecItem"] + list(CLOSE_UP_TOOLS),
+    "targets": [("water", (450, 108), 0), ("dust", (544, 157), 0), ("dustTub", (718, 279), 0),
+                ("mirror", (124, 429), 0), ("dummyCrack", (472, 389), 0)] +
+               [("dummySink", (198, 327), f) for f in CLOSE_UP_TOOLS["cleaner"][0][:1]] +
+               [("dummyComode", (430, 299), f) for f in CLOSE_UP_TOOLS["cleaner"][0][1:]],
+    # Each close-up and its tool while the tool is held.
+    "posed": dict([(frames[0], ["zoomIn", "zoomIn/sink", tool]) for tool, (frames, _, _) in CLOSE_UP_TOOLS.items()] +
+                  [(frames[1], ["zoomIn_0", "zoomIn_0/comode", tool]) for tool, (frames, _, _) in CLOSE_UP_TOOLS.items()]),
+    "posed_rests": dict([(frames[0], {tool: sink}) for tool, (frames, sink, _) in CLOSE_UP_TOOLS.items()] +
+                        [(frames[1], {tool: toilet}) for tool, (frames, _, toilet) in CLOSE_UP_TOOLS.items()]),
+    # The corner buttons lie along the bottom: more games on the left, camera to home on the right.
+    "corners": [(8, 8, 72, 72), (608, 8, 852, 72)],
+    "files": (FRAME + ["level3/item_%d/%d.png" % (c, n) for c in range(3) for n in range(1, 7)] +
+              ["level3/item_%d/small/%d.png" % (c, n) for c in range(3) for n in range(1, 7)]),
+    "sounds": SOUNDS + ["level3/speaking/start", "level1/drop"],
+}
 
 
-# ---- The dining room (room 4): its table of names, and what its own steps rely on beyond it.
+# ---- The dining room (room 4): what its own steps rely on beyond the rooms' table.
 
 DINING_REST = {"wiper": (878, 351), "brushDust": (915, 294), "sponge": (900, 203), "brushSpider": (890, 120),
                "brush1": (360, -285), "towel": (428, 107), "shower": (157, -294), "cell": (415, 57)}
 DININGROOM = {
-    "scene": "level4.csb", "panel": "level4_Btns.csb",
-    "characters": {"girl1": "level4_girl1.csb", "girl2": "level4_girl2.csb"},
-    "gestures": ("breathing", "ani1", "ani2"),
-    "timelines": {"curtains": ("level4_curtains.csb", ["curtainsAni"])},
-    "nodes": (["bg", "curtains", "clock", "clock/needle1", "clock/needle2", "table", "table/dustTable",
-               "table/color", "dummyTable", "mirror", "mirror/dustMirror", "water", "dust", "spider", "basket",
-               "basket_0", "basketPart", "wiper", "bowl", "bowl/towel1", "towel", "towel/towelDrops",
-               "brushDust", "sponge", "brushSpider", "btns", "brush1", "shower", "shower/showerDrops", "girl1",
-               "girl2", "dummyFlower", "dummyCell", "cell", "bar", "bar/bar1"] +
-              ["%s%d" % (p, k) for p in ("item", "plate") for k in range(1, 5)] +
-              ["flower%d" % k for k in range(1, 4)]),
-    "particles": ["bubblesWater", "bubblesTable", "dustParticle", "paintStar", "paintStar2", "dustSpider",
-                  "bubblesMirror", "towel/towelDrops", "shower/showerDrops"],
     "rests": DINING_REST,
     "groups": groups(("item", "item", (70, 170, 270, 370), "basket", (339, 172), True),
                      ("plate", "plate", (570, 670, 770, 870), "basket_0", (381, 135), True),
                      ("flower", "flower", (1420, 1520, 1620), "dummyFlower", (494, 255), False)),
     "held": {"towel": 1070, "shower": 1270, "cell": 1820},
     "faded": ["water", "dust", "spider", "dustTable", "color", "dustMirror"],
-    "animations": (["basketCome", "basketGo", "basketCome2", "basketGo2", "bowlCome", "towelAni", "bowlGo",
-                    "girlMove", "showerCome", "showerAni", "girlMoveBack", "vaseZoomInCome", "flowerDone",
-                    "cellScreenCome", "celleAni", "cellMove", "cellDone"] +
-                   ["%s%d" % (n, k) for n in ("itemAni", "itemMove", "plateAni", "plateMove") for k in range(1, 5)] +
-                   ["%s%d" % (n, k) for n in ("flowerAni", "flowerMove") for k in range(1, 4)]),
     "later": ["basket", "basket_0", "basketPart", "bowl", "towel", "brush1", "shower", "vaseZoom", "puzzleZoom",
               "cell", "brushDust", "sponge", "brushSpider"] + ["flower%d" % k for k in range(1, 4)],
     "targets": [("water", (407, 188), 0), ("dust", (411, 140), 0), ("spider", (445, 475), 0),
@@ -501,7 +509,7 @@ DININGROOM = {
               1420: ["vaseZoom", "flower1", "flower2", "flower3"], 1520: ["vaseZoom", "flower2", "flower3"],
               1620: ["vaseZoom", "flower3"], 1820: ["puzzleZoom", "cell"]},
     "posed_rests": {1270: {"shower": (157, 94)}, 1820: {"cell": (415, 57)}},
-    "corner_column": (8, 8, 72, 282),
+    "corners": [(8, 8, 72, 282)],
     "files": FRAME,
     "sounds": SOUNDS + ["level4/speaking/start", "level1/spray-sound", "when-finalized"],
 }
@@ -576,8 +584,55 @@ def check_diningroom(room):
             problem(file, "%s is in view at its rest" % path)
 
 
-def main():
-    for room, own in ((KITCHEN, None), (BEDROOM, None), (DININGROOM, check_diningroom)):
+def room_needs(sim, content):
+    """What each room's table names, from the game itself: {room number: needs}, and the
+    problems the rooms' own checks met. None when the runner cannot tell."""
+    try:
+        run = subprocess.run([sim, "--room-needs", "--content", content], capture_output=True, text=True,
+                             timeout=120)
+    except OSError as e:
+        print("check_room_content: cannot run the runner %s (%s); build it first, or name it with --sim" %
+              (sim, e.strerror), file=sys.stderr)
+        return None
+    try:
+        needs = json.loads(run.stdout)
+    except ValueError:
+        print("check_room_content: %s --room-needs (status %d) printed no JSON document: %s" %
+              (sim, run.returncode, (run.stderr or run.stdout).strip()), file=sys.stderr)
+        return None
+    return {r["room"]: r for r in needs["rooms"]}, needs["problems"]
+
+
+def with_needs(table, needs):
+    """The room's table with the names the game gives."""
+    return dict(table, scene=needs["scene"], panel=needs["panel"], nodes=needs["nodes"],
+                particles=needs["particles"], animations=needs["animations"],
+                panel_animations=needs["panelAnimations"], pause_frames=needs["pauseFrames"],
+                characters={c["node"]: (c["file"], c["animations"]) for c in needs["characters"]},
+                timelines={a["node"]: (a["file"], [a["animation"]]) for a in needs["ambient"]})
+
+
+ROOMS = ((1, KITCHEN, None), (2, BEDROOM, None), (3, BATHROOM, None), (4, DININGROOM, check_diningroom))
+
+
+def main(argv=None):
+    global CONTENT
+    parser = argparse.ArgumentParser(description="Checks the rooms' content against the names the game gives.")
+    parser.add_argument("--sim", default=SIM, help="the headless runner (default: %(default)s)")
+    parser.add_argument("--content", default=CONTENT, help="the content pack (default: %(default)s)")
+    args = parser.parse_args(argv)
+    CONTENT = args.content
+    got = room_needs(args.sim, args.content)
+    if got is None:
+        return 2
+    needs, game_problems = got
+    for text in game_problems:
+        problems.append("the game's check: %s" % text)
+    for number, table, own in ROOMS:
+        if number not in needs:
+            problems.append("the runner names no room %d" % number)
+            continue
+        room = with_needs(table, needs[number])
         if not find(room["scene"]):
             problems.append("missing file %s" % room["scene"])
             continue

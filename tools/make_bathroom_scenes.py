@@ -31,7 +31,7 @@ ITEMS = {  # on the floor, above the bottom 80 points where the banner lies
     "item1": (42, 118),
     "item2": (636, 118),
     "item3": (716, 126),
-    "item4": (800, 106),
+    "item4": (800, 110),
 }
 IN_BASKET = [(38, 86), (98, 88), (68, 92), (100, 80)]
 

@@ -2,8 +2,11 @@
 # Makes the whole demo content pack from the descriptions in tools/ (docs/content-pipeline.md).
 #   sh tools/make_content.sh          pictures, scene files and sounds into content/, the
 #                                     player's icon into packaging/
-#   sh tools/make_content.sh --check  pictures and scene files into a scratch folder, compared
+#   sh tools/make_content.sh --check [RUNNER]
+#                                     pictures and scene files into a scratch folder, compared
 #                                     with the committed ones, then the rooms' content check
+#                                     (against the names the headless runner RUNNER gives,
+#                                     build/sim/plumtwiggle-sim unless told: build it first)
 #                                     and the sounds' loudness and the touch sizes check, with
 #                                     that check's own tests (status 1 on a difference or a
 #                                     problem)
@@ -53,7 +56,8 @@ if [ "${1:-}" = "--check" ]; then
         fi
     done
     [ "$status" = 0 ] && echo "make_content: every picture and scene file is what the tools make"
-    python3 "$root/tools/check_room_content.py" || status=1
+    python3 "$root/tools/check_room_content.py" --sim "${2:-$root/build/sim/plumtwiggle-sim}" \
+        --content "$root/content" || status=1
     # The loudness and touch check's own tests first: a check that cannot fail checks nothing.
     (cd "$root" && python3 -B -m unittest -q tools/test_check_sounds_and_touch.py) || status=1
     python3 -B "$root/tools/check_sounds_and_touch.py" || status=1

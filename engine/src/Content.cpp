@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <jansson.h>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -111,16 +112,58 @@ std::string bound(double value) {
     return std::to_string(std::lround(value));
 }
 
-// Reads one document and collects what is wrong with it, with the place in the document.
+constexpr const char* kIntRange = "an integer from -2147483648 to 2147483647";
+
+// What a timeline key's value must be for its property, as the messages say it.
+const char* valueFor(TimelineData::Property property) {
+    using Property = TimelineData::Property;
+    switch (property) {
+    case Property::Position:
+        return "[x, y]";
+    case Property::Scale:
+        return "a number or [x, y]";
+    case Property::Rotation:
+        return "a number of degrees";
+    case Property::Opacity:
+        return "a number from 0 to 255";
+    case Property::Visible:
+        return "true or false";
+    case Property::Picture:
+        return "a file name";
+    }
+    return "a value";
+}
+
+// Reads one document and reports what is wrong with it, with the place in the document.
 class Reader {
 public:
     explicit Reader(std::string file) : file_(std::move(file)) {}
 
+    // Each problem once, however many times the document says the same wrong thing there.
     void problem(const std::string& where, const std::string& what) {
-        log(file_ + ": " + where + ": " + what);
-        ++problems_;
+        if (reported_.insert(where + '\n' + what).second)
+            reportContentProblem(file_, where, what);
     }
-    int problems() const { return problems_; }
+
+    // Every key of `obj` that is not one of `known` is a problem at `where`.
+    void unknownKeys(json_t* obj, const std::string& where,
+                     std::initializer_list<std::string_view> known) {
+        const char* key;
+        json_t* v;
+        json_object_foreach(obj, key, v) {
+            if (std::find(known.begin(), known.end(), key) == known.end())
+                problem(where, "unknown key \"" + std::string(key) + "\"");
+        }
+    }
+
+    // An integer that fits the engine's int (z-orders, tags).
+    bool integer(json_t* v, int& out) {
+        if (!json_is_integer(v) || json_integer_value(v) < std::numeric_limits<int>::min() ||
+            json_integer_value(v) > std::numeric_limits<int>::max())
+            return false;
+        out = static_cast<int>(json_integer_value(v));
+        return true;
+    }
 
     bool number(json_t* v, double& out) {
         if (!json_is_number(v))
@@ -161,8 +204,8 @@ public:
             } else if (k == "name") {
                 json_is_string(v) ? void(spec.name = json_string_value(v)) : bad("a string");
             } else if (k == "tag") {
-                json_is_integer(v) ? void(spec.tag = static_cast<int>(json_integer_value(v)))
-                                   : bad("an integer");
+                if (!integer(v, spec.tag))
+                    bad(kIntRange);
             } else if (k == "position") {
                 if (!pair(v, spec.position.x, spec.position.y))
                     bad("[x, y]");
@@ -171,7 +214,9 @@ public:
                 pair(v, a.x, a.y) ? void(spec.anchor = a) : bad("[x, y]");
             } else if (k == "size") {
                 Size s;
-                pair(v, s.width, s.height) ? void(spec.size = s) : bad("[width, height]");
+                pair(v, s.width, s.height) && s.width >= 0 && s.height >= 0
+                    ? void(spec.size = s)
+                    : bad("[width, height], neither negative");
             } else if (k == "scale") {
                 if (number(v, d))
                     spec.scale = {static_cast<float>(d), static_cast<float>(d)};
@@ -192,8 +237,8 @@ public:
             } else if (k == "visible") {
                 json_is_boolean(v) ? void(spec.visible = json_is_true(v)) : bad("true or false");
             } else if (k == "z") {
-                json_is_integer(v) ? void(spec.z = static_cast<int>(json_integer_value(v)))
-                                   : bad("an integer");
+                if (!integer(v, spec.z))
+                    bad(kIntRange);
             } else if (k == "globalZ") {
                 number(v, d) ? void(spec.globalZ = static_cast<float>(d)) : bad("a number");
             } else if (k == "picture") {
@@ -263,8 +308,11 @@ public:
         json_object_foreach(obj, key, v) {
             const std::string k = key;
             if (k == "duration") {
-                if (!number(v, data.duration))
-                    problem("timeline", "\"duration\" must be a number of frames");
+                double frames;
+                if (number(v, frames) && frames >= 0)
+                    data.duration = frames;
+                else
+                    problem("timeline", "\"duration\" must be a number of frames, not negative");
             } else if (k == "animations") {
                 readAnimations(v, data);
             } else if (k == "tracks") {
@@ -283,15 +331,19 @@ public:
         std::size_t i;
         json_t* a;
         json_array_foreach(v, i, a) {
-            const std::string where = "timeline > animations #" + std::to_string(i);
-            TimelineData::Animation anim;
             json_t* name = json_object_get(a, "name");
+            const std::string where =
+                "timeline > animations #" + std::to_string(i) +
+                (json_is_string(name) ? " (\"" + std::string(json_string_value(name)) + "\")" : "");
+            TimelineData::Animation anim;
             if (!json_is_string(name) || !number(json_object_get(a, "start"), anim.start) ||
-                !number(json_object_get(a, "end"), anim.end) || anim.end < anim.start) {
+                !number(json_object_get(a, "end"), anim.end) || anim.start < 0 ||
+                anim.end < anim.start) {
                 problem(where, "expected {\"name\": text, \"start\": frame, \"end\": frame} with "
-                               "end >= start");
+                               "0 <= start <= end");
                 continue;
             }
+            unknownKeys(a, where, {"name", "start", "end"});
             anim.name = json_string_value(name);
             data.animations.push_back(std::move(anim));
         }
@@ -326,12 +378,14 @@ public:
             }
             track.node = json_string_value(node);
             track.property = found->second;
+            const std::string trackWhere = where + " (\"" + track.node + "\")";
+            unknownKeys(t, trackWhere, {"node", "property", "keys"});
             std::size_t j;
             json_t* k;
             json_array_foreach(keys, j, k) {
                 TimelineData::Key key;
                 json_t* value = json_object_get(k, "value");
-                bool ok = number(json_object_get(k, "frame"), key.frame);
+                bool ok = number(json_object_get(k, "frame"), key.frame) && key.frame >= 0;
                 double d = 0;
                 switch (track.property) {
                 case Property::Position:
@@ -341,8 +395,11 @@ public:
                                  (key.vec = {static_cast<float>(d), static_cast<float>(d)}, true)));
                     break;
                 case Property::Rotation:
-                case Property::Opacity:
                     ok = ok && number(value, d);
+                    key.vec.x = static_cast<float>(d);
+                    break;
+                case Property::Opacity:
+                    ok = ok && number(value, d) && d >= 0 && d <= 255;
                     key.vec.x = static_cast<float>(d);
                     break;
                 case Property::Visible:
@@ -354,12 +411,13 @@ public:
                     key.text = ok ? json_string_value(value) : "";
                     break;
                 }
+                const std::string keyWhere = trackWhere + " > keys #" + std::to_string(j);
                 if (!ok) {
-                    problem(where + " (\"" + track.node + "\") > keys #" + std::to_string(j),
-                            "expected {\"frame\": number, \"value\": a value for " +
-                                std::string(found->first) + "}");
+                    problem(keyWhere, "expected {\"frame\": a frame from 0, \"value\": " +
+                                          std::string(valueFor(track.property)) + "}");
                     continue;
                 }
+                unknownKeys(k, keyWhere, {"frame", "value"});
                 track.keys.push_back(std::move(key));
             }
             std::stable_sort(track.keys.begin(), track.keys.end(),
@@ -433,7 +491,7 @@ public:
 
 private:
     std::string file_;
-    int problems_ = 0;
+    std::set<std::string> reported_;
 };
 
 Node* buildNode(const NodeSpec& spec) {
@@ -490,9 +548,9 @@ std::shared_ptr<const ContentLoader::Document> ContentLoader::document(const std
         json_error_t error;
         json_t* json = json_loadb(text->data(), text->size(), JSON_REJECT_DUPLICATES, &error);
         if (!json) {
-            log(file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) +
-                ": not a valid JSON document: " + error.text);
-            reportMissing("file", file);
+            reportContentProblem(file,
+                                 std::to_string(error.line) + ":" + std::to_string(error.column),
+                                 std::string("not a valid JSON document: ") + error.text);
         } else {
             Reader reader(file);
             if (!json_is_object(json)) {

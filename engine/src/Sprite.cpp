@@ -52,13 +52,26 @@ void Texture::dropPixels() const {
     decoded_ = false;
 }
 
-std::shared_ptr<const Texture> TextureCache::load(const std::string& fullPath) {
+std::shared_ptr<const Texture> TextureCache::load(const std::string& fullPath,
+                                                  const std::string& contentName) {
     if (auto it = textures_.find(fullPath); it != textures_.end())
         return it->second;
     std::string error;
     const auto size = readPngSizeFile(fullPath, &error);
     if (!size) {
-        log("cannot use picture " + fullPath + ": " + error);
+        if (!refused_[fullPath].insert(error).second)
+            return nullptr;
+        if (contentName.empty()) {
+            log("cannot use picture " + fullPath + ": " + error);
+        } else {
+            // The content problem names the file itself.
+            if (error.rfind(fullPath + ": ", 0) == 0)
+                error.erase(0, fullPath.size() + 2);
+            reportContentProblem(contentName, "picture header",
+                                 error + " (expected a PNG picture of at most " +
+                                     std::to_string(kMaxPictureSide) + " x " +
+                                     std::to_string(kMaxPictureSide) + " points)");
+        }
         return nullptr;
     }
     auto texture = std::make_shared<Texture>(fullPath, *size);
@@ -72,6 +85,7 @@ void TextureCache::removeAllTextures() {
 
 void TextureCache::forget(const std::string& fullPath) {
     textures_.erase(fullPath);
+    refused_.erase(fullPath);
 }
 
 Sprite* Sprite::create() {
@@ -103,11 +117,10 @@ bool Sprite::setTexture(const std::string& file) {
         reportMissing("picture", file);
         return false;
     }
-    auto texture = engine.textures().load(path);
-    if (!texture) {
-        reportMissing("picture", file);
+    // A picture that is there but refused is a content problem, reported by the cache.
+    auto texture = engine.textures().load(path, file);
+    if (!texture)
         return false;
-    }
     texture_ = std::move(texture);
     file_ = file;
     setContentSize(texture_->size());

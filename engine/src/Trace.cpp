@@ -25,6 +25,20 @@ void reportMissing(std::string_view what, std::string_view name) {
     log("missing " + std::string(what) + ": \"" + std::string(name) + "\"");
 }
 
+std::string contentProblemText(std::string_view file, std::string_view where,
+                               std::string_view problem) {
+    const bool lineAndColumn = !where.empty() && where.front() >= '0' && where.front() <= '9';
+    std::string text(file);
+    if (!where.empty())
+        text.append(lineAndColumn ? ":" : ": ").append(where);
+    return text.append(": ").append(problem);
+}
+
+void reportContentProblem(std::string_view file, std::string_view where, std::string_view problem) {
+    trace("content-problem", {{"file", file}, {"where", where}, {"problem", problem}});
+    log(contentProblemText(file, where, problem));
+}
+
 std::size_t missingReports() {
     return g_missing.load();
 }

@@ -23,6 +23,7 @@ void ItemGroup::bindNodes() {
         things_.push_back(r.require(id(), numbered(rules_.prefix, k)));
         r.checkMainAnimation(id(), numbered(rules_.drop, k));
         r.checkMainAnimation(id(), numbered(rules_.invitation, k));
+        r.noteMainPause(rules_.pauseFrames[k]);
     }
     container_ = r.require(id(), rules_.container);
     r.check(id(), rules_.closing);

@@ -53,6 +53,9 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
                          [this](const Touch& t) { touchEnded(t); }, [](const Acceleration&) {});
 
     sceneFile_ = layout.sceneFile;
+    needs_.sceneFile = layout.sceneFile;
+    needs_.panelFile = layout.panelFile;
+    needs_.ambient = layout.ambient;
     root_ = content().createNode(sceneFile_);
     addChild(root_, 0);
     burst_ = ParticleSystem::create("particles/explosion.plist");
@@ -65,13 +68,15 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
     trail_->stopSystem();
     addChild(trail_, 6);
     for (const auto& name : layout.particles)
-        if (auto* p = dynamic_cast<ParticleSystem*>(require("particles", name)))
+        if (ParticleSystem* p = requireParticle("particles", name))
             p->stopSystem();
 
     main_ = screen::heldTimeline(root_, layout.sceneFile);
     // A missing character keeps its index: the others' gestures stay theirs.
-    for (const auto& c : layout.characters)
+    for (const auto& c : layout.characters) {
         gestures_.push_back(screen::animateCharacter(require("characters", c.node), c.file));
+        needs_.characters.push_back({c.node, c.file, {"breathing"}});
+    }
     for (const auto& a : layout.ambient)
         screen::play(screen::heldTimeline(require("ambient", a.node), a.file), a.animation, true);
     bar_ = require("progress bar", "bar");
@@ -132,10 +137,22 @@ Node* RoomLayer::node(const std::string& name) {
 Node* RoomLayer::require(const std::string& row, const std::string& name) {
     if (name.empty())
         return nullptr;
+    needs_.nodes.insert(name);
     Node* n = node(name);
     if (!n)
         reportOnce("node", row, name);
     return n;
+}
+
+ParticleSystem* RoomLayer::requireParticle(const std::string& row, const std::string& name) {
+    if (name.empty())
+        return nullptr;
+    needs_.nodes.insert(name);
+    needs_.particles.insert(name);
+    auto* p = dynamic_cast<ParticleSystem*>(node(name));
+    if (!p)
+        reportOnce("particle", row, name);
+    return p;
 }
 
 void RoomLayer::reportOnce(const std::string& what, const std::string& row,
@@ -146,6 +163,7 @@ void RoomLayer::reportOnce(const std::string& what, const std::string& row,
 }
 
 void RoomLayer::checkMainAnimation(const std::string& row, const std::string& animation) {
+    needs_.animations.insert(animation);
     if (!main_->hasAnimation(animation))
         reportOnce("animation", row, animation);
 }
@@ -186,9 +204,23 @@ void RoomLayer::check(const std::string& row, const Beats& sequence) {
         case K::MainPlay:
             checkMainAnimation(row, b.name);
             break;
+        case K::MainPause:
+            noteMainPause(static_cast<int>(b.number));
+            break;
         case K::PanelPlay:
+            needs_.panelAnimations.insert(b.name);
             if (panel_ && !panel_->hasAnimation(b.name))
                 reportOnce("animation", row, "btns " + b.name);
+            break;
+        case K::CharacterPlay:
+            if (const auto i = static_cast<std::size_t>(b.number); i < needs_.characters.size()) {
+                auto& character = needs_.characters[i];
+                character.animations.insert(b.name);
+                if (gestures_[i] && !gestures_[i]->hasAnimation(b.name))
+                    reportOnce("animation", row, character.file + " " + b.name);
+            } else {
+                reportOnce("character", row, std::to_string(i + 1));
+            }
             break;
         default:
             break;

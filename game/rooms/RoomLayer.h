@@ -58,6 +58,24 @@ public:
         std::vector<std::unique_ptr<RoomTask>> tasks{}; // in the order touches test them
     };
 
+    // What the room's table asks of its content, gathered while the room is built, where each
+    // name is checked: the content tools check the files against the same names.
+    struct Needs {
+        std::string sceneFile{}, panelFile{};
+        std::set<std::string> nodes{};           // paths of names under the scene's root
+        std::set<std::string> particles{};       // of those, the ones used as particle systems
+        std::set<std::string> animations{};      // of the scene file's timeline
+        std::set<std::string> panelAnimations{}; // of the panel file's timeline, on "btns"
+        std::set<int> pauseFrames{};             // where the tasks pause the scene's timeline
+        struct Character {
+            std::string node{}, file{};
+            std::set<std::string> animations{}; // "breathing" and the gestures played
+        };
+        std::vector<Character> characters{};
+        std::vector<Ambient> ambient{};
+    };
+    const Needs& needs() const { return needs_; }
+
     void moreappCheck();
     void loadBigBanner();
     void setPhyWorld(engine::PhysicsWorld* world);
@@ -84,9 +102,14 @@ public:
     engine::Node* node(const std::string& name);
     // The same, reported as missing content of task `row` when it is not there.
     engine::Node* require(const std::string& row, const std::string& name);
+    // A particle node, reported as a missing particle of task `row` when the node is not there
+    // or is not a particle system.
+    engine::ParticleSystem* requireParticle(const std::string& row, const std::string& name);
     // Checks that the beats name only nodes, steps and animations that exist.
     void check(const std::string& row, const Beats& sequence);
     void checkMainAnimation(const std::string& row, const std::string& animation);
+    // A task pauses the main timeline at `frame` (kept among the needs).
+    void noteMainPause(int frame) { needs_.pauseFrames.insert(frame); }
 
     engine::Timeline* mainTimeline() const { return main_; }
     // Pauses the tool panel on its resting pose.
@@ -155,6 +178,7 @@ private:
     std::vector<std::unique_ptr<RoomTask>> tasks_;
     std::map<std::string, engine::Node*> nodes_; // looked up once
     std::set<std::string> reported_;
+    Needs needs_;
     bool popupOpen_ = false;
 
     engine::Node* root_ = nullptr;

@@ -22,7 +22,7 @@ void ToolStep::bindNodes() {
     for (const Change& c : rules_.changes)
         layers_.push_back(r.require(id(), c.layer));
     for (const auto& p : rules_.particles)
-        r.require(id(), p);
+        r.requireParticle(id(), p);
     for (const Beats* b : {&rules_.pick, &rules_.firstContact, &rules_.completed, &rules_.released,
                            &rules_.completion, &rules_.release})
         r.check(id(), *b);

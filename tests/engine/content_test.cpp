@@ -2,9 +2,11 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
+#include "engine/Trace.h"
 #include "engine/Widgets.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -93,6 +95,151 @@ INSTANTIATE_TEST_SUITE_P(
             "timeline > tracks #0 (\"n\") > keys #0"},
         BadContent{"DuplicateKey", R"({"root": {}, "root": {}})", "bad.csb:1:"}),
     [](const auto& badInfo) { return std::string(badInfo.param.name); });
+
+// What a file says wrong is a "content-problem" event (which strict runs count) with the file,
+// the place and what was expected; the default is used instead, and the problem is reported once
+// however often the file is loaded.
+struct ContentProblemCase {
+    const char* name;
+    const char* file;
+    const char* text;
+    const char* where;
+    const char* problem; // the start of it
+    // What the default looks like on the loaded root's first child ("a"), when there is one.
+    std::function<void(Node*)> defaultKept;
+};
+
+void PrintTo(const ContentProblemCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ContentProblems : public ::testing::TestWithParam<ContentProblemCase> {};
+
+TEST_P(ContentProblems, AreReportedOnceWithThePlaceAndWhatWasExpected) {
+    const ContentProblemCase& c = GetParam();
+    TestEngine env;
+    env.writeFile(c.file, c.text);
+    ContentLoader& content = env.engine().content();
+    for (int load = 0; load < 3; ++load) {
+        Node* root = content.createNode(c.file);
+        content.createTimeline(c.file);
+        content.particleConfig(c.file);
+        if (c.defaultKept && load == 0) {
+            ASSERT_FALSE(root->children().empty());
+            c.defaultKept(root->children().front().get());
+        }
+    }
+    const auto problems = env.eventsNamed("content-problem");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].field("file"), c.file);
+    EXPECT_EQ(problems[0].field("where"), c.where);
+    EXPECT_EQ(problems[0].field("problem").rfind(c.problem, 0), 0u) << problems[0].field("problem");
+    EXPECT_TRUE(env.eventsNamed("missing").empty()) << "the file is there";
+    const std::string line = contentProblemText(c.file, c.where, problems[0].field("problem"));
+    const auto lines = env.logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+}
+
+const auto kZeroSize = [](Node* a) {
+    EXPECT_EQ(a->contentSize(), (Size{0, 0}));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentProblems,
+    ::testing::Values(
+        ContentProblemCase{"UnknownNodeKey", "a.csb",
+                           R"({"root": {"children": [{"name": "a", "positon": [1, 2]}]}})",
+                           "root > \"a\"", "unknown key \"positon\"", nullptr},
+        ContentProblemCase{"WrongType", "a.csb",
+                           R"({"root": {"children": [{"name": "a", "visible": "yes"}]}})",
+                           "root > \"a\"", "\"visible\" must be true or false",
+                           [](Node* a) {
+                               EXPECT_TRUE(a->isVisible());
+                           }},
+        ContentProblemCase{"OpacityAbove255", "a.csb",
+                           R"({"root": {"children": [{"name": "a", "opacity": 256}]}})",
+                           "root > \"a\"", "\"opacity\" must be an integer from 0 to 255",
+                           [](Node* a) {
+                               EXPECT_EQ(a->opacity(), 255);
+                           }},
+        ContentProblemCase{"NegativeWidth", "a.csb",
+                           R"({"root": {"children": [{"name": "a", "size": [-1, 20]}]}})",
+                           "root > \"a\"", "\"size\" must be [width, height], neither negative",
+                           kZeroSize},
+        ContentProblemCase{"NegativeHeight", "a.csb",
+                           R"({"root": {"children": [{"name": "a", "size": [10, -0.5]}]}})",
+                           "root > \"a\"", "\"size\" must be [width, height]", kZeroSize},
+        ContentProblemCase{"ZPastTheIntRange", "a.csb",
+                           R"({"root": {"children": [{"name": "a", "z": 2147483648}]}})",
+                           "root > \"a\"",
+                           "\"z\" must be an integer from -2147483648 to 2147483647",
+                           [](Node* a) {
+                               EXPECT_EQ(a->localZOrder(), 0);
+                           }},
+        ContentProblemCase{"TagBelowTheIntRange", "a.csb",
+                           R"({"root": {"children": [{"name": "a", "tag": -2147483649}]}})",
+                           "root > \"a\"", "\"tag\" must be an integer from",
+                           [](Node* a) {
+                               EXPECT_EQ(a->tag(), -1);
+                           }},
+        ContentProblemCase{"UnknownDocumentKey", "a.csb", R"({"root": {}, "timline": {}})",
+                           "document", "unknown key \"timline\"", nullptr},
+        ContentProblemCase{"NegativeDuration", "a.csb", R"({"timeline": {"duration": -1}})",
+                           "timeline", "\"duration\" must be a number of frames, not negative",
+                           nullptr},
+        ContentProblemCase{
+            "AnimationBeforeFrameZero", "a.csb",
+            R"({"timeline": {"animations": [{"name": "in", "start": -10, "end": 5}]}})",
+            "timeline > animations #0 (\"in\")", "expected {\"name\": text", nullptr},
+        ContentProblemCase{
+            "UnknownAnimationKey", "a.csb",
+            R"({"timeline": {"animations": [{"name": "in", "start": 0, "end": 5, "loop": true}]}})",
+            "timeline > animations #0 (\"in\")", "unknown key \"loop\"", nullptr},
+        ContentProblemCase{"UnknownTrackKey", "a.csb",
+                           R"({"timeline": {"tracks": [{"node": "n", "property": "opacity",
+                               "keys": [], "ease": "in"}]}})",
+                           "timeline > tracks #0 (\"n\")", "unknown key \"ease\"", nullptr},
+        ContentProblemCase{"UnknownKeyOfAKey", "a.csb",
+                           R"({"timeline": {"tracks": [{"node": "n", "property": "rotation",
+                               "keys": [{"frame": 0, "value": 10, "tween": 1}]}]}})",
+                           "timeline > tracks #0 (\"n\") > keys #0", "unknown key \"tween\"",
+                           nullptr},
+        ContentProblemCase{"KeyBeforeFrameZero", "a.csb",
+                           R"({"timeline": {"tracks": [{"node": "n", "property": "rotation",
+                               "keys": [{"frame": -1, "value": 10}]}]}})",
+                           "timeline > tracks #0 (\"n\") > keys #0",
+                           "expected {\"frame\": a frame from 0, \"value\": a number of degrees}",
+                           nullptr},
+        ContentProblemCase{"OpacityKeyAbove255", "a.csb",
+                           R"({"timeline": {"tracks": [{"node": "n", "property": "opacity",
+                               "keys": [{"frame": 0, "value": 300}]}]}})",
+                           "timeline > tracks #0 (\"n\") > keys #0",
+                           "expected {\"frame\": a frame from 0, \"value\": a number from 0 "
+                           "to 255}",
+                           nullptr},
+        ContentProblemCase{"NotJson", "a.csb", "{\n  \"root\": {,\n}", "2:12",
+                           "not a valid JSON document: ", nullptr},
+        ContentProblemCase{"ParticleOutOfBounds", "p.plist", R"({"life": 61})", "particle",
+                           "\"life\" must be a number from 0 to 60", nullptr},
+        ContentProblemCase{"UnknownParticleKey", "p.plist", R"({"colour": [1, 2, 3, 4]})",
+                           "particle", "unknown key \"colour\"", nullptr}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The same problem said twice in one file is one problem; different ones are each reported.
+TEST(SceneFiles, EachProblemOfAFileIsReportedOnce) {
+    TestEngine env;
+    env.writeFile("twice.csb", R"({"root": {"children": [
+        {"name": "a", "positon": [1, 2]}, {"name": "a", "positon": [3, 4]},
+        {"name": "b", "positon": [1, 2], "opacity": -1}]}})");
+    env.engine().content().createNode("twice.csb");
+    std::vector<std::string> reported;
+    for (const auto& e : env.eventsNamed("content-problem"))
+        reported.push_back(e.field("where") + ": " + e.field("problem"));
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{
+                  "root > \"a\": unknown key \"positon\"", "root > \"b\": unknown key \"positon\"",
+                  "root > \"b\": \"opacity\" must be an integer from 0 to 255"}));
+}
 
 TEST(SceneFiles, AMissingFileIsReportedAndGivesAnEmptyTree) {
     TestEngine env;

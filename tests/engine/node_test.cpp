@@ -120,7 +120,36 @@ TEST(Sprites, AMissingOrBrokenPictureKeepsTheOldOne) {
     EXPECT_FALSE(s->setTexture("broken.png"));
     EXPECT_EQ(s->fileName(), "good.png");
     EXPECT_EQ(s->contentSize(), (Size{30, 20}));
-    EXPECT_EQ(env.eventsNamed("missing").size(), 2u);
+    // The absent one is missing; the broken one is there, and refused as a content problem.
+    const auto missing = env.eventsNamed("missing");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].field("name"), "absent.png");
+    const auto problems = env.eventsNamed("content-problem");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].field("file"), "broken.png");
+    EXPECT_EQ(problems[0].field("where"), "picture header");
+    EXPECT_EQ(problems[0].field("problem").rfind("not a PNG file (expected a PNG picture", 0), 0u)
+        << problems[0].field("problem");
+}
+
+// A refused picture is reported once however often screens ask for it, the texture cache
+// emptied between them as each screen does.
+TEST(Sprites, ARefusedPictureIsReportedOnce) {
+    TestEngine env;
+    env.writeFile("broken.png", "not a picture");
+    for (int screen = 0; screen < 3; ++screen) {
+        EXPECT_FALSE(Sprite::create("broken.png")->texture());
+        EXPECT_FALSE(Sprite::create("broken.png")->texture());
+        env.engine().textures().removeAllTextures();
+    }
+    EXPECT_EQ(env.eventsNamed("content-problem").size(), 1u);
+    EXPECT_TRUE(env.eventsNamed("missing").empty());
+    // Replaced on disk and forgotten (as a download is), it is read and reported again.
+    const std::string path = env.contentDir() + "broken.png";
+    env.writeFile("broken.png", "still not a picture");
+    env.engine().textures().forget(path);
+    EXPECT_FALSE(Sprite::create("broken.png")->texture());
+    EXPECT_EQ(env.eventsNamed("content-problem").size(), 2u);
 }
 
 // Loading reads a picture's header only; its pixels are decoded when first asked for, once.

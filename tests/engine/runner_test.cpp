@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "engine/Sprite.h"
+#include "engine/Widgets.h"
 
 #include <chrono>
 #include <cmath>
@@ -636,6 +638,63 @@ TEST_F(RunnerStrict, MissingContentFailsAStrictRunAfterItsCommand) {
     }
 }
 
+// A file that is there but says something wrong fails a strict run as missing content does, with
+// the file, the place and what was expected; a lenient run goes on and says it once.
+TEST_F(RunnerStrict, AContentProblemFailsAStrictRunAfterItsCommand) {
+    writeFile(
+        "scenes/panel.csb",
+        R"({"root": {"children": [{"name": "a", "opacity": 300}, {"name": "b", "z": 1.5}]}})");
+    const AppSetup setup = withBackKey([] {
+        for (int screen = 0; screen < 3; ++screen)
+            engine::director().shownScene()->addChild(
+                engine::Engine::current().content().createNode("scenes/panel.csb"));
+    });
+    const char* script = "advance 0.1\nkey back\nadvance 1\ndump-settings\n";
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "strict" : "lenient");
+        const Played run = play(script, setup, strict);
+        const auto problems = named(run.events, "content-problem");
+        ASSERT_EQ(problems.size(), 2u) << run.log;
+        EXPECT_EQ(problems[0].text("file"), "scenes/panel.csb");
+        EXPECT_EQ(problems[0].text("where"), "root > \"a\"");
+        EXPECT_EQ(problems[0].text("problem"), "\"opacity\" must be an integer from 0 to 255");
+        EXPECT_EQ(problems[1].text("problem"),
+                  "\"z\" must be an integer from -2147483648 to 2147483647");
+        EXPECT_TRUE(named(run.events, "missing").empty());
+        if (strict) {
+            EXPECT_EQ(run.status, sim::kExitMissingContent);
+            EXPECT_EQ(run.errors,
+                      "plumtwiggle-sim: content problems at t.txt:2 (key back): scenes/panel.csb: "
+                      "root > \"a\": \"opacity\" must be an integer from 0 to 255; "
+                      "scenes/panel.csb: root > \"b\": \"z\" must be an integer from "
+                      "-2147483648 to 2147483647\n");
+            EXPECT_EQ(run.events.back().text("kind"), "strict");
+            EXPECT_TRUE(named(run.events, "settings").empty());
+        } else {
+            EXPECT_EQ(run.status, sim::kExitDone) << run.errors;
+            EXPECT_EQ(named(run.events, "settings").size(), 1u);
+            std::size_t lines = 0;
+            for (const auto& e : named(run.events, "log"))
+                lines += e.text("text").find("scenes/panel.csb") != std::string::npos;
+            EXPECT_EQ(lines, 2u) << "one line a problem, however often the file is loaded";
+        }
+    }
+}
+
+// Both at once: the problems first, then what is missing.
+TEST_F(RunnerStrict, ContentProblemsAndMissingContentAreNamedTogether) {
+    writeFile("bad.plist", R"({"life": -1})");
+    const Played run = play("advance 0.1\nkey back\n", withBackKey([] {
+                                engine::Engine::current().content().particleConfig("bad.plist");
+                                engine::Sprite::create("pics/nowhere.png");
+                            }),
+                            true);
+    EXPECT_EQ(run.status, sim::kExitMissingContent);
+    EXPECT_EQ(run.errors, "plumtwiggle-sim: content problems at t.txt:2 (key back): bad.plist: "
+                          "particle: \"life\" must be a number from 0 to 60; missing: picture "
+                          "\"pics/nowhere.png\"\n");
+}
+
 TEST_F(RunnerStrict, PresentContentPassesAStrictRun) {
     writePicture("pics/here.png", 4, 4);
     const Played run =
@@ -843,6 +902,17 @@ TEST(RunnerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
     const auto inRoom = sim::parseCommandLine({"--room", "1"}, content, error);
     ASSERT_TRUE(inRoom) << error;
     EXPECT_EQ(inRoom->options.room, 1);
+    EXPECT_FALSE(inRoom->checkContent);
+    EXPECT_FALSE(inRoom->roomNeeds);
+    const auto check =
+        sim::parseCommandLine({"--check-content", "--content", content}, "/x", error);
+    ASSERT_TRUE(check) << error;
+    EXPECT_TRUE(check->checkContent);
+    EXPECT_FALSE(check->roomNeeds);
+    EXPECT_EQ(check->options.contentDir, content);
+    const auto needs = sim::parseCommandLine({"--room-needs"}, content, error);
+    ASSERT_TRUE(needs) << error;
+    EXPECT_TRUE(needs->roomNeeds);
 
     struct Case {
         std::vector<std::string> args;
@@ -858,6 +928,12 @@ TEST(RunnerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
         {{"--room", "1x"}, "--room: expected a room number from 1 to 4, got \"1x\""},
         {{"--log", "a", "--log", "b"}, "--log is given twice"},
         {{"--content", "/nowhere/at/all"}, "--content: no such directory \"/nowhere/at/all\""},
+        {{"--check-content", "--strict"}, "--check-content takes no --strict (only --content)"},
+        {{"--script", "s.txt", "--room-needs"}, "--room-needs takes no --script (only --content)"},
+        {{"--check-content", "--room-needs"}, "--check-content and --room-needs go one at a time"},
+        {{"--check-content", "--check-content"}, "--check-content is given twice"},
+        {{"--check-content", "--content", "/nowhere/at/all"},
+         "--content: no such directory \"/nowhere/at/all\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

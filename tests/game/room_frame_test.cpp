@@ -5,7 +5,9 @@
 #include "rooms/Rooms.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using testing_support::RoomTest;
@@ -75,6 +77,60 @@ TEST(RoomContent, MissingNodesAreReportedWithTheRoomAndTheRow) {
     EXPECT_EQ(wiper, 1) << "reported once, however often the row names it";
     EXPECT_EQ(waterAsked, 0) << "the node that is there";
     EXPECT_FALSE(room->isAvailable("btn1") && room->isHeld("btn1"));
+}
+
+// What the room's creation checks beyond a node being there: the gestures its beats play exist
+// in the character's own file, and the rows that use a particle system (every row that names
+// one) name one: a sprite and an absent node alike are reported. The room's needs list
+// every name it checked, for the content tools.
+TEST(RoomContent, GesturesAndParticleNodesAreCheckedAndListedAsNeeds) {
+    TestEngine env;
+    env.writeFile("level1.csb", R"({"root": {"name": "level1", "children": [
+        {"name": "girl"},
+        {"name": "bubblesWater", "kind": "sprite", "picture": "water.png"},
+        {"name": "dustParticle", "kind": "particle", "file": "dust.plist"}]}})");
+    env.writePicture("water.png", 40, 20);
+    env.writeFile("dust.plist", "{}");
+    env.writeFile("level1_girl.csb", R"({"root": {"name": "girl"}, "timeline": {"duration": 60,
+        "animations": [{"name": "breathing", "start": 0, "end": 60}], "tracks": []}})");
+    Scene* scene = createRoomLayer(1);
+    ASSERT_NE(scene, nullptr);
+    const RoomLayer::Needs& needs =
+        static_cast<RoomLayer*>(scene->children().front().get())->needs();
+
+    std::vector<std::string> reported;
+    for (const auto& e : env.eventsNamed("missing"))
+        if (e.field("what") == "particle" || e.field("name").find("girl.csb") != std::string::npos)
+            reported.push_back(e.field("what") + " " + e.field("name"));
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{
+                  "particle room 1 (level1.csb), particles: bubblesWater",
+                  "particle room 1 (level1.csb), particles: bubblesFridge",
+                  "particle room 1 (level1.csb), particles: paintStar",
+                  "particle room 1 (level1.csb), particles: bubblesCabnet",
+                  "particle room 1 (level1.csb), wiper: bubblesWater",
+                  "particle room 1 (level1.csb), towel: bubblesFridge",
+                  "particle room 1 (level1.csb), brush1: paintStar",
+                  "particle room 1 (level1.csb), sponge: bubblesCabnet",
+                  "animation room 1 (level1.csb), character loop: level1_girl.csb ani1"}));
+
+    EXPECT_EQ(needs.sceneFile, "level1.csb");
+    EXPECT_EQ(needs.panelFile, "level1_Btns.csb");
+    for (const char* name : {"girl", "bubblesWater", "dustParticle", "bar/bar1", "btns",
+                             "btns/btn2/item", "door/crack"})
+        EXPECT_EQ(needs.nodes.count(name), 1u) << name;
+    EXPECT_EQ(needs.particles.count("bubblesWater"), 1u);
+    EXPECT_EQ(needs.particles.count("girl"), 0u);
+    for (const char* name : {"basketCome", "btnsGo1"})
+        EXPECT_EQ(needs.animations.count(name), 1u) << name;
+    for (const char* name : {"btnsCome", "btnAni1", "btnAni2"})
+        EXPECT_EQ(needs.panelAnimations.count(name), 1u) << name;
+    // The loose things' and the fridge's things' pauses (the kitchen's tools pause nothing).
+    EXPECT_EQ(needs.pauseFrames, (std::set<int>{70, 170, 270, 370, 620, 720, 820, 920}));
+    ASSERT_EQ(needs.characters.size(), 1u);
+    EXPECT_EQ(needs.characters[0].node, "girl");
+    EXPECT_EQ(needs.characters[0].file, "level1_girl.csb");
+    EXPECT_EQ(needs.characters[0].animations, (std::set<std::string>{"ani1", "breathing"}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -53,17 +54,21 @@ void removeTextureObserver(TextureObserver* observer);
 // Pictures by full path, so that screens sharing pictures decode them once.
 class TextureCache {
 public:
-    // The picture at a full path, its header read on first use; nullptr (with a log line)
-    // when the file cannot be read or is not a picture we accept.
-    std::shared_ptr<const Texture> load(const std::string& fullPath);
-    // Forgets every picture; sprites keep the ones they show.
+    // The picture at a full path, its header read on first use; nullptr when the file cannot be
+    // read or is not a picture we accept. That is logged once for each path and reason, however
+    // often the picture is asked for; with `contentName`, the name the content asked for it by,
+    // it is reported as a content problem of that file instead of a plain log line.
+    std::shared_ptr<const Texture> load(const std::string& fullPath,
+                                        const std::string& contentName = {});
+    // Forgets every picture; sprites keep the ones they show. What was refused stays reported.
     void removeAllTextures();
-    // Forgets one picture, so that a file replaced on disk is read again.
+    // Forgets one picture, so that a file replaced on disk is read (and reported) again.
     void forget(const std::string& fullPath);
     std::size_t size() const { return textures_.size(); }
 
 private:
     std::unordered_map<std::string, std::shared_ptr<const Texture>> textures_;
+    std::unordered_map<std::string, std::set<std::string>> refused_; // reasons by full path
 };
 
 class Sprite : public Node {

@@ -48,4 +48,15 @@ void reportMissing(std::string_view what, std::string_view name);
 // How many missing-content reports were made since the process started.
 std::size_t missingReports();
 
+// Reports a content file that is there but says something the engine cannot take: an unknown
+// key, a value of the wrong kind or out of its bounds, a picture whose header is refused. `where`
+// is the place in the file ("root > \"btns\"", "timeline > tracks #2"), `problem` what is wrong
+// and what was expected. A "content-problem" event and the log line "FILE: WHERE: PROBLEM"
+// ("FILE:WHERE: PROBLEM" for a place given as line and column, "12:5"). Never fatal: the caller
+// goes on with the default; strict runs count them. Callers report each problem of a file once.
+void reportContentProblem(std::string_view file, std::string_view where, std::string_view problem);
+// The text a content problem is logged as.
+std::string contentProblemText(std::string_view file, std::string_view where,
+                               std::string_view problem);
+
 } // namespace engine
