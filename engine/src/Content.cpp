@@ -88,7 +88,7 @@ std::optional<std::string> Files::read(const std::string& fullPath) const {
 
 namespace {
 
-struct NodeSpec {
+struct NodeDescription {
     std::string kind = "node";
     std::string name;
     int tag = -1;
@@ -104,7 +104,7 @@ struct NodeSpec {
     float globalZ = 0;
     std::string picture; // sprite
     std::string file;    // particle
-    std::vector<NodeSpec> children;
+    std::vector<NodeDescription> children;
 };
 
 // A bound of a setting as the messages write it; every bound is a whole number.
@@ -182,7 +182,7 @@ public:
         return true;
     }
 
-    void readNode(json_t* obj, const std::string& where, NodeSpec& spec) {
+    void readNode(json_t* obj, const std::string& where, NodeDescription& desc) {
         if (!json_is_object(obj)) {
             problem(where, "expected an object describing a node");
             return;
@@ -200,51 +200,51 @@ public:
                 if (!json_is_string(v) || !kinds.count(json_string_value(v)))
                     bad("\"node\", \"sprite\" or \"particle\"");
                 else
-                    spec.kind = json_string_value(v);
+                    desc.kind = json_string_value(v);
             } else if (k == "name") {
-                json_is_string(v) ? void(spec.name = json_string_value(v)) : bad("a string");
+                json_is_string(v) ? void(desc.name = json_string_value(v)) : bad("a string");
             } else if (k == "tag") {
-                if (!integer(v, spec.tag))
+                if (!integer(v, desc.tag))
                     bad(kIntRange);
             } else if (k == "position") {
-                if (!pair(v, spec.position.x, spec.position.y))
+                if (!pair(v, desc.position.x, desc.position.y))
                     bad("[x, y]");
             } else if (k == "anchor") {
                 Vec2 a;
-                pair(v, a.x, a.y) ? void(spec.anchor = a) : bad("[x, y]");
+                pair(v, a.x, a.y) ? void(desc.anchor = a) : bad("[x, y]");
             } else if (k == "size") {
                 Size s;
                 pair(v, s.width, s.height) && s.width >= 0 && s.height >= 0
-                    ? void(spec.size = s)
+                    ? void(desc.size = s)
                     : bad("[width, height], neither negative");
             } else if (k == "scale") {
                 if (number(v, d))
-                    spec.scale = {static_cast<float>(d), static_cast<float>(d)};
-                else if (!pair(v, spec.scale.x, spec.scale.y))
+                    desc.scale = {static_cast<float>(d), static_cast<float>(d)};
+                else if (!pair(v, desc.scale.x, desc.scale.y))
                     bad("a number or [x, y]");
             } else if (k == "rotation") {
-                number(v, d) ? void(spec.rotation = static_cast<float>(d))
+                number(v, d) ? void(desc.rotation = static_cast<float>(d))
                              : bad("a number of degrees");
             } else if (k == "opacity") {
                 if (json_is_integer(v) && json_integer_value(v) >= 0 &&
                     json_integer_value(v) <= 255)
-                    spec.opacity = static_cast<int>(json_integer_value(v));
+                    desc.opacity = static_cast<int>(json_integer_value(v));
                 else
                     bad("an integer from 0 to 255");
             } else if (k == "color") {
-                if (!color(v, spec.color))
+                if (!color(v, desc.color))
                     bad("[r, g, b] with values from 0 to 255");
             } else if (k == "visible") {
-                json_is_boolean(v) ? void(spec.visible = json_is_true(v)) : bad("true or false");
+                json_is_boolean(v) ? void(desc.visible = json_is_true(v)) : bad("true or false");
             } else if (k == "z") {
-                if (!integer(v, spec.z))
+                if (!integer(v, desc.z))
                     bad(kIntRange);
             } else if (k == "globalZ") {
-                number(v, d) ? void(spec.globalZ = static_cast<float>(d)) : bad("a number");
+                number(v, d) ? void(desc.globalZ = static_cast<float>(d)) : bad("a number");
             } else if (k == "picture") {
-                json_is_string(v) ? void(spec.picture = json_string_value(v)) : bad("a file name");
+                json_is_string(v) ? void(desc.picture = json_string_value(v)) : bad("a file name");
             } else if (k == "file") {
-                json_is_string(v) ? void(spec.file = json_string_value(v)) : bad("a file name");
+                json_is_string(v) ? void(desc.file = json_string_value(v)) : bad("a file name");
             } else if (k == "children") {
                 if (!json_is_array(v)) {
                     bad("an array of nodes");
@@ -253,14 +253,14 @@ public:
                 std::size_t i;
                 json_t* child;
                 json_array_foreach(v, i, child) {
-                    NodeSpec c;
+                    NodeDescription c;
                     const char* childName = json_string_value(json_object_get(child, "name"));
                     readNode(child,
                              where + " > " +
                                  (childName ? "\"" + std::string(childName) + "\""
                                             : "#" + std::to_string(i)),
                              c);
-                    spec.children.push_back(std::move(c));
+                    desc.children.push_back(std::move(c));
                 }
             } else {
                 problem(where, "unknown key \"" + k + "\"");
@@ -494,32 +494,32 @@ private:
     std::set<std::string> reported_;
 };
 
-Node* buildNode(const NodeSpec& spec) {
+Node* buildNode(const NodeDescription& desc) {
     Node* node = nullptr;
-    if (spec.kind == "sprite") {
+    if (desc.kind == "sprite") {
         Sprite* sprite = Sprite::create();
-        if (!spec.picture.empty())
-            sprite->setTexture(spec.picture);
+        if (!desc.picture.empty())
+            sprite->setTexture(desc.picture);
         node = sprite;
-    } else if (spec.kind == "particle") {
-        node = ParticleSystem::create(spec.file);
+    } else if (desc.kind == "particle") {
+        node = ParticleSystem::create(desc.file);
     } else {
         node = Node::create();
     }
-    node->setName(spec.name);
-    node->setTag(spec.tag);
-    if (spec.anchor)
-        node->setAnchorPoint(*spec.anchor);
-    if (spec.size)
-        node->setContentSize(*spec.size);
-    node->setPosition(spec.position);
-    node->setScale(spec.scale.x, spec.scale.y);
-    node->setRotation(spec.rotation);
-    node->setOpacity(static_cast<std::uint8_t>(spec.opacity));
-    node->setColor(spec.color);
-    node->setVisible(spec.visible);
-    node->setGlobalZOrder(spec.globalZ);
-    for (const auto& child : spec.children)
+    node->setName(desc.name);
+    node->setTag(desc.tag);
+    if (desc.anchor)
+        node->setAnchorPoint(*desc.anchor);
+    if (desc.size)
+        node->setContentSize(*desc.size);
+    node->setPosition(desc.position);
+    node->setScale(desc.scale.x, desc.scale.y);
+    node->setRotation(desc.rotation);
+    node->setOpacity(static_cast<std::uint8_t>(desc.opacity));
+    node->setColor(desc.color);
+    node->setVisible(desc.visible);
+    node->setGlobalZOrder(desc.globalZ);
+    for (const auto& child : desc.children)
         node->addChild(buildNode(child), child.z);
     return node;
 }
@@ -528,7 +528,7 @@ Node* buildNode(const NodeSpec& spec) {
 
 struct ContentLoader::Document {
     bool ok = false;
-    NodeSpec root;
+    NodeDescription root;
     std::shared_ptr<TimelineData> timeline;
     ParticleConfig particle;
 };
