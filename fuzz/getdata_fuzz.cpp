@@ -31,8 +31,8 @@ bool at(std::string_view text, std::size_t i, std::string_view piece) {
 // Position by position: find "<" + field, skip to the next ">", take everything up to the
 // next "</" + field, go on from there.
 std::vector<std::string> reference(std::string_view text, std::string_view field) {
-    const std::string open = "<" + std::string(field);
-    const std::string close = "</" + std::string(field);
+    const std::string open = std::string("<").append(field);
+    const std::string close = std::string("</").append(field);
     std::vector<std::string> values;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 size - 1 - fieldLength);
 
     const std::vector<std::string> values = Promotion::getData(text, field);
-    const std::string close = "</" + std::string(field);
+    const std::string close = std::string("</").append(field);
     std::size_t cursor = 0;
     for (const std::string& value : values) {
         const std::size_t found = text.find(value, cursor);

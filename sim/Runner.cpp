@@ -58,7 +58,7 @@ std::string pathPart(const engine::Node* node) {
     const auto& siblings = node->parent()->children();
     for (std::size_t i = 0; i < siblings.size(); ++i)
         if (siblings[i].get() == node)
-            return "[" + std::to_string(i) + "]";
+            return std::string("[").append(std::to_string(i)).append("]");
     return "[?]";
 }
 

@@ -98,7 +98,7 @@ std::string_view nextToken(std::string_view& rest) {
 }
 
 std::string inQuotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return std::string("\"").append(s).append("\"");
 }
 
 bool parseNumber(std::string_view token, double& out) {

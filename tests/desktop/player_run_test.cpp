@@ -44,7 +44,7 @@ protected:
         std::string command =
             quoted(PT_PLAYER_BINARY) + " --mute --writable " + quoted(dir + "writable");
         for (const auto& a : args)
-            command += " " + quoted(a);
+            command.append(" ").append(quoted(a));
         command += " 2>&1";
         Outcome outcome;
         FILE* pipe = popen(command.c_str(), "r");

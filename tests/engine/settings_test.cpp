@@ -250,18 +250,21 @@ TEST(Settings, ConvertsBetweenTypesOnRead) {
         {std::string("1.5"), std::nullopt, std::nullopt, "1.5"},
         {std::string(""), std::nullopt, std::nullopt, ""},
     };
+    const auto keyOf = [](std::size_t i) {
+        return std::string("k").append(std::to_string(i));
+    };
     StoreDir dir;
     {
         Settings settings(dir.slashed());
         for (std::size_t i = 0; i < rows.size(); ++i)
-            ASSERT_TRUE(set(settings, "k" + std::to_string(i), rows[i].stored));
+            ASSERT_TRUE(set(settings, keyOf(i), rows[i].stored));
     }
     // Read back from a reopened store so the stored type is what came off disk.
     const Settings settings(dir.slashed());
     constexpr std::int32_t kFallback = -12345;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        const std::string key = "k" + std::to_string(i);
+        const std::string key = keyOf(i);
         SCOPED_TRACE("row " + std::to_string(i));
         for (bool fallback : {false, true})
             EXPECT_EQ(settings.getBool(key, fallback), row.asBool.value_or(fallback));

@@ -194,7 +194,8 @@ void withoutEachNode(json_t* document, json_t* node, const std::string& path,
     for (std::size_t i = 0; i < json_array_size(children); ++i) {
         json_t* child = json_array_get(children, i);
         const char* name = json_string_value(json_object_get(child, "name"));
-        const std::string part = name && *name ? name : "[" + std::to_string(i) + "]";
+        const std::string part =
+            name && *name ? name : std::string("[").append(std::to_string(i)).append("]");
         const std::string childPath = path.empty() ? part : path + "/" + part;
         if (name && *name) {
             json_incref(child);
