@@ -33,6 +33,7 @@ void putU32(Bytes& out, std::uint32_t v) {
 
 Bytes chunk(const char* type, const Bytes& data) {
     Bytes out;
+    out.reserve(4 + 4 + data.size() + 4); // length, type, data, CRC
     putU32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
@@ -85,6 +86,7 @@ Bytes unfiltered(const Bytes& pixels, std::size_t bytesPerRow) {
 
 Image patterned(int width, int height) {
     Image image{width, height, {}};
+    image.rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(x * 37 + y),
