@@ -428,7 +428,7 @@ TEST_F(Popups, PicturesStayTheDefaultOnesWhenNothingWasDownloaded) {
     keys::set(store, keys::downloadmoreapps, false);
     downloadedPicture(keys::ImagePath.nameWith("moregameName0.png"), "moregameName0.png", 20);
     MoreAppPromotion* popup = openMoreApps();
-    EXPECT_EQ(dynamic_cast<Sprite*>(popup->tile(0))->fileName(), "pics/tile.png");
+    EXPECT_EQ(dynamic_cast<Sprite&>(*popup->tile(0)).fileName(), "pics/tile.png");
 }
 
 // ---- The demo content
