@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using testing_support::TestEngine;
@@ -56,6 +57,53 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"QuarterTurnAboutTheCorner", {0, 0}, 1, 1, 90, {200, 200, 50, 100}},
         BoxCase{"ScaledToNothing", {0.5f, 0.5f}, 0, 0, 0, {200, 300, 0, 0}}),
     [](const auto& boxInfo) { return std::string(boxInfo.param.name); });
+
+// World boxes to the last bit: each product and sum rounded on its own, as on x86-64. A build
+// that fuses a * b + c into one multiply-add (GCC's default on ARM64; the top CMakeLists.txt
+// turns it off) misses every one of these by a bit or so, and the runner's tree dumps differ
+// from x86-64's.
+struct ExactBoxCase {
+    float parentRotation, rotation;
+    Rect expected; // of a 131 x 95 child turned in a turned and scaled parent
+};
+
+void PrintTo(const ExactBoxCase& c, std::ostream* out) {
+    *out << "a child turned " << c.rotation << " in a parent turned " << c.parentRotation;
+}
+
+class ExactWorldBoxes : public ::testing::TestWithParam<ExactBoxCase> {
+protected:
+    TestEngine env;
+};
+
+TEST_P(ExactWorldBoxes, AreTheSameFloatsOnEveryProcessor) {
+    const ExactBoxCase& c = GetParam();
+    Node* parent = Node::create();
+    parent->setPosition(480, 320);
+    parent->setScale(0.8f, 1.25f);
+    parent->setRotation(c.parentRotation);
+    Node* child = Node::create();
+    child->setContentSize({131, 95});
+    child->setAnchorPoint({0.3f, 0.7f});
+    child->setPosition(112.5f, -40.25f);
+    child->setScale(0.9f, 1.1f);
+    child->setRotation(c.rotation);
+    parent->addChild(child);
+    const Rect r = child->worldBoundingBox();
+    EXPECT_EQ(r.origin.x, c.expected.origin.x);
+    EXPECT_EQ(r.origin.y, c.expected.origin.y);
+    EXPECT_EQ(r.size.width, c.expected.size.width);
+    EXPECT_EQ(r.size.height, c.expected.size.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExactWorldBoxes,
+    ::testing::Values(
+        ExactBoxCase{0, 300, {534.13208f, 185.679596f, 119.559692f, 192.942993f}},
+        ExactBoxCase{15, 37, {486.051392f, 113.069786f, 125.403137f, 192.911957f}},
+        ExactBoxCase{15, -70.25f, {514.532593f, 166.288483f, 131.262878f, 188.731171f}},
+        ExactBoxCase{200, 145, {379.642578f, 300.293518f, 109.976624f, 169.956635f}},
+        ExactBoxCase{200, -70.25f, {317.274078f, 293.935425f, 136.230652f, 187.829163f}}));
 
 TEST(Spaces, PointsConvertThroughEveryAncestor) {
     TestEngine env;
