@@ -25,7 +25,7 @@ trap 'rm -rf "$scratch"' EXIT
 # popup's part ends before the script's replay starts the fade (and the band goes).
 parts="13.6 18.4 0.3
 21.6 25.6 0.4
-107.6 109.7 0.3"
+118.9 121.0 0.3"
 echo "$parts" | awk '{ for (t = $1; t <= $2 + 1e-6; t += $3) printf "%.2f\n", t }' | cat -n |
     while read -r n t; do echo "$n $t"; done >"$scratch/frames"
 

@@ -33,9 +33,9 @@ kitchen-loading.png|4|--room 1|the kitchen's loading screen
 selection.png|20.5|--script tools/shots/selection.txt|the room selection after Play
 kitchen.png|24|--room 1 --script sim/scripts/kitchen.txt|the kitchen: the wiper over the puddle, the bar filling
 levelup.png|120.8|--room 1 --script sim/scripts/kitchen.txt|the level-up popup at the end of the kitchen
-bedroom.png|118|--room 2 --script sim/scripts/bedroom.txt|the bedroom: the pencils colour the painting
-bathroom.png|95|--room 3 --script sim/scripts/bathroom.txt|the bathroom: the cleaner sprays the sink in close-up
-diningroom.png|14|--room 4 --script sim/scripts/diningroom.txt|the dining room, the last: the table, the mirror, the clock and the spider
+bedroom.png|134.4|--room 2 --script sim/scripts/bedroom.txt|the bedroom: the pencils colour the painting
+bathroom.png|106.5|--room 3 --script sim/scripts/bathroom.txt|the bathroom: the cleaner sprays the sink in close-up
+diningroom.png|14.5|--room 4 --script sim/scripts/diningroom.txt|the dining room, the last: the table, the mirror, the clock and the spider
 interstitial.png|7|--room 1|the interstitial ad's placeholder after the kitchen's loading screen
 TABLE
 
@@ -43,7 +43,7 @@ TABLE
 rm -rf "$writable"/*
 XDG_PICTURES_DIR="$writable/Pictures" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$player" --mute \
     --window 960x700 --writable "$writable" --room 4 --script sim/scripts/diningroom.txt \
-    --screenshot-after 31 "$writable/after-photo.png" >/dev/null
+    --screenshot-after 33.3 "$writable/after-photo.png" >/dev/null
 photo=$(find "$writable/Pictures" -name 'Plumtwiggle-*.png' | head -n 1)
 if [ -z "$photo" ]; then
     echo "screenshots: the dining room's photo was not saved" >&2
