@@ -24,11 +24,19 @@ Animations::Animations() {
     enableSceneTouch();
 }
 
+namespace {
+unsigned long gSceneTouchClosings = 0;
+} // namespace
+
 void Animations::enableSceneTouch() {
     keys::set(settings(), keys::touchState, true);
 }
 void Animations::disableSceneTouch() {
+    ++gSceneTouchClosings;
     keys::set(settings(), keys::touchState, false);
+}
+unsigned long Animations::sceneTouchClosings() {
+    return gSceneTouchClosings;
 }
 bool Animations::isSceneTouchEnable() {
     return keys::get(settings(), keys::touchState);

@@ -31,6 +31,9 @@ public:
     static void enableSceneTouch();
     static void disableSceneTouch();
     static bool isSceneTouchEnable();
+    // How many times the gate has been closed in this process: one who closed it and finds
+    // the count unchanged knows nobody else has closed it since.
+    static unsigned long sceneTouchClosings();
 
     // Replaces the running scene through a 0.5 s fade to black.
     void runScene(engine::Scene* scene);

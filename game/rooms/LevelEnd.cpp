@@ -52,7 +52,7 @@ void LevelEnd::finish() {
     sequence += {sound("sounds/star-particles-2.mp3"), call([this] {
                      RoomLayer& room = this->room();
                      if (auto* popup = LevelUp::createLevelUp(nullptr, &room, room.level())) {
-                         room.addChild(popup, 20);
+                         room.addChild(popup, RoomLayer::kLevelUpZOrder);
                          popup->showLevel();
                          if (rules_.lastRoom)
                              popup->returncapture();

@@ -492,6 +492,7 @@ void RoomLayer::restartBurst() {
 }
 
 void RoomLayer::hideCornersForLevelUp() {
+    levelUpShown_ = true;
     next_->setScale(0);
     home_->setScale(0);
     hideSoundBtn();
@@ -575,8 +576,10 @@ bool RoomLayer::cornerButtons(Vec2 point) {
         bridge::SendMessageWithParams("hideAd");
         keys::set(settings(), keys::MoreAppClick, false);
         moreappCheck();
+        // Over the level-up popup once the level has ended, so that it is seen and closes back
+        // to it.
         if (auto* popup = MoreAppPromotion::createMoreAppPromotion(nullptr, this))
-            addChild(popup, 3);
+            addChild(popup, levelUpShown_ ? kLevelUpZOrder + 1 : 3);
     }
     if (camera_->boundingBox().containsPoint(point))
         takePhoto();
@@ -587,6 +590,7 @@ bool RoomLayer::cornerButtons(Vec2 point) {
 
 void RoomLayer::takePhoto() {
     disableSceneTouch();
+    photoGateClosing_ = sceneTouchClosings();
     playEffect("sounds/camera.mp3", false);
     home_->setVisible(false);
     camera_->setVisible(false);
@@ -602,12 +606,17 @@ void RoomLayer::takePhoto() {
         "GalleryImageName.png");
 }
 
+// The photo gives back only what it took: the gate, unless someone else (the leave-the-app
+// panel) has closed it since; the buttons, unless the level's ending has hidden them since.
 void RoomLayer::onScreenShot(bool succeeded, const std::string&) {
-    enableSceneTouch();
-    home_->setVisible(true);
-    camera_->setVisible(true);
-    next_->setVisible(true);
-    showSoundBtn();
+    if (sceneTouchClosings() == photoGateClosing_)
+        enableSceneTouch();
+    if (!levelUpShown_) {
+        home_->setVisible(true);
+        camera_->setVisible(true);
+        next_->setVisible(true);
+        showSoundBtn();
+    }
     if (succeeded)
         bridge::SendMessageWithParams("savePhoto");
 }

@@ -156,6 +156,8 @@ public:
     LevelEnd* levelEnd() const { return levelEnd_; }
     // The corner buttons go at the end of the level, when the level-up popup comes.
     void hideCornersForLevelUp();
+    // Where the level-up popup lies among the room's children.
+    static constexpr int kLevelUpZOrder = 20;
 
 protected:
     // Builds the room from its table; false only when the layer cannot be made.
@@ -180,6 +182,8 @@ private:
     std::set<std::string> reported_;
     Needs needs_;
     bool popupOpen_ = false;
+    bool levelUpShown_ = false;          // the level has ended; its popup is up
+    unsigned long photoGateClosing_ = 0; // the gate's closing count the photo left
 
     engine::Node* root_ = nullptr;
     engine::Timeline* main_ = nullptr;

@@ -84,7 +84,11 @@ void TestEngine::writePicture(const std::string& name, int width, int height) {
 }
 
 void TestEngine::runScene(engine::Scene* scene) {
-    director().runWithScene(scene);
+    // A test may start a screen again: the new one replaces the one shown.
+    if (director().shownScene())
+        director().replaceScene(scene);
+    else
+        director().runWithScene(scene);
     frames(1);
 }
 
