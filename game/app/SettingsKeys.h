@@ -120,7 +120,8 @@ inline constexpr KeyFamily<std::string> moregamelinkget{"moregamelinkget", ""}; 
 inline constexpr KeyFamily<bool> downloadComplete1{"downloadComplete1", false};
 // + "moregameName" + index when written; read with the stored value of "moregameName<i>".
 inline constexpr KeyFamily<bool> downloadComplete{"downloadComplete", false};
-// + the picture's file name: "gameName<i>.png" or "moregameName<i>.png".
+// + the picture's file name: "gameName<i>.png" or "moregameName<i>.png"; empty when the
+// last batch's picture did not arrive.
 inline constexpr KeyFamily<std::string> ImagePath{"ImagePath", ""};
 inline constexpr Key<bool> downloadAdImageComplete{"downloadAdImageComplete", false};
 inline constexpr Key<bool> downloadExitImageComplete{"downloadExitImageComplete", false};
