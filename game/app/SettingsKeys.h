@@ -114,8 +114,8 @@ inline constexpr Key<std::string> rulesloadBiggerBannerResponce{"rulesloadBigger
 inline constexpr Key<std::string> rulesloadMoreAppResponce{"rulesloadMoreAppResponce", ""};
 inline constexpr KeyFamily<std::string> gameName{"gameName", ""}; // + index: big-banner names
 inline constexpr Key<std::string> BiggBannerlinkget0{"BiggBannerlinkget0", ""};
-inline constexpr KeyFamily<std::string> moregameName{"moregameName", ""};       // + index 0..10
-inline constexpr KeyFamily<std::string> moregamelinkget{"moregamelinkget", ""}; // + index 0..10
+inline constexpr KeyFamily<std::string> moregameName{"moregameName", ""};       // + index 0..99
+inline constexpr KeyFamily<std::string> moregamelinkget{"moregamelinkget", ""}; // + index 0..99
 // + "gameName" + index when written; read with the stored value of "gameName0" as suffix.
 inline constexpr KeyFamily<bool> downloadComplete1{"downloadComplete1", false};
 // + "moregameName" + index when written; read with the stored value of "moregameName<i>".

@@ -287,13 +287,14 @@ void Promotion::onHttpRequestCompletedMoreApps(HttpClient*, const HttpResponse& 
     if (moreNames_.empty() || moreImages_.empty() || moreLinks_.empty())
         return;
 
-    // The popup shows kMoreAppsPictures apps; a longer feed would only fill the store.
+    // Every app the feed lists is stored, up to a bound; only the popup's tiles get pictures.
     const std::size_t apps = std::min(moreNames_.size(), moreLinks_.size());
-    const std::size_t kept = std::min<std::size_t>(apps, kMoreAppsPictures);
+    const std::size_t kept = std::min(apps, kMaxStoredApps);
     if (apps > kept)
         log("promotion feed " + std::string(kMoreAppsDocument) + ": " +
-            std::to_string(apps - kept) + " apps past the " + std::to_string(kMoreAppsPictures) +
-            " the popup shows are not stored");
+            std::to_string(apps - kept) + (apps - kept == 1 ? " app" : " apps") +
+            " past the first " + std::to_string(kMaxStoredApps) +
+            (apps - kept == 1 ? " is" : " are") + " not stored");
     std::vector<std::string> urls, names;
     for (std::size_t i = 0; i < moreImages_.size() && i < kMoreAppsPictures; ++i) {
         urls.push_back(moreImages_[i]);

@@ -46,6 +46,9 @@ public:
     static constexpr const char* kBigBannerBatch = "portrait1";
     static constexpr const char* kMoreAppsBatch = "moreappsimages";
     static constexpr int kMoreAppsPictures = 11;
+    // Names and links stored from the more-apps document; the rest of a longer feed is dropped,
+    // so that a hostile one cannot fill the store.
+    static constexpr std::size_t kMaxStoredApps = 100;
     static constexpr int kBigBannerPictures = 2;
     // The popups show a feed picture at most 640 x 380 points; more than this a side is refused
     // from its header, before any pixel is decoded.

@@ -151,16 +151,17 @@ std::vector<FeedCase> feedCases() {
          bigOk + std::vector<std::string>{"gameName0=Bubble Bath", "gameName1=Sock Sorter"},
          {"gameName0.png=21", "gameName1.png=22"},
          2},
-        {"fourteen names store the eleven the popup shows and fetch eleven pictures",
+        {"fourteen names store fourteen entries and fetch the popup's eleven pictures",
          "/feed/",
          {},
          moreAppsDoc(14, 14),
          {"moregameName0=App 0", "moregameName10=App 10",
-          "moregamelinkget10=market://details?id=app10", "moregameName11=<unset>",
-          "moregamelinkget11=<unset>", "moregameName13=<unset>",
-          "ImagePathmoregameName10.png=~moregameName10.png", "ImagePathmoregameName11.png=<unset>",
-          "downloadmoreapps=true", "downloadCompletemoregameName10=true",
-          "downloadCompletemoregameName11=<unset>"},
+          "moregamelinkget10=market://details?id=app10", "moregameName11=App 11",
+          "moregamelinkget11=market://details?id=app11", "moregameName13=App 13",
+          "moregamelinkget13=market://details?id=app13", "moregameName14=<unset>",
+          "moregamelinkget14=<unset>", "ImagePathmoregameName10.png=~moregameName10.png",
+          "ImagePathmoregameName11.png=<unset>", "downloadmoreapps=true",
+          "downloadCompletemoregameName10=true", "downloadCompletemoregameName11=<unset>"},
          {"moregameName0.png=30", "moregameName10.png=40", "moregameName11.png=none"},
          11},
         {"five images fetch five pictures and set all eleven flags",
@@ -601,28 +602,69 @@ protected:
     fs::path root;
 };
 
-TEST_F(OfflineFeed, AFeedOfThousandsOfAppsStoresTheElevenThePopupShows) {
+struct StoredAppsCase {
+    const char* name;
+    int apps;                // apps the feed lists, each with a name and a link
+    std::size_t stored;      // name and link pairs stored
+    const char* droppedLine; // the one log line on the apps left out; "": none
+};
+
+void PrintTo(const StoredAppsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FeedStoredApps : public OfflineFeed, public ::testing::WithParamInterface<StoredAppsCase> {};
+
+// Every app the feed lists is stored up to the bound, not only the popup's tiles; pictures
+// are fetched for the tiles alone.
+TEST_P(FeedStoredApps, StoresEveryAppUpToTheBound) {
+    const StoredAppsCase& c = GetParam();
     writePicture("a.png", 20, 15);
     std::string doc = "<apps>\n";
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < c.apps; ++i)
         doc += "<app><name>App " + std::to_string(i) + "</name>" +
                (i < 11 ? "<image>pictures/a.png</image>" : "") + "<link>market://details?id=app" +
                std::to_string(i) + "</link></app>\n";
     writeMoreApps(doc + "</apps>\n");
     fetchMoreApps();
 
-    std::vector<std::string> pairs;
-    for (const auto& entry : engine::settings().entries())
-        if (entry.key.rfind(keys::moregameName.stem, 0) == 0 ||
-            entry.key.rfind(keys::moregamelinkget.stem, 0) == 0)
-            pairs.push_back(entry.key);
-    EXPECT_EQ(pairs.size(), 2u * Promotion::kMoreAppsPictures);
-    EXPECT_EQ(engine::settings().getString("moregameName10", ""), "App 10");
-    EXPECT_EQ(engine::settings().getString("moregamelinkget10", ""), "market://details?id=app10");
-    EXPECT_TRUE(logged("promotion feed mobileGameAd2.xml: 3989 apps past the 11 the popup shows "
-                       "are not stored"));
-    EXPECT_TRUE(engine::settings().getBool(keys::downloadmoreapps.name, false));
+    auto& store = engine::settings();
+    std::size_t names = 0, links = 0;
+    for (const auto& entry : store.entries()) {
+        names += entry.key.rfind(keys::moregameName.stem, 0) == 0;
+        links += entry.key.rfind(keys::moregamelinkget.stem, 0) == 0;
+    }
+    EXPECT_EQ(names, c.stored);
+    EXPECT_EQ(links, c.stored);
+    const std::string last = std::to_string(c.stored - 1);
+    EXPECT_EQ(store.getString("moregameName" + last, ""), "App " + last);
+    EXPECT_EQ(store.getString("moregamelinkget" + last, ""), "market://details?id=app" + last);
+    EXPECT_EQ(store.getString("moregameName" + std::to_string(c.stored), "<unset>"), "<unset>");
+    EXPECT_TRUE(fs::exists(env.writableDir() + "moregameName10.png"));
+    EXPECT_FALSE(fs::exists(env.writableDir() + "moregameName11.png"));
+    EXPECT_TRUE(store.getBool(keys::downloadmoreapps.name, false));
+
+    const auto lines = env.logLines();
+    const auto dropped = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(" past the first ") != std::string::npos;
+    });
+    EXPECT_EQ(dropped, *c.droppedLine ? 1 : 0);
+    if (*c.droppedLine) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.droppedLine)), 1)
+            << c.droppedLine;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedStoredApps,
+    ::testing::Values(
+        StoredAppsCase{"AHundredStoreAHundred", 100, 100, ""},
+        StoredAppsCase{"AHundredAndOneDropOne", 101, 100,
+                       "promotion feed mobileGameAd2.xml: 1 app past the first 100 is not stored"},
+        StoredAppsCase{
+            "ThousandsStoreAHundred", 4000, 100,
+            "promotion feed mobileGameAd2.xml: 3900 apps past the first 100 are not stored"}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A kill mid-download leaves the files a picture is fetched into; the next run removes its own
 // before its first batch, and nothing else.
