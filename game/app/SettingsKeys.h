@@ -114,13 +114,14 @@ inline constexpr Key<std::string> rulesloadBiggerBannerResponce{"rulesloadBigger
 inline constexpr Key<std::string> rulesloadMoreAppResponce{"rulesloadMoreAppResponce", ""};
 inline constexpr KeyFamily<std::string> gameName{"gameName", ""}; // + index: big-banner names
 inline constexpr Key<std::string> BiggBannerlinkget0{"BiggBannerlinkget0", ""};
-inline constexpr KeyFamily<std::string> moregameName{"moregameName", ""};       // + index 0..10
-inline constexpr KeyFamily<std::string> moregamelinkget{"moregamelinkget", ""}; // + index 0..10
+inline constexpr KeyFamily<std::string> moregameName{"moregameName", ""};       // + index 0..99
+inline constexpr KeyFamily<std::string> moregamelinkget{"moregamelinkget", ""}; // + index 0..99
 // + "gameName" + index when written; read with the stored value of "gameName0" as suffix.
 inline constexpr KeyFamily<bool> downloadComplete1{"downloadComplete1", false};
 // + "moregameName" + index when written; read with the stored value of "moregameName<i>".
 inline constexpr KeyFamily<bool> downloadComplete{"downloadComplete", false};
-// + the picture's file name: "gameName<i>.png" or "moregameName<i>.png".
+// + the picture's file name: "gameName<i>.png" or "moregameName<i>.png"; empty when the
+// last batch's picture did not arrive.
 inline constexpr KeyFamily<std::string> ImagePath{"ImagePath", ""};
 inline constexpr Key<bool> downloadAdImageComplete{"downloadAdImageComplete", false};
 inline constexpr Key<bool> downloadExitImageComplete{"downloadExitImageComplete", false};

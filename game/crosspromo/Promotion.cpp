@@ -287,13 +287,14 @@ void Promotion::onHttpRequestCompletedMoreApps(HttpClient*, const HttpResponse& 
     if (moreNames_.empty() || moreImages_.empty() || moreLinks_.empty())
         return;
 
-    // The popup shows kMoreAppsPictures apps; a longer feed would only fill the store.
+    // Every app the feed lists is stored, up to a bound; only the popup's tiles get pictures.
     const std::size_t apps = std::min(moreNames_.size(), moreLinks_.size());
-    const std::size_t kept = std::min<std::size_t>(apps, kMoreAppsPictures);
+    const std::size_t kept = std::min(apps, kMaxStoredApps);
     if (apps > kept)
         log("promotion feed " + std::string(kMoreAppsDocument) + ": " +
-            std::to_string(apps - kept) + " apps past the " + std::to_string(kMoreAppsPictures) +
-            " the popup shows are not stored");
+            std::to_string(apps - kept) + (apps - kept == 1 ? " app" : " apps") +
+            " past the first " + std::to_string(kMaxStoredApps) +
+            (apps - kept == 1 ? " is" : " are") + " not stored");
     std::vector<std::string> urls, names;
     for (std::size_t i = 0; i < moreImages_.size() && i < kMoreAppsPictures; ++i) {
         urls.push_back(moreImages_[i]);
@@ -376,6 +377,7 @@ void Promotion::startBatch(Batch batch, const std::vector<std::string>& urls,
     Run run;
     run.id = nextRun_++;
     run.batch = batch;
+    run.pictures = std::min(urls.size(), fileNames.size());
     // By storage path: two entries with one URL still get a file each.
     std::map<std::string, DownloadUnit> units;
     for (std::size_t i = 0; i < urls.size() && i < fileNames.size(); ++i) {
@@ -385,18 +387,16 @@ void Promotion::startBatch(Batch batch, const std::vector<std::string>& urls,
         const std::string source = resolvePictureUrl(urls[i]);
         if (!allowedPictureUrl(source)) {
             log("promotion picture refused: \"" + urls[i] + "\" is not an address we fetch");
-            run.failed = true;
+            run.missing.push_back(i);
             continue;
         }
         // Fetched beside the final file, and moved there only once it decodes.
         const std::string incoming = finalPath + kIncomingMark + std::to_string(run.id);
         units[incoming] = DownloadUnit{source, incoming, urls[i]};
-        pending_[incoming] = Pending{run.id, finalPath};
+        pending_[incoming] = Pending{run.id, i, finalPath};
     }
     run.remaining = units.size();
     runs_.push_back(run);
-    if (run.failed)
-        failBatch(batch);
 
     Downloader& files = downloader();
     TransferLimits bounds = files.limits();
@@ -429,15 +429,9 @@ Promotion::Run* Promotion::findRun(int id) {
     return nullptr;
 }
 
-void Promotion::failBatch(Batch batch) {
-    Settings& store = settings();
-    if (batch == Batch::BigBanner) {
-        keys::set(store, keys::rulesloadBiggerBannerResponce, "NULL");
-        keys::set(store, keys::downloadBigBanner, false);
-    } else {
-        keys::set(store, keys::rulesloadMoreAppResponce, "NULL");
-        keys::set(store, keys::downloadmoreapps, false);
-    }
+void Promotion::pictureMissing(const Pending& file) {
+    if (Run* run = findRun(file.run))
+        run->missing.push_back(file.picture);
 }
 
 void Promotion::successCallback(const std::string& url, const std::string& storagePath,
@@ -464,14 +458,10 @@ void Promotion::successCallback(const std::string& url, const std::string& stora
         }
         if (!ok)
             std::remove(storagePath.c_str());
-        if (run) {
-            if (run->remaining > 0)
-                --run->remaining;
-            if (!ok && !run->failed) {
-                run->failed = true;
-                failBatch(run->batch);
-            }
-        }
+        if (run && run->remaining > 0)
+            --run->remaining;
+        if (!ok)
+            pictureMissing(file);
         return;
     }
     if (customId == kBigBannerBatch)
@@ -523,46 +513,59 @@ void Promotion::finishRun(Batch batch) {
                           [batch](const Run& run) { return run.batch == batch; });
     if (it == runs_.end())
         return;
-    const bool failed = it->failed;
+    Run run = std::move(*it);
     for (auto p = pending_.begin(); p != pending_.end();)
-        p = p->second.run == it->id ? pending_.erase(p) : std::next(p);
+        p = p->second.run == run.id ? pending_.erase(p) : std::next(p);
     runs_.erase(it);
-    if (failed)
-        return; // the flag stays false, so the next popup asks again
 
+    const bool big = batch == Batch::BigBanner;
+    std::sort(run.missing.begin(), run.missing.end());
+    auto arrived = [&run](std::size_t i) {
+        return !std::binary_search(run.missing.begin(), run.missing.end(), i);
+    };
+    if (!run.missing.empty()) {
+        std::string which;
+        for (const std::size_t i : run.missing) {
+            if (!which.empty())
+                which += ", ";
+            which += std::to_string(i);
+        }
+        log(std::string("promotion batch ") + (big ? kBigBannerBatch : kMoreAppsBatch) + ": " +
+            std::to_string(run.missing.size()) + " of " + std::to_string(run.pictures) +
+            " pictures did not arrive (" + which + "); their places keep the default picture");
+    }
+
+    // The batch is done even without its missing pictures: the flag lets the popups use the
+    // others and open every link, and stops the next popup from fetching it all again. A
+    // missing picture's path is cleared, so that whatever an earlier feed left in its file
+    // is not shown for this one's app.
     Settings& store = settings();
-    if (batch == Batch::BigBanner) {
+    Settings::Batch writes(store);
+    for (const std::size_t i : run.missing)
+        keys::set(store, keys::ImagePath, pictureFile(big, i), "");
+    if (big) {
         for (std::size_t i = 0; i < kBigBannerPictures; ++i)
-            setPictureDone(store, true, i, true);
+            setPictureDone(store, true, i, arrived(i));
         keys::set(store, keys::internetoff, true);
         keys::set(store, keys::downloadBigBanner, true);
     } else {
         keys::set(store, keys::downloadmoreapps, true);
         for (std::size_t i = 0; i < kMoreAppsPictures; ++i)
-            setPictureDone(store, false, i, true);
+            setPictureDone(store, false, i, arrived(i));
         keys::set(store, keys::internetoff, true);
     }
 }
 
 void Promotion::errorCallback(const DownloadError& error) {
-    std::optional<Batch> batch;
-    if (const auto it = pending_.find(error.storagePath); it != pending_.end()) {
-        if (Run* run = findRun(it->second.run)) {
-            batch = run->batch;
-            if (run->remaining > 0)
-                --run->remaining;
-            run->failed = true;
-        }
-        pending_.erase(it);
-    }
-    if (!batch) {
-        if (error.batchId == kBigBannerBatch)
-            batch = Batch::BigBanner;
-        else if (error.batchId == kMoreAppsBatch)
-            batch = Batch::MoreApps;
-    }
-    if (batch)
-        failBatch(*batch);
+    // The downloader has logged why; the batch goes on without this picture.
+    const auto it = pending_.find(error.storagePath);
+    if (it == pending_.end())
+        return;
+    const Pending file = it->second;
+    pending_.erase(it);
+    if (Run* run = findRun(file.run); run && run->remaining > 0)
+        --run->remaining;
+    pictureMissing(file);
 }
 
 void Promotion::progressCallback(double, double, const std::string&, const std::string&) {}

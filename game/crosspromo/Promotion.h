@@ -1,7 +1,9 @@
 #pragma once
 // The promotion feed client: fetches the two documents that list our other apps, stores what
 // they say in the stored settings and downloads their pictures into the writable directory,
-// where the big banner and the more-apps popup find them.
+// where the big banner and the more-apps popup find them. A picture that cannot be fetched or
+// is refused costs only its own place: its batch still completes, and that tile or banner keeps
+// its default picture.
 //
 // Everything runs on the main thread; transfers run on the engine's workers. The feed is
 // outside input: picture URLs are fetched only if they are http or https (or, for a file://
@@ -44,6 +46,9 @@ public:
     static constexpr const char* kBigBannerBatch = "portrait1";
     static constexpr const char* kMoreAppsBatch = "moreappsimages";
     static constexpr int kMoreAppsPictures = 11;
+    // Names and links stored from the more-apps document; the rest of a longer feed is dropped,
+    // so that a hostile one cannot fill the store.
+    static constexpr std::size_t kMaxStoredApps = 100;
     static constexpr int kBigBannerPictures = 2;
     // The popups show a feed picture at most 640 x 380 points; more than this a side is refused
     // from its header, before any pixel is decoded.
@@ -124,11 +129,13 @@ private:
     struct Run {
         int id = 0;
         Batch batch = Batch::BigBanner;
-        std::size_t remaining = 0; // files not yet reported
-        bool failed = false;
+        std::size_t remaining = 0;        // files not yet reported
+        std::size_t pictures = 0;         // files asked for, refused ones included
+        std::vector<std::size_t> missing; // pictures that did not arrive, by index
     };
     struct Pending {
         int run = 0;
+        std::size_t picture = 0; // its index in the batch
         std::string finalPath;
     };
 
@@ -144,7 +151,9 @@ private:
     // Whether a picture URL from the feed may be fetched.
     bool allowedPictureUrl(const std::string& url) const;
     bool fileFeed() const;
-    void failBatch(Batch batch);
+    // Picture `file` of its run did not arrive: counted so that the batch's end leaves its
+    // place to the default picture.
+    void pictureMissing(const Pending& file);
     void finishRun(Batch batch);
     Run* findRun(int id);
     engine::Downloader& downloader();

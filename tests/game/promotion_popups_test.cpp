@@ -1,6 +1,7 @@
 // The big banner and the more-apps popup on a scene of the tests' own: what reacts to a touch,
 // in which order, and what they tell the screen, the Java part and the store.
 
+#include "LoopbackServer.h"
 #include "TestEngine.h"
 #include "app/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
@@ -13,15 +14,19 @@
 #include "engine/Widgets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace engine;
 using testing_support::TestEngine;
+using testing_support::writePictureBelow;
 
 namespace {
 
@@ -429,6 +434,176 @@ TEST_F(Popups, PicturesStayTheDefaultOnesWhenNothingWasDownloaded) {
     downloadedPicture(keys::ImagePath.nameWith("moregameName0.png"), "moregameName0.png", 20);
     MoreAppPromotion* popup = openMoreApps();
     EXPECT_EQ(dynamic_cast<Sprite&>(*popup->tile(0)).fileName(), "pics/tile.png");
+}
+
+// ---- Pictures that do not arrive
+
+// Both documents on a loopback server, where two of the more-apps pictures and the banner's
+// landscape do not arrive: picture 7 is not there (404), picture 1025 is wider than a feed
+// picture may be.
+class PopupsOnAFeed : public Popups {
+protected:
+    static constexpr int kApps = 11;
+    static constexpr int kNotThere = 4;
+    static constexpr int kTooWide = 8;
+
+    void SetUp() override {
+        Popups::SetUp();
+        // Encoded here, so that the server's threads only read them.
+        const std::string scratch = env.writableDir() + "../served";
+        for (int i = 0; i < kApps; ++i)
+            pictures[pictureWidth(i)] = pngBytes(scratch, pictureWidth(i));
+        pictures[1025] = pngBytes(scratch, 1025);
+
+        auto& http = server.server();
+        http.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+            ++requests;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        http.Get("/feed/mobileGameAd2.xml",
+                 [this](const httplib::Request&, httplib::Response& res) {
+                     res.set_content(moreAppsDocument(), "text/xml");
+                 });
+        http.Get("/feed/mobileGameAd.xml", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(bannerDocument(), "text/xml");
+        });
+        http.Get(R"(/img/(\d+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
+            const auto it = pictures.find(std::stoi(req.matches[1].str()));
+            if (it == pictures.end())
+                res.status = 404;
+            else
+                res.set_content(it->second, "image/png");
+        });
+        server.start();
+        Promotion::instance()->setFeedBase(server.url("/feed/"));
+    }
+
+    // About a tile's size, which is what a touch hits once the picture is in.
+    static int pictureWidth(int app) { return 90 + app; }
+
+    std::string moreAppsDocument() const {
+        std::string doc = "<apps>\n";
+        for (int i = 0; i < kApps; ++i) {
+            const int width = i == kNotThere ? 7 : i == kTooWide ? 1025 : pictureWidth(i);
+            doc += "<app><name>App " + std::to_string(i) + "</name><image>" +
+                   server.url("/img/" + std::to_string(width) + ".png") +
+                   "</image><link>market://app" + std::to_string(i) + "</link></app>\n";
+        }
+        return doc + "</apps>\n";
+    }
+    std::string bannerDocument() const {
+        return "<apps><app><name>Sock Sorter</name><portrait>" +
+               server.url("/img/" + std::to_string(pictureWidth(0)) + ".png") +
+               "</portrait><landscape>" + server.url("/img/7.png") + "</landscape><link>" +
+               kMarket + "</link></app></apps>\n";
+    }
+
+    static std::string pngBytes(const std::string& folder, int width) {
+        const std::string path = folder + "/" + std::to_string(width) + ".png";
+        writePictureBelow(folder, std::to_string(width) + ".png", width, 90, 50);
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    // Frames until every transfer and report is done, at most 20 s of real time.
+    bool settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            env.frames(1);
+            if (env.engine().network().idle() && env.engine().mainThread().empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    bool logged(const std::string& line) const {
+        const auto lines = env.logLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    testsupport::LoopbackServer server;
+    std::map<int, std::string> pictures; // PNG files by width
+    std::atomic<int> requests{0};
+};
+
+// Inside tile i and nothing else: tile 0's corner lies under the next button.
+Vec2 tileOnlyPoint(int i) {
+    return {70.0f + 150 * (i % 6), 170};
+}
+
+TEST_F(PopupsOnAFeed, TilesWhosePicturesDidNotArriveKeepTheirOwnAndStillOpenTheirApps) {
+    auto& store = settings();
+    // An earlier feed's picture, of another app, where the missing one would have gone.
+    downloadedPicture(keys::ImagePath.nameWith("moregameName4.png"), "moregameName4.png", 60);
+    openMoreApps()->removeFromParent(); // the first opening asks for the feed
+    ASSERT_TRUE(settle()) << "transfers still running";
+
+    EXPECT_TRUE(store.getBool(keys::downloadmoreapps.name, false));
+    EXPECT_EQ(store.getString(keys::rulesloadMoreAppResponce.name, ""), moreAppsDocument());
+    EXPECT_TRUE(logged("promotion batch moreappsimages: 2 of 11 pictures did not arrive (4, 8); "
+                       "their places keep the default picture"));
+    const int fetched = requests.load();
+    EXPECT_EQ(fetched, 1 + kApps) << "the document and its pictures";
+
+    MoreAppPromotion* popup = openMoreApps();
+    for (int i = 0; i < kApps; ++i) {
+        SCOPED_TRACE("tile " + std::to_string(i));
+        auto* tile = dynamic_cast<Sprite*>(popup->tile(i));
+        ASSERT_NE(tile, nullptr);
+        if (i == kNotThere || i == kTooWide) {
+            EXPECT_EQ(tile->fileName(), "pics/tile.png");
+            continue;
+        }
+        EXPECT_EQ(tile->fileName(), env.writableDir() + Promotion::pictureFile(false, i));
+        const auto size = readPngSizeFile(tile->fileName());
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->width, pictureWidth(i));
+    }
+
+    env.frames(1);
+    env.clearEvents();
+    std::vector<std::string> expected;
+    for (int i = 0; i < kApps; ++i) {
+        if (i == 6) {
+            env.tap({155, 255}); // the next button, to page two
+            env.frames(2);
+        }
+        env.tap(tileOnlyPoint(i));
+        expected.push_back("market://app" + std::to_string(i));
+    }
+    EXPECT_EQ(opened(), expected);
+    EXPECT_TRUE(env.eventsNamed("missing").empty());
+
+    popup->removeFromParent();
+    openMoreApps();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(requests.load(), fetched) << "later openings fetch nothing again";
+}
+
+TEST_F(PopupsOnAFeed, ABannerWhoseLandscapeDidNotArriveKeepsItsOwnAndStillOpensItsLink) {
+    auto& store = settings();
+    downloadedPicture(keys::ImagePath.nameWith("gameName1.png"), "gameName1.png", 60);
+    openBanner()->removeFromParent();
+    ASSERT_TRUE(settle()) << "transfers still running";
+    EXPECT_TRUE(store.getBool(keys::downloadBigBanner.name, false));
+    EXPECT_TRUE(logged("promotion batch portrait1: 1 of 2 pictures did not arrive (1); their "
+                       "places keep the default picture"));
+    const int fetched = requests.load();
+
+    keys::set(store, keys::BigBannerload, true);
+    BigBannerPromotion* banner = openBanner();
+    auto* picture = dynamic_cast<Sprite*>(banner->picture());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->fileName(), "pics/white.png");
+    ASSERT_TRUE(banner->touchEnabled());
+    env.clearEvents();
+    env.tap(kPictureOnly);
+    EXPECT_EQ(opened(), std::vector<std::string>{kMarket});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(requests.load(), fetched) << "the second opening fetches nothing again";
 }
 
 // ---- The demo content

@@ -126,6 +126,15 @@ std::vector<FeedCase> feedCases() {
                                                     "moregameName0=<unset>"};
     const auto oldPictures = std::vector<std::string>{"gameName1.png=3", "moregameName1.png=3"};
     const std::string tooBig(1024 * 1024 + 1, 'x');
+    const auto bannerWith = [](const char* picture, const char* instead) {
+        std::string doc = bigBannerDoc({"Bubble Bath"});
+        return doc.replace(doc.find(picture), 12, instead);
+    };
+    const std::string hugeLandscape = bannerWith("@/img/22.png", "@/huge.png");
+    const std::string goneBanner = bannerWith("@/img/21.png", "@/gone.png");
+    const std::string notAPicture = moreAppsWithImages({"@/img/30.png", "@/not-a-picture.png"});
+    const std::string otherSchemes = moreAppsWithImages(
+        {"@/img/30.png", "file:///etc/passwd", "ftp://127.0.0.1/x.png", "javascript:alert(1)"});
 
     return {
         {"a single name stores gameName0 only",
@@ -142,16 +151,17 @@ std::vector<FeedCase> feedCases() {
          bigOk + std::vector<std::string>{"gameName0=Bubble Bath", "gameName1=Sock Sorter"},
          {"gameName0.png=21", "gameName1.png=22"},
          2},
-        {"fourteen names store the eleven the popup shows and fetch eleven pictures",
+        {"fourteen names store fourteen entries and fetch the popup's eleven pictures",
          "/feed/",
          {},
          moreAppsDoc(14, 14),
          {"moregameName0=App 0", "moregameName10=App 10",
-          "moregamelinkget10=market://details?id=app10", "moregameName11=<unset>",
-          "moregamelinkget11=<unset>", "moregameName13=<unset>",
-          "ImagePathmoregameName10.png=~moregameName10.png", "ImagePathmoregameName11.png=<unset>",
-          "downloadmoreapps=true", "downloadCompletemoregameName10=true",
-          "downloadCompletemoregameName11=<unset>"},
+          "moregamelinkget10=market://details?id=app10", "moregameName11=App 11",
+          "moregamelinkget11=market://details?id=app11", "moregameName13=App 13",
+          "moregamelinkget13=market://details?id=app13", "moregameName14=<unset>",
+          "moregamelinkget14=<unset>", "ImagePathmoregameName10.png=~moregameName10.png",
+          "ImagePathmoregameName11.png=<unset>", "downloadmoreapps=true",
+          "downloadCompletemoregameName10=true", "downloadCompletemoregameName11=<unset>"},
          {"moregameName0.png=30", "moregameName10.png=40", "moregameName11.png=none"},
          11},
         {"five images fetch five pictures and set all eleven flags",
@@ -196,46 +206,54 @@ std::vector<FeedCase> feedCases() {
          oldPictures, 0},
         {"a slow server is given up", "/slow/", "x", "x", untouched, oldPictures, 0},
         {"an oversize document is refused", "/feed/", tooBig, tooBig, untouched, oldPictures, 0},
-        {"a picture that is not a PNG fails its batch and keeps the old one",
+        // A picture that does not arrive leaves its old file alone but unused (its path is
+        // cleared); the batch completes with the others.
+        {"a picture that is not a PNG is left out of its batch and keeps the old file",
          "/feed/",
          {},
-         moreAppsWithImages({"@/img/30.png", "@/not-a-picture.png"}),
-         {"rulesloadMoreAppResponce=NULL", "downloadmoreapps=false",
-          "downloadCompletemoregameName1=false", "moregameName1=App 1", "internetoff=<unset>"},
+         notAPicture,
+         {"rulesloadMoreAppResponce=" + notAPicture, "downloadmoreapps=true",
+          "downloadCompletemoregameName0=true", "downloadCompletemoregameName1=false",
+          "ImagePathmoregameName0.png=~moregameName0.png", "ImagePathmoregameName1.png=",
+          "moregameName1=App 1", "moregamelinkget1=market://details?id=app1", "internetoff=true"},
          {"moregameName0.png=30", "moregameName1.png=3"},
          2},
-        {"an oversize picture fails its batch and keeps the old one",
+        {"an oversize picture is left out of its batch and keeps the old file",
          "/feed/",
-         bigBannerDoc({"Bubble Bath"})
-             .replace(bigBannerDoc({"Bubble Bath"}).find("@/img/22.png"), 12, "@/huge.png"),
+         hugeLandscape,
          {},
-         {"rulesloadBiggerBannerResponce=NULL", "downloadBigBanner=false", "gameName0=Bubble Bath",
-          "downloadComplete1gameName1=false"},
+         {"rulesloadBiggerBannerResponce=" + hugeLandscape, "downloadBigBanner=true",
+          "gameName0=Bubble Bath", std::string("BiggBannerlinkget0=") + kLink,
+          "downloadComplete1gameName0=true", "downloadComplete1gameName1=false",
+          "ImagePathgameName0.png=~gameName0.png", "ImagePathgameName1.png="},
          {"gameName0.png=21", "gameName1.png=3"},
          2},
-        {"a picture that redirects to a file fails its batch",
+        {"a picture that redirects to a file is left out of its batch",
          "/feed/",
          {},
          moreAppsWithImages({"@/img/30.png", "@/to-file.png"}),
-         {"rulesloadMoreAppResponce=NULL", "downloadmoreapps=false"},
-         {"moregameName1.png=3"},
+         {"downloadmoreapps=true", "ImagePathmoregameName0.png=~moregameName0.png",
+          "ImagePathmoregameName1.png="},
+         {"moregameName0.png=30", "moregameName1.png=3"},
          2},
         {"picture URLs that are not http or https are never fetched",
          "/feed/",
          {},
-         moreAppsWithImages({"@/img/30.png", "file:///etc/passwd", "ftp://127.0.0.1/x.png",
-                             "javascript:alert(1)"}),
-         {"rulesloadMoreAppResponce=NULL", "downloadmoreapps=false",
-          "ImagePathmoregameName1.png=~moregameName1.png"},
+         otherSchemes,
+         {"rulesloadMoreAppResponce=" + otherSchemes, "downloadmoreapps=true",
+          "ImagePathmoregameName0.png=~moregameName0.png", "ImagePathmoregameName1.png=",
+          "ImagePathmoregameName2.png=", "ImagePathmoregameName3.png=",
+          "downloadCompletemoregameName3=false", "moregamelinkget3=market://details?id=app3"},
          {"moregameName0.png=30", "moregameName1.png=3", "moregameName2.png=none"},
          1},
-        {"a failed big-banner picture resets the big banner, not the more apps",
+        {"a missing big-banner picture leaves the rest of the big banner and the more apps",
          "/feed/",
-         bigBannerDoc({"Bubble Bath"})
-             .replace(bigBannerDoc({"Bubble Bath"}).find("@/img/21.png"), 12, "@/gone.png"),
+         goneBanner,
          moreAppsDoc(2, 2),
-         {"rulesloadBiggerBannerResponce=NULL", "downloadBigBanner=false", "downloadmoreapps=true",
-          "moregameName1=App 1"},
+         {"rulesloadBiggerBannerResponce=" + goneBanner, "downloadBigBanner=true",
+          "ImagePathgameName0.png=", "ImagePathgameName1.png=~gameName1.png",
+          "downloadComplete1gameName0=false", "downloadComplete1gameName1=true",
+          "downloadmoreapps=true", "moregameName1=App 1"},
          {"moregameName1.png=31", "gameName1.png=22"},
          4},
     };
@@ -532,12 +550,14 @@ TEST_F(PromotionAddress, AFileFeedFetchesPicturesOfItsOwnFolderOnly) {
     } while (!(env.engine().network().idle() && env.engine().mainThread().empty()) &&
              std::chrono::steady_clock::now() < deadline);
     for (std::size_t i = 0; i < images.size(); ++i) {
-        const bool there =
-            fs::exists(env.writableDir() + "moregameName" + std::to_string(i) + ".png");
-        EXPECT_EQ(there, images[i].second) << images[i].first;
+        const std::string file = "moregameName" + std::to_string(i) + ".png";
+        EXPECT_EQ(fs::exists(env.writableDir() + file), images[i].second) << images[i].first;
+        EXPECT_EQ(engine::settings().getString(keys::ImagePath.nameWith(file), "<unset>"),
+                  images[i].second ? env.writableDir() + file : "")
+            << images[i].first;
     }
-    EXPECT_FALSE(engine::settings().getBool(keys::downloadmoreapps.name, true))
-        << "a refused picture fails the batch";
+    EXPECT_TRUE(engine::settings().getBool(keys::downloadmoreapps.name, false))
+        << "refused pictures leave the rest of the batch";
     EXPECT_EQ(engine::settings().getString("moregameName6", ""), "App 6");
 }
 
@@ -582,28 +602,69 @@ protected:
     fs::path root;
 };
 
-TEST_F(OfflineFeed, AFeedOfThousandsOfAppsStoresTheElevenThePopupShows) {
+struct StoredAppsCase {
+    const char* name;
+    int apps;                // apps the feed lists, each with a name and a link
+    std::size_t stored;      // name and link pairs stored
+    const char* droppedLine; // the one log line on the apps left out; "": none
+};
+
+void PrintTo(const StoredAppsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FeedStoredApps : public OfflineFeed, public ::testing::WithParamInterface<StoredAppsCase> {};
+
+// Every app the feed lists is stored up to the bound, not only the popup's tiles; pictures
+// are fetched for the tiles alone.
+TEST_P(FeedStoredApps, StoresEveryAppUpToTheBound) {
+    const StoredAppsCase& c = GetParam();
     writePicture("a.png", 20, 15);
     std::string doc = "<apps>\n";
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < c.apps; ++i)
         doc += "<app><name>App " + std::to_string(i) + "</name>" +
                (i < 11 ? "<image>pictures/a.png</image>" : "") + "<link>market://details?id=app" +
                std::to_string(i) + "</link></app>\n";
     writeMoreApps(doc + "</apps>\n");
     fetchMoreApps();
 
-    std::vector<std::string> pairs;
-    for (const auto& entry : engine::settings().entries())
-        if (entry.key.rfind(keys::moregameName.stem, 0) == 0 ||
-            entry.key.rfind(keys::moregamelinkget.stem, 0) == 0)
-            pairs.push_back(entry.key);
-    EXPECT_EQ(pairs.size(), 2u * Promotion::kMoreAppsPictures);
-    EXPECT_EQ(engine::settings().getString("moregameName10", ""), "App 10");
-    EXPECT_EQ(engine::settings().getString("moregamelinkget10", ""), "market://details?id=app10");
-    EXPECT_TRUE(logged("promotion feed mobileGameAd2.xml: 3989 apps past the 11 the popup shows "
-                       "are not stored"));
-    EXPECT_TRUE(engine::settings().getBool(keys::downloadmoreapps.name, false));
+    auto& store = engine::settings();
+    std::size_t names = 0, links = 0;
+    for (const auto& entry : store.entries()) {
+        names += entry.key.rfind(keys::moregameName.stem, 0) == 0;
+        links += entry.key.rfind(keys::moregamelinkget.stem, 0) == 0;
+    }
+    EXPECT_EQ(names, c.stored);
+    EXPECT_EQ(links, c.stored);
+    const std::string last = std::to_string(c.stored - 1);
+    EXPECT_EQ(store.getString("moregameName" + last, ""), "App " + last);
+    EXPECT_EQ(store.getString("moregamelinkget" + last, ""), "market://details?id=app" + last);
+    EXPECT_EQ(store.getString("moregameName" + std::to_string(c.stored), "<unset>"), "<unset>");
+    EXPECT_TRUE(fs::exists(env.writableDir() + "moregameName10.png"));
+    EXPECT_FALSE(fs::exists(env.writableDir() + "moregameName11.png"));
+    EXPECT_TRUE(store.getBool(keys::downloadmoreapps.name, false));
+
+    const auto lines = env.logLines();
+    const auto dropped = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(" past the first ") != std::string::npos;
+    });
+    EXPECT_EQ(dropped, *c.droppedLine ? 1 : 0);
+    if (*c.droppedLine) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.droppedLine)), 1)
+            << c.droppedLine;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedStoredApps,
+    ::testing::Values(
+        StoredAppsCase{"AHundredStoreAHundred", 100, 100, ""},
+        StoredAppsCase{"AHundredAndOneDropOne", 101, 100,
+                       "promotion feed mobileGameAd2.xml: 1 app past the first 100 is not stored"},
+        StoredAppsCase{
+            "ThousandsStoreAHundred", 4000, 100,
+            "promotion feed mobileGameAd2.xml: 3900 apps past the first 100 are not stored"}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A kill mid-download leaves the files a picture is fetched into; the next run removes its own
 // before its first batch, and nothing else.
@@ -661,11 +722,17 @@ TEST_P(FeedPictureBudget, RefusesPicturesPastTheSideOrTheTotal) {
     fetchMoreApps();
 
     std::size_t arrived = 0;
-    for (std::size_t i = 0; i < c.feed.size(); ++i)
-        arrived += fs::exists(env.writableDir() + "moregameName" + std::to_string(i) + ".png");
+    for (std::size_t i = 0; i < c.feed.size(); ++i) {
+        const std::string file = "moregameName" + std::to_string(i) + ".png";
+        const bool there = fs::exists(env.writableDir() + file);
+        arrived += there;
+        EXPECT_EQ(engine::settings().getString(keys::ImagePath.nameWith(file), "<unset>"),
+                  there ? env.writableDir() + file : "")
+            << "a refused picture's path is cleared: " << file;
+    }
     EXPECT_EQ(arrived, c.accepted);
-    EXPECT_EQ(engine::settings().getBool(keys::downloadmoreapps.name, false),
-              c.accepted == c.feed.size());
+    EXPECT_TRUE(engine::settings().getBool(keys::downloadmoreapps.name, false))
+        << "a refused picture leaves the rest of the batch";
     if (*c.expectedLog) {
         EXPECT_TRUE(logged(c.expectedLog)) << "no log line with: " << c.expectedLog;
     }
