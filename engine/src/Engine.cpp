@@ -7,12 +7,20 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+
+// The current engine's queue as other threads reach it: g_current is main-thread only, and an
+// engine being destroyed must not take posts into a queue about to go.
+std::mutex g_crossThreadMutex;
+MainThreadQueue* g_crossThreadQueue = nullptr;
+std::thread::id g_mainThreadId;
 
 // The host chooses where the game draws: an engine that guessed would hide a host that forgot.
 Backend* requireBackend(Backend* given) {
@@ -30,11 +38,21 @@ Engine::Engine(EngineConfig config)
       audio_(files_, backend_->audio()) {
     assert(!g_current && "one engine at a time");
     g_current = this;
+    {
+        std::lock_guard lock(g_crossThreadMutex);
+        g_crossThreadQueue = &mainThread_;
+        g_mainThreadId = std::this_thread::get_id();
+    }
     setPlatformLog([this](std::string_view line) { backend_->log(line); });
     director_ = std::make_unique<Director>();
 }
 
 Engine::~Engine() {
+    {
+        std::lock_guard lock(g_crossThreadMutex);
+        g_crossThreadQueue = nullptr;
+        g_mainThreadId = std::thread::id();
+    }
     while (!shutdownHooks_.empty()) {
         auto hook = std::move(shutdownHooks_.back());
         shutdownHooks_.pop_back();
@@ -61,6 +79,19 @@ Engine& Engine::current() {
 
 bool Engine::exists() {
     return g_current != nullptr;
+}
+
+bool Engine::postToMainThread(std::function<void()> fn) {
+    std::lock_guard lock(g_crossThreadMutex);
+    if (!g_crossThreadQueue)
+        return false;
+    g_crossThreadQueue->post(std::move(fn));
+    return true;
+}
+
+bool Engine::onMainThread() {
+    std::lock_guard lock(g_crossThreadMutex);
+    return g_crossThreadQueue && g_mainThreadId == std::this_thread::get_id();
 }
 
 Settings& Engine::settings() {

@@ -10,6 +10,7 @@
 #include <exception>
 #include <jni.h>
 #include <string>
+#include <utility>
 
 #if defined(__ANDROID__)
 #include <android/log.h>
@@ -168,7 +169,8 @@ extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void*) {
     g_vm = nullptr;
 }
 
-// Called by the Java part on the game's thread.
+// Called by the Java part on any thread: the ad SDKs answer on the UI thread. Messages from a
+// thread other than the game's wait for its next frame (NativeBridge::receiveMessageFromJava).
 extern "C" JNIEXPORT void JNICALL
 Java_com_quorrelfen_plumtwiggle_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* env, jclass,
                                                                       jstring json) {
@@ -192,7 +194,8 @@ Java_com_quorrelfen_plumtwiggle_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* en
     }
     // No C++ exception may unwind through the Java frames above.
     try {
-        bridge::NativeBridge::instance().handleMessageFromJava(text);
+        if (!bridge::NativeBridge::instance().receiveMessageFromJava(std::move(text)))
+            report("message dropped: the game is not running");
     } catch (const std::exception& e) {
         report("message handling failed: %s", e.what());
     } catch (...) {

@@ -313,6 +313,39 @@ void NativeBridge::handleMessageFromJava(std::string_view text) {
     engine::log("bridge: no callback for \"" + name + "\"");
 }
 
+bool NativeBridge::receiveMessageFromJava(std::string text) {
+    if (engine::Engine::onMainThread()) {
+        handleQueuedMessages();
+        handleMessageFromJava(text);
+        return true;
+    }
+    std::lock_guard lock(queuedMutex_);
+    if (std::shared_ptr<Queued> waiting = queued_.lock()) {
+        waiting->messages.push_back(std::move(text));
+        return true;
+    }
+    auto batch = std::make_shared<Queued>();
+    batch->messages.push_back(std::move(text));
+    // The function only keeps the batch alive: whichever drain comes first takes its messages.
+    if (!engine::Engine::postToMainThread([this, batch] { handleQueuedMessages(); }))
+        return false;
+    queued_ = batch;
+    return true;
+}
+
+void NativeBridge::handleQueuedMessages() {
+    std::vector<std::string> messages;
+    {
+        std::lock_guard lock(queuedMutex_);
+        if (std::shared_ptr<Queued> waiting = queued_.lock())
+            messages.swap(waiting->messages);
+        // What arrives from now on is posted anew, for the next frame.
+        queued_.reset();
+    }
+    for (const std::string& text : messages)
+        handleMessageFromJava(text);
+}
+
 void SendMessageWithParams(const std::string& name) {
     NativeBridge::instance().send(name);
 }

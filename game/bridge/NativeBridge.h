@@ -3,12 +3,13 @@
 //
 // Outgoing: {"calling_method_name": name, "calling_method_params": params} (the params key is
 // left out when there are none), serialised compact and ASCII-escaped, handed to a port.
-// Incoming: the same shape, through handleMessageFromJava (the native entry calls it); the
-// message goes to the first registered callback of that name and runs at the next frame as a
-// one-step action on the callback's target.
+// Incoming: the same shape, through receiveMessageFromJava (the native entry calls it, on any
+// thread) or handleMessageFromJava (the game's thread); the message goes to the first
+// registered callback of that name and runs at the next frame as a one-step action on the
+// callback's target.
 //
-// Main thread only, like the rest of the game; ports may be called from other threads by
-// code that serialises on its own (see docs/bridge.md).
+// Main thread only, like the rest of the game, but for receiveMessageFromJava; ports may be
+// called from other threads by code that serialises on its own (see docs/bridge.md).
 
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -89,6 +91,12 @@ public:
     // log line. Parameters {"bundleid": "<decimal>"} are the banner size report: stored in
     // the settings, no callback runs. Never throws.
     void handleMessageFromJava(std::string_view text);
+    // A message from the Java part on any thread. On the engine's main thread, the game's, it
+    // is handled at once, as handleMessageFromJava does, after those other threads queued
+    // before it; from any other thread it is queued and handled on the game's thread at its
+    // next frame. Messages are handled in the order they arrive. False when no engine runs:
+    // the message is dropped. An engine that ends drops the messages still queued.
+    bool receiveMessageFromJava(std::string text);
 
 private:
     struct Entry {
@@ -99,10 +107,20 @@ private:
         // Expires with the entry, which cancels its messages not yet dispatched.
         std::shared_ptr<char> live;
     };
+    // Messages from other threads waiting for the game's thread, oldest first. The function
+    // posted to the engine's main-thread queue owns them, so an engine that ends before its
+    // next frame frees them unhandled.
+    struct Queued {
+        std::vector<std::string> messages;
+    };
     NativeBridge() = default;
+    // Main thread: handles the queued messages in order.
+    void handleQueuedMessages();
 
     BridgePort* port_ = nullptr;
     std::vector<Entry> entries_;
+    std::mutex queuedMutex_;
+    std::weak_ptr<Queued> queued_; // guarded by queuedMutex_
 };
 
 // The name the game calls the bridge by.

@@ -1,5 +1,6 @@
 # Runs the JVM bridge test under -Xcheck:jni. Fails on a non-zero exit, on any warning of the
-# JNI checker, and unless the malformed message printed exactly one parser error line.
+# JNI checker, and unless each malformed message printed exactly one parser error line and the
+# message after the game ended was reported as dropped.
 # Expects JAVA, CLASSES, LIBRARY, HARNESS; PRELOAD optionally.
 set(command ${JAVA} -Xcheck:jni -cp ${CLASSES} -Dplumtwiggle.library=${LIBRARY}
             -Dplumtwiggle.harness=${HARNESS} com.quorrelfen.plumtwiggle.BridgeJniTest)
@@ -17,8 +18,17 @@ endif()
 if("${out}${err}" MATCHES "WARNING")
     message(FATAL_ERROR "the JVM printed a warning")
 endif()
-string(REGEX MATCH "-- malformed message follows\n(.*)-- malformed message done" section "${err}")
-set(lines "${CMAKE_MATCH_1}")
-if(NOT lines MATCHES "^error: on line 3: [^\n]+\n$")
-    message(FATAL_ERROR "expected one parser error line for line 3, got:\n${lines}")
-endif()
+# What standard error must hold between "-- WHAT follows" and "-- WHAT done".
+function(expect_section what pattern)
+    string(REGEX MATCH "-- ${what} follows\n(.*)-- ${what} done" section "${err}")
+    if(NOT section)
+        message(FATAL_ERROR "no section \"${what}\" on standard error")
+    endif()
+    if(NOT CMAKE_MATCH_1 MATCHES "${pattern}")
+        message(FATAL_ERROR "${what}: expected ${pattern}, got:\n${CMAKE_MATCH_1}")
+    endif()
+endfunction()
+expect_section("malformed message" "^error: on line 3: [^\n]+\n$")
+expect_section("malformed message from another thread" "^error: on line 2: [^\n]+\n$")
+expect_section("message after the game ended"
+               "^plumtwiggle: jni: message dropped: the game is not running\n$")

@@ -5,9 +5,12 @@
 #include "engine/Settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -430,6 +433,181 @@ TEST_F(Bridge, MessageOfExactlyTheLimitIsTaken) {
     ASSERT_EQ(text.size(), NativeBridge::kMaxMessageBytes);
     receive(text);
     EXPECT_EQ(calls.size(), 1u);
+}
+
+// ---- Messages from other threads
+
+// Hands each text to the native entry's path on a thread of its own, as the app's UI thread
+// does, and waits for that thread; returns how many were accepted.
+int receiveOnAnotherThread(const std::vector<std::string>& texts) {
+    int accepted = 0;
+    std::thread([&] {
+        for (const std::string& text : texts)
+            accepted += NativeBridge::instance().receiveMessageFromJava(text) ? 1 : 0;
+    }).join();
+    return accepted;
+}
+
+std::vector<std::string> tracedIn(const testing_support::TestEngine& env) {
+    std::vector<std::string> texts;
+    for (const auto& event : env.eventsNamed("bridge-in"))
+        texts.push_back(event.field("json"));
+    return texts;
+}
+
+TEST_F(Bridge, AnotherThreadsMessagesWaitForTheGameThreadsNextFrameInOrder) {
+    listen("ping");
+    const std::vector<std::string> texts = {message("ping", R"({"n":"0"})"),
+                                            message("ping", R"({"n":"1"})"),
+                                            message("ping", R"({"n":"2"})")};
+    EXPECT_EQ(receiveOnAnotherThread(texts), 3);
+    EXPECT_TRUE(tracedIn(env).empty()) << "handled on the sending thread";
+    EXPECT_EQ(layer->numberOfRunningActions(), 0u);
+
+    env.frames(2);
+    EXPECT_EQ(tracedIn(env), texts);
+    ASSERT_EQ(calls.size(), 3u);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].params, BridgeValue(Dict{{"n", std::to_string(i)}}));
+}
+
+// Another thread may queue a message and then have the game's thread send one: the queued one
+// came first and is handled first, and only once.
+TEST_F(Bridge, TheGameThreadsOwnMessageIsHandledAtOnceAfterThoseQueuedBeforeIt) {
+    listen("ping");
+    const std::string queued = message("ping", R"({"n":"queued"})");
+    const std::string direct = message("ping", R"({"n":"direct"})");
+    ASSERT_EQ(receiveOnAnotherThread({queued}), 1);
+    EXPECT_TRUE(bridge().receiveMessageFromJava(direct));
+    EXPECT_EQ(tracedIn(env), (std::vector<std::string>{queued, direct}));
+
+    env.frames(3);
+    EXPECT_EQ(tracedIn(env), (std::vector<std::string>{queued, direct}));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].params, BridgeValue(Dict{{"n", "queued"}}));
+    EXPECT_EQ(calls[1].params, BridgeValue(Dict{{"n", "direct"}}));
+}
+
+TEST_F(Bridge, RejectedTextFromAnotherThreadIsReportedOnTheGameThread) {
+    listen("ping");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(receiveOnAnotherThread({"\n{", R"({"calling_method_name":"nobody"})"}), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(env.logLines().empty());
+
+    testing::internal::CaptureStderr();
+    env.frames(1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("error: on line 2: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(logged("no callback for \"nobody\""));
+    EXPECT_TRUE(calls.empty());
+}
+
+// Forwards to the sink it replaces; the first "bridge-in" runs `onBridgeIn`, from inside the
+// handling of that message.
+struct HookAtBridgeIn : engine::TraceSink {
+    engine::TraceSink* previous = engine::traceSink();
+    std::function<void()> onBridgeIn;
+    explicit HookAtBridgeIn(std::function<void()> fn) : onBridgeIn(std::move(fn)) {
+        engine::setTraceSink(this);
+    }
+    ~HookAtBridgeIn() override { engine::setTraceSink(previous); }
+    void record(std::string_view event, std::initializer_list<engine::TraceField> fields) override {
+        previous->record(event, fields);
+        if (event == "bridge-in" && onBridgeIn)
+            std::exchange(onBridgeIn, nullptr)();
+    }
+};
+
+TEST_F(Bridge, AMessageArrivingWhileQueuedOnesAreHandledWaitsForTheNextFrame) {
+    listen("ping");
+    const std::string first = message("ping", R"({"n":"first"})");
+    const std::string second = message("ping", R"({"n":"second"})");
+    HookAtBridgeIn hook([&] { EXPECT_EQ(receiveOnAnotherThread({second}), 1); });
+    ASSERT_EQ(receiveOnAnotherThread({first}), 1);
+    env.frames(1);
+    EXPECT_EQ(tracedIn(env), std::vector<std::string>{first});
+    env.frames(2);
+    EXPECT_EQ(tracedIn(env), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+// The app's UI thread sends while the game's thread runs frames.
+TEST_F(Bridge, ManyMessagesFromAnotherThreadWhileFramesRunAreEachHandledOnceInOrder) {
+    constexpr int kMessages = 20000;
+    constexpr int kMessagesPerFrame = 500; // at most, so that the two threads interleave
+    listen("ping");
+    std::atomic<int> accepted{0};
+    std::atomic<int> framesRun{0};
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        for (int i = 0; i < kMessages; ++i) {
+            while (framesRun.load() < i / kMessagesPerFrame)
+                std::this_thread::yield();
+            if (bridge().receiveMessageFromJava(
+                    message("ping", R"({"n":")" + std::to_string(i) + R"("})")))
+                ++accepted;
+        }
+        sent = true;
+    });
+    while (!sent.load()) {
+        env.frames(1);
+        ++framesRun;
+    }
+    sender.join();
+    env.frames(2);
+
+    EXPECT_EQ(accepted.load(), kMessages);
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(kMessages));
+    const auto outOfOrder = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
+        const auto index = static_cast<std::size_t>(&call - calls.data());
+        return call.params != BridgeValue(Dict{{"n", std::to_string(index)}});
+    });
+    EXPECT_EQ(outOfOrder, calls.end()) << "first out of order at " << (outOfOrder - calls.begin());
+}
+
+TEST(BridgeWithoutAGame, AMessageWithoutAnEngineIsDropped) {
+    NativeBridge& bridge = NativeBridge::instance();
+    ASSERT_FALSE(engine::Engine::exists());
+    EXPECT_FALSE(bridge.receiveMessageFromJava(R"({"calling_method_name":"ping"})"));
+    EXPECT_EQ(receiveOnAnotherThread({R"({"calling_method_name":"ping"})"}), 0);
+}
+
+// Queued from another thread, the engine ended before its next frame: the message goes with it
+// and does not reach the next game (the leak check sees that it is freed).
+TEST(BridgeWithoutAGame, AMessageQueuedJustBeforeTheEngineEndsIsNeverHandled) {
+    NativeBridge& bridge = NativeBridge::instance();
+    bridge.clear();
+    int handled = 0;
+    const auto count = [&](engine::Node*, const BridgeValue&) {
+        ++handled;
+    };
+    auto runningLayer = [](testing_support::TestEngine& env) {
+        engine::Scene* scene = engine::Scene::create();
+        engine::Layer* layer = engine::Layer::create();
+        scene->addChild(layer);
+        env.runScene(scene);
+        return layer;
+    };
+    {
+        testing_support::TestEngine first;
+        bridge.addCallback("G", "ping", count, runningLayer(first));
+        ASSERT_EQ(receiveOnAnotherThread({R"({"calling_method_name":"ping"})"}), 1);
+        EXPECT_TRUE(tracedIn(first).empty());
+        bridge.clear();
+    }
+    testing_support::TestEngine next;
+    bridge.addCallback("G", "ping", count, runningLayer(next));
+    next.frames(3);
+    EXPECT_TRUE(tracedIn(next).empty());
+    EXPECT_EQ(handled, 0);
+
+    // The bridge still takes messages from other threads for the new engine.
+    ASSERT_EQ(receiveOnAnotherThread({R"({"calling_method_name":"ping"})"}), 1);
+    next.frames(2);
+    EXPECT_EQ(handled, 1);
+    bridge.clear();
 }
 
 // ---- Modified UTF-8 from JNI

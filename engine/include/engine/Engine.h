@@ -39,6 +39,13 @@ public:
     static Engine& current();
     static bool exists();
 
+    // Any thread: queues `fn` for the current engine's main thread (the thread that created
+    // it), where it runs at the start of the next frame, in the order posted. False, and `fn`
+    // dropped, when no engine exists; an engine that ends drops what it has not run.
+    static bool postToMainThread(std::function<void()> fn);
+    // Any thread: whether the caller is the current engine's main thread (false without one).
+    static bool onMainThread();
+
     Director& director() { return *director_; }
     ActionManager& actions() { return actions_; }
     EventDispatcher& events() { return events_; }

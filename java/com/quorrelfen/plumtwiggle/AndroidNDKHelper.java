@@ -20,7 +20,10 @@ public final class AndroidNDKHelper {
         }
     }
 
-    /** Hands a message to the game; call it on the game's thread. */
+    /**
+     * Hands a message to the game, from any thread: one from a thread other than the game's is
+     * handled on the game's thread at its next frame, in the order sent.
+     */
     public static native void CPPNativeCallHandler(String json);
 
     /** The messages received so far, oldest first. */

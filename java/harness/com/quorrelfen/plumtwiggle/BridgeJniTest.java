@@ -1,6 +1,8 @@
 package com.quorrelfen.plumtwiggle;
 
+import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * Test only: messages both ways through libplumtwiggle.so's JNI glue. Needs the system
@@ -59,6 +61,75 @@ public final class BridgeJniTest {
                 List.of("{\"calling_method_name\":\"fromThread\",\"calling_method_params\":"
                         + "{\"thread\":\"native\"}}"),
                 "message from the native thread");
+
+        fromAnotherJavaThread();
+    }
+
+    private static String ping(String n) {
+        return "{\"calling_method_name\":\"ping\",\"calling_method_params\":{\"n\":\"" + n
+                + "\"}}";
+    }
+
+    private static String echo(String n) {
+        return "{\"calling_method_name\":\"echo\",\"calling_method_params\":{\"n\":\"" + n
+                + "\"}}";
+    }
+
+    private static void joinThread(Thread thread) {
+        try {
+            thread.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            throw new IllegalStateException("interrupted", e);
+        }
+    }
+
+    // As the ad SDKs do: messages from a thread that is not the game's, while frames run.
+    private static void fromAnotherJavaThread() {
+        final int messages = 20000;
+        final int messagesPerFrame = 500; // at most, so that the two threads interleave
+        final int callbacksBefore = BridgeHarness.callbackCount();
+        final AtomicInteger framesRun = new AtomicInteger();
+        Thread sender = new Thread(() -> {
+            for (int i = 0; i < messages; ++i) {
+                while (framesRun.get() < i / messagesPerFrame) {
+                    Thread.yield();
+                }
+                AndroidNDKHelper.CPPNativeCallHandler(ping(Integer.toString(i)));
+            }
+        }, "ui");
+        sender.start();
+        while (sender.isAlive()) {
+            BridgeHarness.frame();
+            framesRun.incrementAndGet();
+        }
+        joinThread(sender);
+        BridgeHarness.frame();
+        BridgeHarness.frame();
+        List<String> expected = new ArrayList<>();
+        for (int i = 0; i < messages; ++i) {
+            expected.add(echo(Integer.toString(i)));
+        }
+        List<String> got = AndroidNDKHelper.received();
+        AndroidNDKHelper.clearReceived();
+        check(got.equals(expected), messages + " messages from another thread, each answered once"
+                + " in order: got " + got.size() + " answers");
+        check(BridgeHarness.callbackCount() == callbacksBefore + messages,
+                "one callback for each of them");
+
+        // Rejected text from that thread is reported when the game's thread handles it; the
+        // message after it still comes through.
+        Thread rejected = new Thread(() -> {
+            AndroidNDKHelper.CPPNativeCallHandler("\n{");
+            AndroidNDKHelper.CPPNativeCallHandler(ping("after"));
+        }, "ui");
+        rejected.start();
+        joinThread(rejected);
+        System.err.println("-- malformed message from another thread follows");
+        BridgeHarness.frame();
+        System.err.println("-- malformed message from another thread done");
+        BridgeHarness.frame();
+        expectReceived(List.of(echo("after")), "the message after the malformed one");
     }
 
     public static void main(String[] args) {
@@ -70,6 +141,9 @@ public final class BridgeJniTest {
         } finally {
             BridgeHarness.stop();
         }
+        System.err.println("-- message after the game ended follows");
+        AndroidNDKHelper.CPPNativeCallHandler(ping("late"));
+        System.err.println("-- message after the game ended done");
         if (failures > 0) {
             System.out.println(failures + " check(s) failed");
             System.exit(1);
