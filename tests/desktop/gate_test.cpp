@@ -551,6 +551,10 @@ struct WindowShape {
     float band; // an overlay's band below the game area: bars beside it
 };
 
+void PrintTo(const WindowShape& shape, std::ostream* out) {
+    *out << shape.width << " x " << shape.height << ", band " << shape.band;
+}
+
 // Asks for a band below the game area, as the banner does.
 class Band : public sdl::Overlay {
 public:
