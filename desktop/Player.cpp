@@ -152,8 +152,9 @@ const char* playerUsageText() {
            "  --reset          move the settings aside (the line printed says where) and start\n"
            "                   afresh\n"
            "Keys: Escape or Backspace is the back key, F11 fullscreen, F12 a screenshot.\n"
-           "Before a link opens, the grown-ups' gate asks to press and hold the number named\n"
-           "in words for three seconds; \"Back to the game\" or Escape opens nothing.\n"
+           "Before a link opens, the grown-ups' gate asks for a number written in words to be\n"
+           "typed on its keypad or with the digit keys (Backspace takes a digit back); a wrong\n"
+           "one rests the keypad for three seconds. \"Back to the game\" or Escape opens nothing.\n"
            "Exit status: 0 done, 1 launch failed, 2 usage or script error, 3 missing content,\n"
            "4 no display, 5 the screenshot could not be saved or was not due before the end.\n";
 }

@@ -37,6 +37,7 @@ bedroom.png|134.4|--room 2 --script sim/scripts/bedroom.txt|the bedroom: the pen
 bathroom.png|106.5|--room 3 --script sim/scripts/bathroom.txt|the bathroom: the cleaner sprays the sink in close-up
 diningroom.png|14.5|--room 4 --script sim/scripts/diningroom.txt|the dining room, the last: the table, the mirror, the clock and the spider
 interstitial.png|7|--room 1|the interstitial ad's placeholder after the kitchen's loading screen
+gate.png|18.5|--script tools/shots/gate.txt|the grown-ups' gate before the big banner's link opens
 TABLE
 
 # A photo the game takes in the last room, as the Java part's stand-in saves it.

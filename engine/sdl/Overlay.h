@@ -17,8 +17,18 @@ public:
     virtual ~Painter() = default;
     virtual void fillRect(const Rect& rect, Color4B color) = 0;
     virtual void frameRect(const Rect& rect, Color4B color, float width) = 0;
-    // One line of text centred on `centre`, `height` design points tall.
+    // One line of text centred on `centre`, `height` design points tall; its width stretches
+    // with the game area.
     virtual void text(const std::string& line, Vec2 centre, float height, Color4B color) = 0;
+    // The same, but the line keeps its own shape however the window stretches the game area:
+    // its width follows its height, for overlays laid out in square pixels.
+    virtual void textKeepingShape(const std::string& line, Vec2 centre, float height,
+                                  Color4B color) {
+        text(line, centre, height, color);
+    }
+    // The output pixels one design point spans, across and up (they differ when the window's
+    // shape stretches the game area).
+    virtual Vec2 pixelsPerPoint() const { return {1, 1}; }
     // The whole window in design points: the game area, the band below it and any bars.
     virtual Rect window() const = 0;
 };

@@ -93,6 +93,8 @@ SdlBackend::~SdlBackend() {
         SDL_DestroyTexture(uploaded.texture);
     for (auto& [key, line] : texts_)
         SDL_DestroyTexture(line.texture);
+    for (auto& [size, font] : fontsBySize_)
+        ttf_->closeFont(font);
     if (font_) {
         ttf_->closeFont(font_);
         ttf_->quit();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -177,7 +178,12 @@ private:
     void fillRect(const Rect& rect, Color4B color) override;
     void frameRect(const Rect& rect, Color4B color, float width) override;
     void text(const std::string& line, Vec2 centre, float height, Color4B color) override;
+    void textKeepingShape(const std::string& line, Vec2 centre, float height,
+                          Color4B color) override;
+    Vec2 pixelsPerPoint() const override { return {scaleX(), scaleY()}; }
     Rect window() const override;
+    void drawText(const std::string& line, Vec2 centre, float height, Color4B color,
+                  bool keepShape);
 
     // AudioOutput
     void playMusic(const std::string& path, bool loop) override;
@@ -202,7 +208,7 @@ private:
         bool unusable = false; // not found or not a picture: the particles are squares
     };
     std::unordered_map<std::string, ParticlePicture> particlePictures_;
-    // By colour (four bytes) and text.
+    // By colour (four bytes), font size and text.
     std::unordered_map<std::string, TextTexture> texts_;
     std::vector<Node*> order_; // reused between frames
     std::vector<Overlay*> overlays_;
@@ -225,6 +231,9 @@ private:
     // The audio device and the font open on first use, so a start loads neither library.
     bool openAudio();
     bool openFont();
+    // The font rendered at the first of a few sizes whose lines are at least `pixelHeight`
+    // tall (the largest for taller ones), opened on first use; its size in `size`.
+    _TTF_Font* fontFor(float pixelHeight, int& size);
 
     enum class AudioState { Unopened, Open, Silent };
     AudioState audio_ = AudioState::Unopened;
@@ -236,7 +245,8 @@ private:
     std::string fontFile_;
     bool fontTried_ = false;
     const Ttf* ttf_ = nullptr;
-    _TTF_Font* font_ = nullptr;
+    _TTF_Font* font_ = nullptr;             // at kFontSize, opened first: whether there is any text
+    std::map<int, _TTF_Font*> fontsBySize_; // the others, by point size
 };
 
 } // namespace engine::sdl

@@ -20,6 +20,12 @@ namespace {
 // Decoded pictures are RGBA bytes in memory order.
 constexpr Uint32 kImageFormat = SDL_PIXELFORMAT_RGBA32;
 
+// Text is rendered at the first of these point sizes (each about 1.4 times the one before)
+// that is as tall as it is shown, then scaled down by less than that: a sharp line at any
+// window size from a handful of fonts. kFontSize opens first.
+constexpr int kFontSize = 32;
+constexpr int kFontSizes[] = {8, 11, 16, 22, kFontSize, 45, 64, 90, 128, 180, 256};
+
 std::uint8_t mul(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
 }
@@ -423,7 +429,7 @@ bool SdlBackend::openFont() {
     std::string why;
     ttf_ = loadOnce<Ttf>(why);
     if (ttf_ && ttf_->init() == 0) {
-        font_ = ttf_->openFont(fontFile_.c_str(), 32);
+        font_ = ttf_->openFont(fontFile_.c_str(), kFontSize);
         if (!font_) {
             why = SDL_GetError();
             ttf_->quit();
@@ -437,16 +443,48 @@ bool SdlBackend::openFont() {
     return font_ != nullptr;
 }
 
+_TTF_Font* SdlBackend::fontFor(float pixelHeight, int& size) {
+    const float heightAtBase = static_cast<float>(std::max(1, ttf_->fontHeight(font_)));
+    size = kFontSizes[std::size(kFontSizes) - 1];
+    for (const int candidate : kFontSizes)
+        if (heightAtBase * static_cast<float>(candidate) / kFontSize >= pixelHeight) {
+            size = candidate;
+            break;
+        }
+    if (size == kFontSize)
+        return font_;
+    auto it = fontsBySize_.find(size);
+    if (it == fontsBySize_.end())
+        it = fontsBySize_.emplace(size, ttf_->openFont(fontFile_.c_str(), size)).first;
+    if (!it->second) {
+        size = kFontSize; // not at this size: the first font draws it, scaled
+        return font_;
+    }
+    return it->second;
+}
+
 void SdlBackend::text(const std::string& line, Vec2 centre, float height, Color4B c) {
+    drawText(line, centre, height, c, false);
+}
+
+void SdlBackend::textKeepingShape(const std::string& line, Vec2 centre, float height, Color4B c) {
+    drawText(line, centre, height, c, true);
+}
+
+void SdlBackend::drawText(const std::string& line, Vec2 centre, float height, Color4B c,
+                          bool keepShape) {
     if (line.empty() || !openFont())
         return;
+    const float pixelHeight = height * scaleY();
+    int size = kFontSize;
+    _TTF_Font* font = fontFor(pixelHeight, size);
     std::string key{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b),
-                    static_cast<char>(c.a)};
+                    static_cast<char>(c.a), static_cast<char>(size)};
     key += line;
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         SDL_Surface* surface =
-            ttf_->renderBlended(font_, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+            ttf_->renderBlended(font, line.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
         if (!surface)
             return;
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -454,13 +492,16 @@ void SdlBackend::text(const std::string& line, Vec2 centre, float height, Color4
         SDL_FreeSurface(surface);
         if (!texture)
             return;
+        // Drawn a little smaller (or, past the largest size, bigger) than rendered: blended,
+        // not stepped.
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         it = texts_.emplace(std::move(key), made).first;
     }
     TextTexture& shown = it->second;
     shown.drawn = true;
-    const float scale = height / static_cast<float>(std::max(1, ttf_->fontHeight(font_)));
-    const float w = static_cast<float>(shown.width) * scale * scaleX();
-    const float h = static_cast<float>(shown.height) * scale * scaleY();
+    const float scale = pixelHeight / static_cast<float>(std::max(1, ttf_->fontHeight(font)));
+    const float h = static_cast<float>(shown.height) * scale;
+    const float w = static_cast<float>(shown.width) * scale * (keepShape ? 1 : scaleX() / scaleY());
     const Vec2 at = toScreen(centre);
     const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
     SDL_RenderCopyF(renderer_, shown.texture, nullptr, &dst);
