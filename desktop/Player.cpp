@@ -10,6 +10,7 @@
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Engine.h"
+#include "engine/FolderLock.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
@@ -156,7 +157,8 @@ const char* playerUsageText() {
            "typed on its keypad or with the digit keys (Backspace takes a digit back); a wrong\n"
            "one rests the keypad for three seconds. \"Back to the game\" or Escape opens nothing.\n"
            "Exit status: 0 done, 1 launch failed, 2 usage or script error, 3 missing content,\n"
-           "4 no display, 5 the screenshot could not be saved or was not due before the end.\n";
+           "4 no display, 5 the screenshot could not be saved or was not due before the end,\n"
+           "6 another Plumtwiggle is using the writable folder (--reset then moves nothing).\n";
 }
 
 std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::string>& args,
@@ -333,6 +335,19 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
                   << inQuotes(options.writableDir) << (ec ? ": " + ec.message() : "")
                   << " (set it with --writable DIR)\n";
         return sim::kExitLaunchFailed;
+    }
+    // Held before --reset moves anything and until the game ends; the engine takes it again.
+    std::optional<engine::FolderLock> folder;
+    try {
+        folder.emplace(options.writableDir);
+    } catch (const engine::FolderInUse& inUse) {
+        if (options.reset)
+            std::cerr << "plumtwiggle: --reset: the settings stay where they are: " << inUse.what()
+                      << "; close that one, then reset again\n";
+        else
+            std::cerr << "plumtwiggle: " << inUse.what()
+                      << "; close that one first, or play with another --writable DIR\n";
+        return sim::kExitFolderInUse;
     }
     // With the log on standard output, the player's own lines go beside the errors.
     std::ostream& say = options.log == "-" ? std::cerr : std::cout;

@@ -28,7 +28,7 @@ struct PlayerOptions {
 };
 
 // Exit statuses beside the runner's (0 done, 1 launch failed, 2 usage or script error,
-// 3 missing content).
+// 3 missing content, 6 the writable folder in use by another process).
 inline constexpr int kExitNoDisplay = 4;
 inline constexpr int kExitScreenshotFailed = 5;
 

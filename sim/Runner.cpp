@@ -320,12 +320,21 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
         if (options.writableDir.empty())
             options.writableDir = s.temporaryDir;
         engine::Backend& backend = backend_ ? *backend_ : s.backend;
-        s.engine = std::make_unique<engine::Engine>(
-            engine::EngineConfig{options.contentDir, options.writableDir, &backend});
-        s.log.setWritableDir(s.engine->files().writablePath());
-        s.loop.emplace(backend, s.engine->director());
-        s.loop->setRealTime(realTime_);
-        status = play(script, options);
+        try {
+            s.engine = std::make_unique<engine::Engine>(
+                engine::EngineConfig{options.contentDir, options.writableDir, &backend});
+        } catch (const engine::FolderInUse& inUse) {
+            s.report("launch", std::string("plumtwiggle-sim: ") + inUse.what() +
+                                   "; give this run another --writable DIR, or none for a "
+                                   "fresh one");
+            status = kExitFolderInUse;
+        }
+        if (s.engine) {
+            s.log.setWritableDir(s.engine->files().writablePath());
+            s.loop.emplace(backend, s.engine->director());
+            s.loop->setRealTime(realTime_);
+            status = play(script, options);
+        }
     }
 
     // The app first: it may still use the engine on its way out.
@@ -512,8 +521,8 @@ const char* usageText() {
            "                   the files, nodes, particles and animations its table names and\n"
            "                   the problems met; status as for --check-content\n"
            "Exit status: 0 at the end of the script, 1 when the launch fails, 2 for a usage or\n"
-           "script error, 3 for missing or broken content with --strict, else the game's own\n"
-           "status.\n"
+           "script error, 3 for missing or broken content with --strict, 6 when another\n"
+           "Plumtwiggle is using the --writable folder, else the game's own status.\n"
            "See docs/runner.md.\n";
 }
 

@@ -33,6 +33,9 @@ enum ExitStatus : int {
     kExitLaunchFailed = 1,
     kExitScriptError = 2,
     kExitMissingContent = 3,
+    // Another process holds the writable directory (engine/FolderLock.h); the player's own
+    // statuses take 4 and 5.
+    kExitFolderInUse = 6,
 };
 
 class Runner : private engine::TraceSink {

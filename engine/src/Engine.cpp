@@ -34,8 +34,8 @@ Backend* requireBackend(Backend* given) {
 
 Engine::Engine(EngineConfig config)
     : backend_(requireBackend(config.backend)),
-      files_(std::move(config.contentDir), std::move(config.writableDir)), content_(files_),
-      audio_(files_, backend_->audio()) {
+      files_(std::move(config.contentDir), std::move(config.writableDir)),
+      folderLock_(files_.writablePath()), content_(files_), audio_(files_, backend_->audio()) {
     assert(!g_current && "one engine at a time");
     g_current = this;
     {
@@ -44,6 +44,9 @@ Engine::Engine(EngineConfig config)
         g_mainThreadId = std::this_thread::get_id();
     }
     setPlatformLog([this](std::string_view line) { backend_->log(line); });
+    if (!folderLock_.problem().empty())
+        log("writable directory " + files_.writablePath() + ": " + folderLock_.problem() +
+            "; another game on it would not be noticed");
     director_ = std::make_unique<Director>();
 }
 

@@ -1,13 +1,17 @@
 // The player program itself, offscreen: its log of a game played in the window, its silence in
 // normal play, and the ways it refuses to run, each with a message and a status.
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -231,6 +235,95 @@ TEST_F(PlayerRun, ResetMovesTheSettingsAsideAndStartsAfresh) {
                                       "writable/" + aside + "\"; the game starts afresh\n");
         EXPECT_TRUE(fs::exists(dir + "writable/" + aside + "/settings.sqlite"));
         EXPECT_EQ(settingsAtStart(), veryFirst);
+    }
+}
+
+// The line of a --log that says the game has launched and read its settings.
+constexpr const char* kPlaying = R"("ev":"settings")";
+
+// A player on `folder` playing its script from a pipe, so that it plays on until the pipe closes.
+std::unique_ptr<testing_support::ChildProcess> startPlayer(const std::string& folder,
+                                                           const std::string& files) {
+    return std::make_unique<testing_support::ChildProcess>(
+        PT_PLAYER_BINARY,
+        std::vector<std::string>{"--mute", "--writable", folder, "--script", "/dev/stdin", "--log",
+                                 "-"},
+        files, "advance 0.1\ndump-settings\n");
+}
+
+// One folder, one game: while a player plays on its folder, a second player, a --reset and a
+// runner on it are refused, each saying so, and leave the folder as it was; once the first
+// player is killed the next one plays.
+TEST_F(PlayerRun, AFolderInUseIsRefusedUntilItsPlayerIsKilled) {
+    const std::string writable = dir + "writable";
+    auto first = startPlayer(writable, dir + "first");
+    ASSERT_TRUE(first->waitForOutput(kPlaying)) << first->errors();
+    const std::string inUse = "the writable folder \"" + writable +
+                              "\" is in use by another Plumtwiggle (process " +
+                              std::to_string(first->pid()) + ")";
+    const std::string quick = file("quick.txt", "advance 0.1\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a second player",
+         {"--script", quick},
+         "plumtwiggle: " + inUse + "; close that one first, or play with another --writable DIR\n"},
+        {"--reset",
+         {"--reset", "--script", quick},
+         "plumtwiggle: --reset: the settings stay where they are: " + inUse +
+             "; close that one, then reset again\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.output, c.message);
+    }
+    EXPECT_TRUE(fs::exists(writable + "/settings.sqlite"));
+    EXPECT_FALSE(fs::exists(writable + "/settings-before-reset")) << "--reset moved nothing";
+
+    testing_support::ChildProcess runner(PT_SIM_BINARY, {"--writable", writable, "--script", "-"},
+                                         dir + "runner");
+    runner.closeInput();
+    EXPECT_EQ(runner.wait(), 6) << "the runner's engine takes the same lock";
+    EXPECT_NE(runner.errors().find("\"" + writable + "/\" is in use by another Plumtwiggle"),
+              std::string::npos)
+        << runner.errors();
+
+    first->kill();
+    const Outcome next = run({"--script", quick});
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(next.output, "");
+}
+
+TEST_F(PlayerRun, OfTwoPlayersStartedTogetherOnAFreshFolderExactlyOnePlays) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string folder = dir + "pair-" + std::to_string(round);
+        std::array<std::unique_ptr<testing_support::ChildProcess>, 2> players = {
+            startPlayer(folder, dir + "a" + std::to_string(round)),
+            startPlayer(folder, dir + "b" + std::to_string(round))};
+        int playing = 0;
+        std::vector<int> statuses;
+        for (auto& player : players) {
+            const bool plays = player->waitForOutput(kPlaying);
+            playing += plays ? 1 : 0;
+            player->closeInput();
+            statuses.push_back(player->wait());
+            if (plays)
+                EXPECT_EQ(player->output().find("memory only"), std::string::npos)
+                    << player->output();
+            else
+                EXPECT_NE(player->errors().find("is in use by another Plumtwiggle"),
+                          std::string::npos)
+                    << player->errors();
+        }
+        std::sort(statuses.begin(), statuses.end());
+        EXPECT_EQ(playing, 1);
+        EXPECT_EQ(statuses, (std::vector<int>{0, 6}));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The engine context: one per process at a time. It owns every engine service and makes the
-// current one reachable from game code through the accessors below.
+// current one reachable from game code through the accessors below. It holds its writable
+// directory for as long as it lives (engine/FolderLock.h).
 
 #include "engine/Action.h"
 #include "engine/Audio.h"
@@ -8,6 +9,7 @@
 #include "engine/Content.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
+#include "engine/FolderLock.h"
 #include "engine/MainThread.h"
 #include "engine/Sprite.h"
 
@@ -30,7 +32,8 @@ struct EngineConfig {
 
 class Engine {
 public:
-    // Throws std::invalid_argument without a backend.
+    // Throws std::invalid_argument without a backend, FolderInUse when another process holds
+    // the writable directory (nothing in it has been touched then).
     explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -86,6 +89,7 @@ private:
     MainThreadQueue mainThread_;
     NetworkActivity network_;
     Files files_;
+    FolderLock folderLock_; // let go after every service that writes into the folder
     ContentLoader content_;
     TextureCache textures_;
     Audio audio_;
