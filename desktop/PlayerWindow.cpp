@@ -5,6 +5,7 @@
 #include "UrlOpener.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 
 #include <SDL.h>
 
@@ -25,6 +26,18 @@ PlayerWindow::~PlayerWindow() {
 void PlayerWindow::showNotice(const std::string& text, double seconds) {
     notice_ = text;
     noticeUntil_ = SDL_GetTicks64() + static_cast<std::uint64_t>(seconds * 1000);
+}
+
+void PlayerWindow::update(double) {
+    // The game goes on the same when the store refuses writes; the family should know that
+    // what it does is not kept. Once: the log has the details.
+    if (toldNotSaving_ || !engine::Engine::exists())
+        return;
+    const engine::Settings* store = engine::Engine::current().openedSettings();
+    if (store && !store->saving()) {
+        toldNotSaving_ = true;
+        showNotice("Settings are not being saved: " + store->notSavingBecause(), 8);
+    }
 }
 
 void PlayerWindow::draw(Painter& painter) {

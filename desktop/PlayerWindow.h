@@ -1,5 +1,6 @@
 #pragma once
-// What the player adds to the SDL backend's window: short notices at the top, F11 for
+// What the player adds to the SDL backend's window: short notices at the top (among them,
+// once a session, that the settings are not being saved), F11 for
 // fullscreen and F12 for a screenshot, and the way an address leaves the game (judged, then
 // past the grown-ups' gate when there is one, then to the browser; a store address only gets
 // a notice, as the desktop has no store).
@@ -37,7 +38,7 @@ public:
     const std::string& notice() const { return notice_; }
 
     // Overlay
-    void update(double) override {}
+    void update(double) override;
     void draw(engine::sdl::Painter& painter) override;
     bool press(engine::Vec2) override { return false; }
     bool windowKeyReleased(int key) override;
@@ -56,6 +57,7 @@ private:
     std::uint64_t noticeUntil_ = 0; // SDL ticks
     std::string lastShotStamp_;
     int shotsThisSecond_ = 0;
+    bool toldNotSaving_ = false;
 };
 
 } // namespace desktop

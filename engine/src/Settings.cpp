@@ -27,6 +27,13 @@
 // nothing is lost for a later look, and the game goes on with defaults. Trouble opening that
 // is not damage (I/O, locks, permissions) leaves the file alone and keeps values in memory;
 // such writes return false since nothing was committed, but reads see them this session.
+//
+// A write the open store refuses (a full disk, another program's write lock, a read-only
+// file) changes the value in memory all the same: the game learns of its own progress by
+// reading flags back, and a flag that stayed behind would stop it for good. The keys not yet
+// stored wait, in the order they were last written, and go into the store in one transaction
+// with the next write and at closing; a failed attempt rolls back only itself, so whatever
+// was committed before stays. Each cause is logged once a session.
 
 namespace engine {
 
@@ -89,6 +96,39 @@ bool isReadOnly(int rc) {
         return true;
     default:
         return false;
+    }
+}
+
+// What makes a write fail, for saying each cause once: the primary code, with the lock's and
+// the read-only codes each taken as one.
+int causeOf(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return SQLITE_BUSY;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return SQLITE_READONLY;
+    default:
+        return rc & 0xff;
+    }
+}
+
+// The cause in the words of the log and of the desktop player's notice.
+std::string causeText(int rc) {
+    switch (causeOf(rc)) {
+    case SQLITE_FULL:
+        return "the disk is full";
+    case SQLITE_BUSY:
+        return "another program has the file";
+    case SQLITE_READONLY:
+        return "the file is read-only";
+    case SQLITE_IOERR:
+        return "the disk fails to write";
+    default:
+        return sqlite3_errstr(rc);
     }
 }
 
@@ -183,16 +223,36 @@ struct Settings::Impl {
     std::map<std::string, Value, std::less<>> values;
     int batchDepth = 0;
     bool inTransaction = false;
-    // What the keys written in the open transaction held before it (nothing: absent).
-    std::map<std::string, std::optional<Value>, std::less<>> beforeBatch;
+    // Keys whose value in `values` is not in the store yet, oldest first.
+    std::vector<std::string> unsaved;
+    // Keys written in the open transaction, to wait again if its commit fails.
+    std::vector<std::string> inBatch;
+    // The connection was closed at a read-only error; the next attempt opens it again.
+    bool reconnect = false;
+    // Why writes are not reaching the store now; "" while they are.
+    std::string trouble;
+    std::vector<int> causesSaid; // each cause's line comes once a session
+    bool failureSaid = false;    // a cause's line since the store last took writes
 
-    ~Impl() { close(); }
+    ~Impl() {
+        if (!unsaved.empty() && (db || reconnect)) {
+            // The last chance this session: wait for another writer as a first attempt does.
+            if (db)
+                sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            storeUnsaved();
+            if (!unsaved.empty())
+                log("settings: " + std::to_string(unsaved.size()) +
+                    " settings were not stored in " + path + " (" + trouble +
+                    "); they are lost when the game ends");
+        }
+        close();
+    }
 
     void close() {
         sqlite3_finalize(std::exchange(upsert, nullptr));
         sqlite3_close(std::exchange(db, nullptr)); // rolls back an open transaction
         inTransaction = false;
-        beforeBatch.clear();
+        inBatch.clear();
     }
 
     std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -367,6 +427,7 @@ struct Settings::Impl {
             if (ec) {
                 log("settings: cannot create " + directory + " (" + ec.message() +
                     "); settings are kept in memory only");
+                trouble = "the folder cannot be made";
                 return;
             }
         }
@@ -413,6 +474,7 @@ struct Settings::Impl {
                     (unwritable ? "the folder is not writable: " + std::string(std::strerror(errno))
                                 : failed->reason) +
                     ")";
+                trouble = unwritable ? "the folder is read-only" : "the file cannot be opened";
                 usable = false;
             }
         }
@@ -423,9 +485,11 @@ struct Settings::Impl {
         if (!damage.empty())
             line += "damaged store (" + damage + ")" +
                     (moved.empty() ? "" : ", moved aside: " + moved) + "; ";
-        if (!usable)
+        if (!usable) {
             line += unavailable + "; settings are kept in memory only";
-        else
+            if (trouble.empty())
+                trouble = "the file cannot be opened";
+        } else
             line += storeMoved ? "starting with empty settings" : "keeping the stored settings";
         log(line);
     }
@@ -467,30 +531,155 @@ struct Settings::Impl {
             return;
         inTransaction = false;
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-            beforeBatch.clear();
+            inBatch.clear();
+            stored();
             return;
         }
+        const int rc = sqlite3_extended_errcode(db);
         const std::string message = error();
-        const std::size_t count = abandonBatch();
-        log("settings: could not store " + std::to_string(count) + " settings in " + path + " (" +
-            message + "); keeping the old values");
+        const std::size_t count = inBatch.size();
+        abandonTransaction();
+        failed(rc, message, std::to_string(count) + " settings");
+        if (isReadOnly(rc)) {
+            close();
+            reconnect = true;
+        }
     }
 
-    // Rolls the open transaction back and gives the values written in it their old ones.
-    // Returns how many keys went back.
-    std::size_t abandonBatch() {
+    // Rolls the open transaction back; its keys wait again, before those written since.
+    void abandonTransaction() {
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction = false;
-        const std::size_t count = beforeBatch.size();
-        for (auto& [key, old] : beforeBatch) {
-            if (old)
-                values.insert_or_assign(key, std::move(*old));
-            else
-                values.erase(key);
+        std::vector<std::string> waiting = std::move(inBatch);
+        inBatch.clear();
+        for (auto& key : unsaved)
+            markUnsaved(waiting, std::move(key));
+        unsaved = std::move(waiting);
+    }
+
+    // Puts `key` last among `keys`, once.
+    static void markUnsaved(std::vector<std::string>& keys, std::string key) {
+        std::erase(keys, key);
+        keys.push_back(std::move(key));
+    }
+
+    // A write or a commit failed with `rc`: the first time for its cause, one line says so.
+    void failed(int rc, const std::string& message, const std::string& what) {
+        trouble = causeText(rc);
+        if (causeOf(rc) == SQLITE_BUSY && db)
+            sqlite3_busy_timeout(db, 0); // until it lets go, no frame waits for it
+        if (std::find(causesSaid.begin(), causesSaid.end(), causeOf(rc)) != causesSaid.end())
+            return;
+        causesSaid.push_back(causeOf(rc));
+        failureSaid = true;
+        log("settings: cannot store " + what + " in " + path + ": " + trouble + " (" + message +
+            "); the settings are kept in memory only until it can be written again");
+    }
+
+    // A commit went through, and with it every key that was waiting.
+    void stored() {
+        if (trouble.empty())
+            return;
+        trouble.clear();
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (std::exchange(failureSaid, false))
+            log("settings: " + path +
+                " takes writes again; the settings kept in memory are stored");
+    }
+
+    // Opens the store again after a read-only error, without reading it: the values in memory
+    // are newer. False while it still cannot be written.
+    bool reopen() {
+        reconnect = false;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_db_readonly(db, "main") == 0) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            if (sqlite3_exec(db,
+                             "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL; "
+                             "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, "
+                             "type INTEGER NOT NULL, value) WITHOUT ROWID",
+                             nullptr, nullptr, nullptr) == SQLITE_OK) {
+                Statement prepared(db,
+                                   "INSERT OR REPLACE INTO settings(key, type, value) "
+                                   "VALUES(?, ?, ?)",
+                                   SQLITE_PREPARE_PERSISTENT);
+                if (prepared.prepareResult() == SQLITE_OK) {
+                    upsert = prepared.release();
+                    return true;
+                }
+            }
         }
-        beforeBatch.clear();
-        return count;
+        close();
+        reconnect = true;
+        return false;
+    }
+
+    // Binds `key` and its value in memory to the upsert and runs it.
+    int upsertOne(const std::string& key) {
+        const Value& value = values.at(key);
+        sqlite3_reset(upsert);
+        // An empty key may carry a null pointer, which SQLite would store as NULL.
+        sqlite3_bind_text64(upsert, 1, key.empty() ? "" : key.data(), key.size(), SQLITE_STATIC,
+                            SQLITE_UTF8);
+        sqlite3_bind_int(upsert, 2, static_cast<int>(typeOf(value)));
+        if (const auto* text = std::get_if<std::string>(&value))
+            sqlite3_bind_text64(upsert, 3, text->c_str(), text->size(), SQLITE_STATIC, SQLITE_UTF8);
+        else if (const auto* flag = std::get_if<bool>(&value))
+            sqlite3_bind_int(upsert, 3, *flag ? 1 : 0);
+        else
+            sqlite3_bind_int(upsert, 3, std::get<std::int32_t>(value));
+        const int rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        return rc;
+    }
+
+    // Writes every waiting key, in order, into the open transaction or, outside a batch, in
+    // one of their own. True when they are all in; else they wait for the next attempt.
+    bool storeUnsaved() {
+        if (!db && !(reconnect && reopen()))
+            return false;
+        const bool own = !inTransaction && unsaved.size() > 1;
+        if (own && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            failed(sqlite3_extended_errcode(db), error(), "settings");
+            return false;
+        }
+        int rc = SQLITE_DONE;
+        for (const std::string& key : unsaved)
+            if ((rc = upsertOne(key)) != SQLITE_DONE)
+                break;
+        if (rc == SQLITE_DONE && own &&
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+        if (rc == SQLITE_DONE) {
+            if (inTransaction) {
+                for (auto& key : unsaved)
+                    markUnsaved(inBatch, std::move(key));
+                unsaved.clear();
+                return true;
+            }
+            unsaved.clear();
+            stored();
+            return true;
+        }
+
+        const std::string message = error();
+        const std::size_t count = unsaved.size() + inBatch.size();
+        const std::string what = count == 1 ? "\"" + unsaved.front().substr(0, 64) + "\""
+                                            : std::to_string(count) + " settings";
+        if (inTransaction)
+            abandonTransaction();
+        else if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        failed(rc, message, what);
+        if (isReadOnly(rc)) {
+            close();
+            reconnect = true;
+        }
+        return false;
     }
 
     static void traceSetting(std::string_view key, const Value& value) {
@@ -505,64 +694,21 @@ struct Settings::Impl {
                               {"value", std::string_view(std::get<std::string>(value))}});
     }
 
+    // The value in memory changes whatever the store does; it is traced when the game makes
+    // it, so logs do not depend on the store's health either.
     bool write(std::string_view key, Value value) {
-        if (!upsert) {
-            // Opening said once that values live in memory only.
-            values.insert_or_assign(std::string(key), std::move(value));
-            return false;
-        }
         if (const Value* old = find(key); old && *old == value) {
             traceSetting(key, *old);
-            return true;
+            return db && std::find(unsaved.begin(), unsaved.end(), key) == unsaved.end();
         }
-        sqlite3_reset(upsert);
-        // An empty view may carry a null pointer, which SQLite would store as NULL.
-        sqlite3_bind_text64(upsert, 1, key.empty() ? "" : key.data(), key.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8);
-        sqlite3_bind_int(upsert, 2, static_cast<int>(typeOf(value)));
-        if (const auto* text = std::get_if<std::string>(&value))
-            sqlite3_bind_text64(upsert, 3, text->c_str(), text->size(), SQLITE_TRANSIENT,
-                                SQLITE_UTF8);
-        else if (const auto* flag = std::get_if<bool>(&value))
-            sqlite3_bind_int(upsert, 3, *flag ? 1 : 0);
-        else
-            sqlite3_bind_int(upsert, 3, std::get<std::int32_t>(value));
-
-        // Outside a batch the statement is its own transaction.
-        const int rc = sqlite3_step(upsert);
-        if (rc != SQLITE_DONE) {
-            const std::string message = error();
-            sqlite3_reset(upsert);
-            if (isReadOnly(rc)) {
-                log("settings: cannot write " + path + " (" + message +
-                    "); settings are kept in memory only");
-                close();
-                values.insert_or_assign(std::string(key), std::move(value));
-                return false;
-            }
-            std::string line = "settings: could not store \"" + std::string(key) + "\" in " + path +
-                               " (" + message + "); keeping the old value";
-            if (inTransaction) {
-                if (const std::size_t count = abandonBatch())
-                    line += " and the old values of the " + std::to_string(count) +
-                            " written before it in this batch";
-            } else if (!sqlite3_get_autocommit(db)) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            log(line);
-            return false;
+        const auto kept = values.insert_or_assign(std::string(key), std::move(value)).first;
+        bool ok = false;
+        if (db || reconnect) { // else opening said once that values live in memory only
+            markUnsaved(unsaved, kept->first);
+            ok = storeUnsaved();
         }
-        sqlite3_reset(upsert);
-
-        if (inTransaction)
-            beforeBatch.try_emplace(std::string(key), optionalCopy(find(key)));
-        auto& stored = values.insert_or_assign(std::string(key), std::move(value)).first->second;
-        traceSetting(key, stored);
-        return true;
-    }
-
-    static std::optional<Value> optionalCopy(const Value* value) {
-        return value ? std::optional<Value>(*value) : std::nullopt;
+        traceSetting(key, kept->second);
+        return ok;
     }
 
     const Value* find(std::string_view key) const {
@@ -645,6 +791,14 @@ Settings::Batch::Batch(Settings& settings) : settings_(settings) {
 
 Settings::Batch::~Batch() {
     settings_.impl_->endBatch();
+}
+
+bool Settings::saving() const {
+    return impl_->trouble.empty();
+}
+
+const std::string& Settings::notSavingBecause() const {
+    return impl_->trouble;
 }
 
 const std::string& Settings::path() const {

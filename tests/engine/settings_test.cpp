@@ -1,3 +1,4 @@
+#include "FaultyDisk.h"
 #include "TempDir.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -11,18 +12,23 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sqlite3.h>
 #include <sstream>
 #include <stdlib.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::Settings;
+using testing_support::FaultyDisk;
+using testing_support::lockedByAnotherWriter;
 using Value = Settings::Value;
 
 // A temporary folder for a settings store.
@@ -311,7 +317,11 @@ TEST(Settings, WithoutAWritableDirectoryValuesLiveInMemory) {
     EXPECT_EQ(settings.getInt("level", 3), 4);
     EXPECT_EQ(settings.getString("name", ""), "Pip");
     EXPECT_EQ(settings.entries().size(), 2u);
-    EXPECT_TRUE(trace.events.empty()) << "no write was committed";
+    const std::vector<SettingEvent> made = {{"level", "int", 4LL},
+                                            {"name", "string", std::string("Pip")}};
+    EXPECT_EQ(trace.events, made) << "traced when made, stored or not";
+    EXPECT_FALSE(settings.saving());
+    EXPECT_EQ(settings.notSavingBecause(), "the folder cannot be made");
 }
 
 // --- Damaged stores -------------------------------------------------------------------------
@@ -538,103 +548,23 @@ TEST(Settings, RepeatedDamageKeepsEarlierEvidence) {
 
 namespace {
 
-// A VFS over the default one whose writes or syncs fail on demand, for disk-full and I/O
-// errors no file permission could cause for root.
-class FaultyDisk {
-public:
-    FaultyDisk() {
-        base_ = sqlite3_vfs_find(nullptr);
-        vfs_ = *base_;
-        vfs_.zName = "pt-faulty-disk";
-        vfs_.pNext = nullptr;
-        vfs_.xOpen = &FaultyDisk::open;
-        current_ = this;
-        sqlite3_vfs_register(&vfs_, 1);
-    }
-    ~FaultyDisk() {
-        sqlite3_vfs_unregister(&vfs_);
-        sqlite3_vfs_register(base_, 1);
-        current_ = nullptr;
-    }
-    FaultyDisk(const FaultyDisk&) = delete;
-    FaultyDisk& operator=(const FaultyDisk&) = delete;
+// Makes writes fail; returns what undoes it.
+using Fault = std::function<std::function<void()>(FaultyDisk&, const std::string& store)>;
 
-    int writeError = SQLITE_OK;
-    int syncError = SQLITE_OK;
-    // As in a read-only folder: files that exist open for reading only, new ones not at all.
-    bool readOnlyFolder = false;
-
-private:
-    // Files of different kinds come with different method tables; each gets a copy whose
-    // write and sync go through us.
-    struct Methods {
-        const sqlite3_io_methods* base;
-        sqlite3_io_methods wrapped;
-    };
-
-    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out) {
-        FaultyDisk& self = *current_;
-        if (self.readOnlyFolder && name) {
-            std::error_code ec;
-            if (!fs::exists(name, ec))
-                return SQLITE_CANTOPEN;
-            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
-        }
-        const int rc = self.base_->xOpen(self.base_, name, file, flags, out);
-        if (rc != SQLITE_OK || !file->pMethods)
-            return rc;
-        auto it = std::find_if(self.methods_.begin(), self.methods_.end(),
-                               [&](const auto& m) { return m->base == file->pMethods; });
-        if (it == self.methods_.end()) {
-            auto methods = std::make_unique<Methods>(Methods{file->pMethods, *file->pMethods});
-            methods->wrapped.xWrite = &FaultyDisk::write;
-            methods->wrapped.xSync = &FaultyDisk::sync;
-            it = self.methods_.insert(self.methods_.end(), std::move(methods));
-        }
-        file->pMethods = &(*it)->wrapped;
-        return rc;
-    }
-    static const sqlite3_io_methods* baseOf(sqlite3_file* file) {
-        for (const auto& m : current_->methods_)
-            if (&m->wrapped == file->pMethods)
-                return m->base;
-        std::abort();
-    }
-    static int write(sqlite3_file* file, const void* data, int size, sqlite3_int64 offset) {
-        if (current_->writeError != SQLITE_OK)
-            return current_->writeError;
-        return baseOf(file)->xWrite(file, data, size, offset);
-    }
-    static int sync(sqlite3_file* file, int flags) {
-        if (current_->syncError != SQLITE_OK)
-            return current_->syncError;
-        return baseOf(file)->xSync(file, flags);
-    }
-
-    static inline FaultyDisk* current_ = nullptr;
-    sqlite3_vfs* base_ = nullptr;
-    sqlite3_vfs vfs_{};
-    std::vector<std::unique_ptr<Methods>> methods_;
-};
-
-// Another connection holds the store's write lock; returns what lets it go.
-std::function<void()> lockedByAnotherWriter(FaultyDisk&, const std::string& store) {
-    sqlite3* other = nullptr;
-    EXPECT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    return [other] {
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
+Fault diskError(int rc) {
+    return [rc](FaultyDisk& disk, const std::string&) {
+        disk.writeError = rc;
+        return std::function<void()>([&disk] { disk.writeError = SQLITE_OK; });
     };
 }
 
 struct WriteFault {
     const char* name;
-    // Makes writes fail; returns what undoes it.
-    std::function<std::function<void()>(FaultyDisk&, const std::string& store)> apply;
+    Fault apply;
     // A commit is written before it returns but synced only at a checkpoint, so a failing
     // sync does not fail it: it stands, as it would after a kill.
     bool failsTheWrite = true;
+    const char* cause = ""; // in the log line and notSavingBecause()
 };
 
 void PrintTo(const WriteFault& fault, std::ostream* out) {
@@ -643,67 +573,243 @@ void PrintTo(const WriteFault& fault, std::ostream* out) {
 
 class FailedWrite : public testing::TestWithParam<WriteFault> {};
 
+// What another connection reads for `key`: only what has been committed.
+std::optional<std::string> committed(const std::string& store, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> result;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?", -1, &select,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(select) == SQLITE_ROW)
+                result = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+std::size_t linesWith(const LogCapture& log, const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(log.lines().begin(), log.lines().end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }));
+}
+
 } // namespace
 
-TEST_P(FailedWrite, KeepsTheOldValueAndLogs) {
-    StoreDir dir;
-    FaultyDisk disk;
-    TraceRecorder trace;
-    LogCapture log;
-    {
-        Settings settings(dir.slashed());
-        ASSERT_TRUE(settings.setInt("level", 3));
-        ASSERT_TRUE(settings.setString("name", "Pip"));
-        trace.events.clear();
+TEST_P(FailedWrite, KeepsTheNewValueAndStoresItWhenTheStoreTakesWritesAgain) {
+    const WriteFault& fault = GetParam();
+    const bool fails = fault.failsTheWrite;
+    for (const bool atClosing : {false, true}) {
+        SCOPED_TRACE(atClosing ? "stored at closing" : "stored with the next write");
+        StoreDir dir;
+        FaultyDisk disk;
+        TraceRecorder trace;
+        LogCapture log;
+        {
+            Settings settings(dir.slashed());
+            ASSERT_TRUE(settings.setInt("level", 3));
+            ASSERT_TRUE(settings.setString("name", "Pip"));
+            trace.events.clear();
 
-        const auto undo = GetParam().apply(disk, dir.store());
-        const bool fails = GetParam().failsTheWrite;
-        EXPECT_EQ(settings.setInt("level", 4), !fails);
-        EXPECT_EQ(settings.setString("name", "Zoë"), !fails);
-        undo();
-
-        EXPECT_EQ(settings.getInt("level", 0), fails ? 3 : 4);
-        EXPECT_EQ(settings.getString("name", ""), fails ? "Pip" : "Zoë");
-        if (fails) {
-            EXPECT_TRUE(trace.events.empty()) << "a failed write is not traced";
-            ASSERT_EQ(log.lines().size(), 2u) << log.all();
-            EXPECT_NE(log.lines()[0].find("level"), std::string::npos) << log.lines()[0];
-            EXPECT_NE(log.lines()[1].find("name"), std::string::npos) << log.lines()[1];
-        } else {
-            EXPECT_EQ(trace.events.size(), 2u);
-            EXPECT_TRUE(log.lines().empty()) << log.all();
+            const auto undo = fault.apply(disk, dir.store());
+            EXPECT_EQ(settings.setInt("level", 4), !fails);
+            EXPECT_EQ(settings.setString("name", "Zoë"), !fails);
+            EXPECT_EQ(settings.saving(), !fails);
+            EXPECT_EQ(settings.notSavingBecause(), fails ? fault.cause : "");
+            EXPECT_EQ(settings.getInt("level", 0), 4) << "the game sees what it wrote";
+            EXPECT_EQ(settings.getString("name", ""), "Zoë");
+            const std::vector<SettingEvent> made = {{"level", "int", 4LL},
+                                                    {"name", "string", std::string("Zoë")}};
+            EXPECT_EQ(trace.events, made) << "traced when made, stored or not";
+            EXPECT_EQ(committed(dir.store(), "level"), fails ? "3" : "4");
+            if (fails) {
+                ASSERT_EQ(log.lines().size(), 1u) << "one line for the cause:\n" << log.all();
+                for (const std::string& part : {dir.store(), std::string(fault.cause),
+                                                std::string("\"level\""), std::string("memory")})
+                    EXPECT_NE(log.lines()[0].find(part), std::string::npos)
+                        << part << " not in: " << log.lines()[0];
+            } else {
+                EXPECT_TRUE(log.lines().empty()) << log.all();
+            }
+            log.clear();
+            undo();
+            if (!atClosing) {
+                EXPECT_TRUE(settings.setBool("sound", true)) << "the store takes writes again";
+                EXPECT_TRUE(settings.saving());
+                EXPECT_EQ(settings.notSavingBecause(), "");
+                EXPECT_EQ(committed(dir.store(), "level"), "4") << "stored with that write";
+                EXPECT_EQ(committed(dir.store(), "name"), "Zoë");
+            }
         }
-        EXPECT_TRUE(settings.setBool("sound", true)) << "the store works again";
+        EXPECT_EQ(linesWith(log, "takes writes again"), fails ? 1u : 0u) << log.all();
+        EXPECT_EQ(log.lines().size(), fails ? 1u : 0u) << log.all();
+        log.clear();
+        Settings reopened(dir.slashed());
+        EXPECT_TRUE(log.lines().empty()) << log.all();
+        EXPECT_EQ(reopened.getInt("level", 0), 4);
+        EXPECT_EQ(reopened.getString("name", ""), "Zoë");
+        EXPECT_EQ(reopened.getBool("sound", false), !atClosing);
     }
-    log.clear();
-    Settings reopened(dir.slashed());
-    EXPECT_TRUE(log.lines().empty()) << log.all();
-    EXPECT_EQ(reopened.getInt("level", 0), GetParam().failsTheWrite ? 3 : 4);
-    EXPECT_EQ(reopened.getString("name", ""), GetParam().failsTheWrite ? "Pip" : "Zoë");
-    EXPECT_TRUE(reopened.getBool("sound", false));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, FailedWrite,
-    testing::Values(
-        WriteFault{"disk_full",
-                   [](FaultyDisk& disk, const std::string&) {
-                       disk.writeError = SQLITE_FULL;
-                       return std::function<void()>([&disk] { disk.writeError = SQLITE_OK; });
-                   }},
-        WriteFault{"write_error",
-                   [](FaultyDisk& disk, const std::string&) {
-                       disk.writeError = SQLITE_IOERR_WRITE;
-                       return std::function<void()>([&disk] { disk.writeError = SQLITE_OK; });
-                   }},
-        WriteFault{"sync_error",
-                   [](FaultyDisk& disk, const std::string&) {
-                       disk.syncError = SQLITE_IOERR_FSYNC;
-                       return std::function<void()>([&disk] { disk.syncError = SQLITE_OK; });
-                   },
-                   false},
-        WriteFault{"locked_by_another_writer", lockedByAnotherWriter}),
+    testing::Values(WriteFault{"disk_full", diskError(SQLITE_FULL), true, "the disk is full"},
+                    WriteFault{"write_error", diskError(SQLITE_IOERR_WRITE), true,
+                               "the disk fails to write"},
+                    WriteFault{"sync_error",
+                               [](FaultyDisk& disk, const std::string&) {
+                                   disk.syncError = SQLITE_IOERR_FSYNC;
+                                   return std::function<void()>(
+                                       [&disk] { disk.syncError = SQLITE_OK; });
+                               },
+                               false},
+                    WriteFault{"locked_by_another_writer", lockedByAnotherWriter, true,
+                               "another program has the file"}),
     [](const testing::TestParamInfo<WriteFault>& row) { return std::string(row.param.name); });
+
+TEST(Settings, EachCauseOfFailureIsLoggedOnce) {
+    StoreDir dir;
+    FaultyDisk disk;
+    LogCapture log;
+    Settings settings(dir.slashed());
+    ASSERT_TRUE(settings.setInt("count", 0));
+    struct Stretch {
+        const char* name;
+        int writeError;
+        bool locked;
+        const char* says; // the one line it adds; nullptr: none
+    };
+    const Stretch stretches[] = {
+        {"the disk fills", SQLITE_FULL, false, "the disk is full"},
+        {"then fails to write", SQLITE_IOERR_WRITE, false, "the disk fails to write"},
+        {"then is full again", SQLITE_FULL, false, nullptr},
+        {"another writer holds the store", SQLITE_OK, true, "another program has the file"},
+        {"all is well again", SQLITE_OK, false, "takes writes again"},
+        {"the disk fills once more", SQLITE_FULL, false, nullptr},
+        {"and is freed", SQLITE_OK, false, nullptr},
+    };
+    std::int32_t count = 0;
+    for (const Stretch& stretch : stretches) {
+        SCOPED_TRACE(stretch.name);
+        log.clear();
+        disk.writeError = stretch.writeError;
+        const auto release = stretch.locked ? lockedByAnotherWriter(disk, dir.store())
+                                            : std::function<void()>([] {});
+        const bool works = stretch.writeError == SQLITE_OK && !stretch.locked;
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_EQ(settings.setInt("count", ++count), works);
+            EXPECT_EQ(settings.setString("name" + std::to_string(i % 7), std::to_string(count)),
+                      works);
+        }
+        release();
+        EXPECT_EQ(settings.saving(), works);
+        ASSERT_EQ(log.lines().size(), stretch.says ? 1u : 0u) << log.all();
+        if (stretch.says) {
+            EXPECT_NE(log.lines()[0].find(stretch.says), std::string::npos) << log.lines()[0];
+        }
+    }
+    Settings reopened(dir.slashed());
+    EXPECT_EQ(reopened.getInt("count", 0), count);
+}
+
+TEST(Settings, AcknowledgedValuesAreNeverLost) {
+    // Writes and batches at random while a fault comes and goes; a model of the file says what
+    // must be there: everything in memory once a write that changed a value returned true, or a
+    // batch ended with the store saving, and otherwise what was there before.
+    struct Case {
+        const char* name;
+        int writeError; // SQLITE_OK: another writer holds the store instead
+        bool freedBeforeClosing;
+    };
+    const Case cases[] = {
+        {"the disk fills and is freed by turns", SQLITE_FULL, false},
+        {"the same, freed before closing", SQLITE_FULL, true},
+        {"the disk fails to write by turns", SQLITE_IOERR_WRITE, false},
+        {"another writer holds the store by turns", SQLITE_OK, false},
+        {"the same, gone before closing", SQLITE_OK, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreDir dir;
+        FaultyDisk disk;
+        LogCapture log;
+        std::mt19937 random(20240611);
+        std::map<std::string, Value> memory;
+        std::map<std::string, Value> onDisk;
+        std::function<void()> release; // set while the fault is on
+        const auto faultOn = [&] {
+            if (c.writeError != SQLITE_OK)
+                release = diskError(c.writeError)(disk, dir.store());
+            else
+                release = lockedByAnotherWriter(disk, dir.store());
+        };
+        const auto faultOff = [&] {
+            std::exchange(release, nullptr)();
+        };
+        const auto write = [&](Settings& settings) {
+            const std::string key = "k" + std::to_string(random() % 12);
+            Value value;
+            switch (random() % 3) {
+            case 0:
+                value = random() % 2 == 0;
+                break;
+            case 1:
+                value = static_cast<std::int32_t>(random() % 5);
+                break;
+            default:
+                value = std::string(random() % 3 * 1500, static_cast<char>('a' + random() % 3));
+            }
+            const bool changes = memory.count(key) == 0 || memory.at(key) != value;
+            memory[key] = value;
+            return std::pair{set(settings, key, value), changes};
+        };
+        {
+            Settings settings(dir.slashed());
+            for (int step = 0; step < 300; ++step) {
+                // The last steps all meet the fault, so that values are waiting at the end.
+                if (step < 270 ? random() % 12 == 0 : !release)
+                    release ? faultOff() : faultOn();
+                if (random() % 10 != 0) {
+                    const auto [ok, changes] = write(settings);
+                    if (ok && changes)
+                        onDisk = memory;
+                    continue;
+                }
+                // A disk fault may come just before the commit; once on, it stays to the end.
+                const bool failCommit = !release && c.writeError != SQLITE_OK && random() % 2;
+                {
+                    Settings::Batch batch(settings);
+                    for (int i = 2 + static_cast<int>(random() % 5); i > 0; --i)
+                        write(settings);
+                    if (failCommit)
+                        faultOn();
+                }
+                if (settings.saving())
+                    onDisk = memory;
+            }
+            std::map<std::string, Value> seen;
+            for (const auto& entry : settings.entries())
+                seen.emplace(entry.key, entry.value);
+            EXPECT_EQ(seen, memory) << "reads always see the last write";
+            if (c.freedBeforeClosing && release)
+                faultOff();
+        }
+        if (release)
+            faultOff();
+        // The cause, its end, and at closing the values that are lost.
+        EXPECT_EQ(log.lines().size(), c.freedBeforeClosing ? 2u : 3u) << log.all();
+        std::map<std::string, Value> stored;
+        for (const auto& entry : Settings(dir.slashed()).entries())
+            stored.emplace(entry.key, entry.value);
+        EXPECT_EQ(stored, c.freedBeforeClosing ? memory : onDisk);
+        EXPECT_NE(onDisk, memory) << "the case ends with values waiting, else it shows little";
+    }
+}
 
 TEST(Settings, WritingTheStoredValueAgainTouchesNoFile) {
     StoreDir dir;
@@ -716,14 +822,17 @@ TEST(Settings, WritingTheStoredValueAgainTouchesNoFile) {
         Value first;
         Value again;
         bool unchanged;
+        const char* inFile; // the value's text in the file after the second write
+        std::size_t lines;  // a failing write's cause is said the first time only
     };
     const Case cases[] = {
-        {"sound", true, true, true},
-        {"level", std::int32_t{4}, std::int32_t{4}, true},
-        {"name", std::string("Pip"), std::string("Pip"), true},
-        {"stage", std::int32_t{4}, std::int32_t{5}, false},
-        {"flag", std::int32_t{1}, true, false}, // the same reading, another type: stored anew
-        {"text", std::string("1"), std::int32_t{1}, false},
+        {"sound", true, true, true, "1", 0},
+        {"level", std::int32_t{4}, std::int32_t{4}, true, "4", 0},
+        {"name", std::string("Pip"), std::string("Pip"), true, "Pip", 0},
+        {"stage", std::int32_t{4}, std::int32_t{5}, false, "4", 1},
+        // The same reading, another type: stored anew.
+        {"flag", std::int32_t{1}, true, false, "1", 0},
+        {"text", std::string("1"), std::int32_t{1}, false, "1", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -733,9 +842,10 @@ TEST(Settings, WritingTheStoredValueAgainTouchesNoFile) {
         log.clear();
         disk.writeError = SQLITE_IOERR_WRITE; // from here any write to a file fails
         EXPECT_EQ(set(settings, c.key, c.again), c.unchanged);
-        EXPECT_EQ(stored(settings, c.key), c.unchanged ? c.again : c.first);
-        EXPECT_EQ(trace.events.size(), c.unchanged ? 1u : 0u) << "traced as any write";
-        EXPECT_EQ(log.lines().size(), c.unchanged ? 0u : 1u) << log.all();
+        EXPECT_EQ(stored(settings, c.key), c.again);
+        EXPECT_EQ(committed(dir.store(), c.key), c.inFile);
+        EXPECT_EQ(trace.events.size(), 1u) << "traced as any write";
+        EXPECT_EQ(log.lines().size(), c.lines) << log.all();
     }
 }
 
@@ -765,6 +875,37 @@ TEST(Settings, AReadOnlyFolderGivesOneLine) {
         EXPECT_EQ(reopened.getInt("level", -1), storeExists ? 3 : -1) << "the store is untouched";
         EXPECT_EQ(reopened.getInt("count", -1), -1);
     }
+}
+
+TEST(Settings, AStoreThatBecomesWritableTakesTheWaitingValues) {
+    StoreDir dir;
+    {
+        Settings settings(dir.slashed());
+        ASSERT_TRUE(settings.setInt("level", 3));
+    }
+    FaultyDisk disk;
+    disk.readOnlyStore = true;
+    LogCapture log;
+    {
+        Settings settings(dir.slashed());
+        EXPECT_FALSE(settings.setInt("level", 4));
+        EXPECT_FALSE(settings.setString("name", "Pip"));
+        EXPECT_EQ(settings.notSavingBecause(), "the file is read-only");
+        ASSERT_EQ(log.lines().size(), 1u) << log.all();
+        EXPECT_EQ(committed(dir.store(), "level"), "3");
+
+        disk.readOnlyStore = false;
+        EXPECT_TRUE(settings.setBool("sound", true)) << "the store is opened again";
+        EXPECT_TRUE(settings.saving());
+        EXPECT_EQ(settings.getInt("level", 0), 4);
+        EXPECT_TRUE(settings.setInt("level", 5)) << "and stays open";
+    }
+    EXPECT_EQ(log.lines().size(), 2u) << log.all();
+    EXPECT_EQ(linesWith(log, "takes writes again"), 1u) << log.all();
+    Settings reopened(dir.slashed());
+    EXPECT_EQ(reopened.getInt("level", 0), 5);
+    EXPECT_EQ(reopened.getString("name", ""), "Pip");
+    EXPECT_TRUE(reopened.getBool("sound", false));
 }
 
 // --- Batches --------------------------------------------------------------------------------
@@ -810,51 +951,53 @@ TEST(SettingsBatch, WritesAreCommittedTogetherWhenTheOutermostBatchEnds) {
     EXPECT_EQ(reopened.getInt("a", 0), 1);
 }
 
-TEST(SettingsBatch, AFailedBatchGivesBackTheOldValues) {
+TEST(SettingsBatch, AFailedBatchKeepsItsValuesAndStoresThemLater) {
     struct Case {
         const char* name;
-        std::function<std::function<void()>(FaultyDisk&, const std::string& store)> fault;
+        Fault fault;
         bool atCommit; // the fault comes just before the batch ends, else before it starts
-        std::size_t lines;
     };
     const Case cases[] = {
-        {"the disk fills before the commit",
-         [](FaultyDisk& disk, const std::string&) {
-             disk.writeError = SQLITE_FULL;
-             return std::function<void()>([&disk] { disk.writeError = SQLITE_OK; });
-         },
-         true, 1},
-        {"another writer holds the store", lockedByAnotherWriter, false,
-         2}, // each write in it fails on its own
+        {"the disk fills before the commit", diskError(SQLITE_FULL), true},
+        {"another writer holds the store", lockedByAnotherWriter, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StoreDir dir;
-        FaultyDisk disk;
-        LogCapture log;
-        {
-            Settings settings(dir.slashed());
-            ASSERT_TRUE(settings.setInt("level", 3));
+        for (const bool freed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (freed ? ", then lets go" : ", past closing"));
+            StoreDir dir;
+            FaultyDisk disk;
+            LogCapture log;
             std::function<void()> undo;
             {
-                if (!c.atCommit)
-                    undo = c.fault(disk, dir.store());
-                Settings::Batch batch(settings);
-                settings.setInt("level", 4);
-                settings.setString("name", "Pip");
-                if (c.atCommit)
-                    undo = c.fault(disk, dir.store());
+                Settings settings(dir.slashed());
+                ASSERT_TRUE(settings.setInt("level", 3));
+                {
+                    if (!c.atCommit)
+                        undo = c.fault(disk, dir.store());
+                    Settings::Batch batch(settings);
+                    settings.setInt("level", 4);
+                    settings.setString("name", "Pip");
+                    if (c.atCommit)
+                        undo = c.fault(disk, dir.store());
+                }
+                EXPECT_EQ(settings.getInt("level", 0), 4) << "nothing the game sees goes back";
+                EXPECT_EQ(settings.getString("name", "none"), "Pip");
+                EXPECT_FALSE(settings.saving());
+                EXPECT_EQ(log.lines().size(), 1u) << log.all();
+                EXPECT_EQ(committed(dir.store(), "level"), "3");
+                if (freed) {
+                    std::exchange(undo, nullptr)();
+                    EXPECT_TRUE(settings.setBool("sound", true)) << "the store works again";
+                    EXPECT_TRUE(settings.saving());
+                }
             }
-            undo();
-            EXPECT_EQ(settings.getInt("level", 0), 3);
-            EXPECT_EQ(settings.getString("name", "none"), "none");
-            EXPECT_EQ(log.lines().size(), c.lines) << log.all();
-            EXPECT_NE(log.all().find("keeping the old value"), std::string::npos) << log.all();
-            EXPECT_TRUE(settings.setBool("sound", true)) << "the store works again";
+            if (undo)
+                undo(); // closing met the fault once more
+            Settings reopened(dir.slashed());
+            EXPECT_EQ(reopened.getInt("level", 0), freed ? 4 : 3)
+                << "a value stored before the batch stays stored";
+            EXPECT_EQ(reopened.getString("name", "none"), freed ? "Pip" : "none");
+            EXPECT_EQ(reopened.getBool("sound", false), freed);
         }
-        Settings reopened(dir.slashed());
-        EXPECT_EQ(reopened.getInt("level", 0), 3);
-        EXPECT_EQ(reopened.getString("name", "none"), "none");
-        EXPECT_TRUE(reopened.getBool("sound", false));
     }
 }

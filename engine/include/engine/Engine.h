@@ -61,6 +61,9 @@ public:
     NetworkActivity& network() { return network_; }
     // Opened on first use, in the writable directory.
     Settings& settings();
+    // The store if it has been opened, else nullptr: for a host that watches whether it saves
+    // (Settings::saving) without opening it.
+    const Settings* openedSettings() const { return settings_.get(); }
     HttpClient& http();
     // Downloaders belong to their users (shared, as reports may outlive a screen).
     std::shared_ptr<Downloader> createDownloader();

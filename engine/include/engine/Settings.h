@@ -1,7 +1,8 @@
 #pragma once
 // The stored settings: bool, int and string values by key, kept in SQLite in the writable
 // directory. Every write is committed before it returns (a batch's when the batch ends) and
-// survives the process being killed; reads come from an in-memory copy.
+// survives the process being killed; reads come from an in-memory copy, which always holds
+// the last value written, stored or not.
 
 #include <cstdint>
 #include <map>
@@ -24,8 +25,8 @@ public:
     // Opens (or creates) "settings.sqlite" in `directory` (which ends with a separator).
     // A store that cannot be read is moved aside with one log line and replaced by an empty
     // one; if no store can be opened at all, values live in memory only, which one log line
-    // says. A store that turns out not to be writable (a read-only folder) goes the same way
-    // at its first write.
+    // says. An open store that refuses a write later keeps the values in memory until it
+    // takes writes again (see the setters).
     explicit Settings(std::string directory);
     ~Settings();
     Settings(const Settings&) = delete;
@@ -37,17 +38,20 @@ public:
     std::int32_t getInt(std::string_view key, std::int32_t fallback) const;
     std::string getString(std::string_view key, std::string_view fallback) const;
 
-    // Writes through to disk in one transaction. Returns false (and logs, keeping the old
-    // value) when the write could not be committed. Writing the value already stored touches
-    // no file but is traced like any write.
+    // Writes through to disk in one transaction, together with any values still waiting to
+    // be stored. Returns false when the store refused it (a full disk, another program's
+    // lock, a read-only file): reads see the new value all the same, and it is stored with
+    // the next write or when the store closes, whichever finds the store taking writes again;
+    // each cause is logged once a session. Writing the value already held touches no file
+    // but is traced like any write; every write is traced, stored or not.
     bool setBool(std::string_view key, bool value);
     bool setInt(std::string_view key, std::int32_t value);
     bool setString(std::string_view key, std::string_view value);
 
     // While one is alive, writes share a single transaction, committed when the outermost
     // batch ends: many writes cost one sync. Inside a batch a write is on disk only once the
-    // batch has ended; if the commit fails, every value written in it goes back to what it
-    // was, with one log line.
+    // batch has ended; if the commit fails, its values wait in memory to be stored as a
+    // refused write's do.
     class Batch {
     public:
         explicit Batch(Settings& settings);
@@ -59,7 +63,13 @@ public:
         Settings& settings_;
     };
 
-    // Every stored value, ordered by key.
+    // False while some written value is not in the store (see the setters), or when no store
+    // could be opened at all; `notSavingBecause` then says why in a few words ("the disk is
+    // full"), "" while saving.
+    bool saving() const;
+    const std::string& notSavingBecause() const;
+
+    // Every value, ordered by key.
     std::vector<Entry> entries() const;
     // Full path of the database file.
     const std::string& path() const;
