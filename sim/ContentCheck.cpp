@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace sim {
 
@@ -31,18 +32,19 @@ std::string textField(std::initializer_list<engine::TraceField> fields, std::str
 }
 
 // The shortest name the search paths find `fullPath` by, as the game names its files
-// ("exitMenu.csb" for "scenes/exitMenu.csb", with "scenes" searched).
+// ("exitMenu.csb" for "scenes/exitMenu.csb", with "scenes" searched). Tried shortest first, so
+// that a file refused where it is looked up is reported under that name.
 std::string nameOf(const engine::Files& files, const std::string& fullPath) {
-    std::string best;
-    for (const std::string& dir : files.searchPaths()) {
-        if (fullPath.size() <= dir.size() || fullPath.compare(0, dir.size(), dir) != 0)
-            continue;
-        std::string candidate = fullPath.substr(dir.size());
-        if ((best.empty() || candidate.size() < best.size()) &&
-            files.fullPathFor(candidate) == fullPath)
-            best = std::move(candidate);
-    }
-    return best.empty() ? fullPath : best;
+    std::vector<std::string> candidates;
+    for (const std::string& dir : files.searchPaths())
+        if (fullPath.size() > dir.size() && fullPath.compare(0, dir.size(), dir) == 0)
+            candidates.push_back(fullPath.substr(dir.size()));
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    for (const std::string& candidate : candidates)
+        if (files.fullPathFor(candidate) == fullPath || files.refused(candidate))
+            return candidate;
+    return fullPath;
 }
 
 } // namespace
@@ -124,12 +126,15 @@ void loadEveryFile(CheckSession& session) {
             const std::string name = nameOf(engine.files(), path);
             session.setContext(
                 std::string(extension == std::string(".csb") ? "scene file " : "file ") + name);
-            if (extension == std::string(".png"))
-                engine.textures().load(path, name);
-            else if (extension == std::string(".plist"))
+            if (extension == std::string(".png")) {
+                // Looked up as the game would, so that a link out of the pack is refused.
+                if (!engine.files().fullPathFor(name).empty())
+                    engine.textures().load(path, name);
+            } else if (extension == std::string(".plist")) {
                 engine.content().particleConfig(name);
-            else
+            } else {
                 engine.content().createNode(name);
+            }
         }
     }
     session.setContext({});

@@ -11,7 +11,8 @@ void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     const std::string path = files_.fullPathFor(file);
     trace("music", {{"op", "play"}, {"file", file}, {"loop", loop}, {"volume", volume_}});
     if (path.empty()) {
-        reportMissing("sound", file);
+        if (!files_.refused(file))
+            reportMissing("sound", file);
         return;
     }
     music_ = file;
@@ -34,7 +35,8 @@ void Audio::playEffect(const std::string& file, bool loop, float pitch, float pa
     const std::string path = files_.fullPathFor(file);
     trace("effect", {{"op", "play"}, {"file", file}, {"loop", loop}});
     if (path.empty()) {
-        reportMissing("sound", file);
+        if (!files_.refused(file))
+            reportMissing("sound", file);
         return;
     }
     output_.playEffect(path, loop, pitch, pan, gain);

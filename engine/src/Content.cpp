@@ -7,13 +7,15 @@
 #include "engine/Widgets.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <jansson.h>
 #include <limits>
 #include <set>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -44,6 +46,7 @@ std::string Files::normalise(const std::string& path) const {
 void Files::addSearchPath(const std::string& path) {
     searchPaths_.push_back(normalise(path));
     resolved_.clear();
+    allowed_.clear();
 }
 
 void Files::setSearchPaths(std::vector<std::string> paths) {
@@ -51,19 +54,23 @@ void Files::setSearchPaths(std::vector<std::string> paths) {
     for (const auto& p : paths)
         searchPaths_.push_back(normalise(p));
     resolved_.clear();
+    allowed_.clear();
 }
 
 std::string Files::fullPathFor(const std::string& name) const {
     if (name.empty())
         return {};
+    refusedNames_.erase(name);
     if (name.front() == '/')
-        return exists(name) ? name : std::string();
+        return usable(name, name) ? name : std::string();
     if (auto it = resolved_.find(name); it != resolved_.end())
         return it->second;
     for (const auto& dir : searchPaths_) {
         std::string candidate = dir + name;
-        if (exists(candidate))
+        if (usable(name, candidate))
             return resolved_[name] = candidate;
+        if (refused(name))
+            return {};
     }
     return {};
 }
@@ -73,15 +80,117 @@ bool Files::exists(const std::string& fullPath) const {
     return std::filesystem::is_regular_file(fullPath, ec);
 }
 
-std::optional<std::string> Files::read(const std::string& fullPath) const {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
+namespace {
+
+// `path` with a separator at its end, so that a prefix test matches whole folder names.
+std::string slashed(std::string path) {
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+// A folder's real path, or its lexical one while it is not there.
+std::string realFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(folder, ec);
+    if (ec)
+        real = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+    return slashed(real.string());
+}
+
+} // namespace
+
+const std::vector<std::string>& Files::allowedFolders() const {
+    if (!allowed_.empty())
+        return allowed_;
+    allowed_.push_back(realFolder(root_.empty() ? "." : root_));
+    if (!writable_.empty())
+        allowed_.push_back(realFolder(writable_));
+    // Search paths inside the content root are the root's; one the game gives as a full path
+    // elsewhere is a folder of its own.
+    for (const std::string& dir : searchPaths_)
+        if (!dir.empty() && dir.front() == '/' && (root_.empty() || dir.rfind(root_, 0) != 0))
+            allowed_.push_back(realFolder(dir));
+    return allowed_;
+}
+
+std::string Files::realPathOf(const std::string& candidate) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(candidate, ec);
+    if (ec)
+        return {};
+    if (fs::is_symlink(status)) {
+        fs::path real = fs::canonical(candidate, ec);
+        return !ec && fs::is_regular_file(real, ec) ? real.string() : std::string();
+    }
+    if (!fs::is_regular_file(status))
+        return {};
+    // Most files are no link: their folder's real path, worked out once, is theirs.
+    const fs::path path(candidate);
+    const std::string folder = path.parent_path().string();
+    auto it = realFolders_.find(folder);
+    if (it == realFolders_.end())
+        it = realFolders_.emplace(folder, realFolder(folder.empty() ? "." : folder)).first;
+    return it->second + path.filename().string();
+}
+
+bool Files::usable(const std::string& name, const std::string& candidate) const {
+    const std::string real = realPathOf(candidate);
+    if (real.empty())
+        return false;
+    for (const std::string& folder : allowedFolders())
+        if (real.rfind(folder, 0) == 0)
+            return true;
+    refusedNames_.insert(name);
+    if (refusedPaths_.insert(candidate).second)
+        reportContentProblem(name, "file",
+                             "resolves to " + real +
+                                 ", outside the content folder (expected a file inside the "
+                                 "content folder or the writable folder)");
+    return false;
+}
+
+Files::Text Files::read(const std::string& fullPath, std::size_t maxBytes) const {
+    Text result;
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return result;
+    // The size first, so that a huge file is refused unread; the reading stops one byte past
+    // the bound all the same, should the file have grown since.
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const auto size = static_cast<std::uintmax_t>(regular ? info.st_size : 0);
+    if (size > maxBytes) {
+        result.tooLarge = static_cast<std::size_t>(std::min<std::uintmax_t>(size, SIZE_MAX));
+    } else if (regular) {
+        std::string text(static_cast<std::size_t>(size) + 1, '\0');
+        std::size_t done = 0;
+        bool ok = true;
+        while (true) {
+            if (done == text.size()) {
+                if (done > maxBytes)
+                    break;
+                text.resize(std::min(done * 2, maxBytes + 1));
+            }
+            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (done > maxBytes) {
+            result.tooLarge = done;
+        } else if (ok) {
+            text.resize(done);
+            result.text = std::move(text);
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 // ---- Documents
@@ -494,6 +603,20 @@ private:
     std::set<std::string> reported_;
 };
 
+// The nodes a scene's node describes, itself and those below it, counted up to `limit`.
+std::size_t nodesUpTo(json_t* node, std::size_t limit) {
+    std::size_t count = 1;
+    json_t* children = json_object_get(node, "children");
+    std::size_t i;
+    json_t* child;
+    json_array_foreach(children, i, child) {
+        if (count >= limit)
+            break;
+        count += nodesUpTo(child, limit - count);
+    }
+    return count;
+}
+
 Node* buildNode(const NodeDescription& desc) {
     Node* node = nullptr;
     if (desc.kind == "sprite") {
@@ -541,21 +664,37 @@ std::shared_ptr<const ContentLoader::Document> ContentLoader::document(const std
     doc->timeline->file = file;
     doc->root.size = Size{960, 640};
     const std::string path = files_.fullPathFor(file);
-    std::optional<std::string> text = path.empty() ? std::nullopt : files_.read(path);
-    if (!text) {
-        reportMissing("file", file);
+    const Files::Text read = path.empty() ? Files::Text{} : files_.read(path, kMaxContentFileBytes);
+    const std::optional<std::string>& text = read.text;
+    if (read.tooLarge) {
+        reportContentProblem(file, "file",
+                             std::to_string(*read.tooLarge) + " bytes (expected at most " +
+                                 std::to_string(kMaxContentFileBytes) + " bytes, " +
+                                 std::to_string(kMaxContentFileBytes >> 20) + " MiB)");
+    } else if (!text) {
+        // A file refused where it was looked up has been reported as such.
+        if (!files_.refused(file))
+            reportMissing("file", file);
     } else {
         json_error_t error;
         json_t* json = json_loadb(text->data(), text->size(), JSON_REJECT_DUPLICATES, &error);
+        json_t* root = json_object_get(json, "root");
         if (!json) {
             reportContentProblem(file,
                                  std::to_string(error.line) + ":" + std::to_string(error.column),
                                  std::string("not a valid JSON document: ") + error.text);
+        } else if (root && nodesUpTo(root, kMaxSceneNodes + 1) > kMaxSceneNodes) {
+            // Building and showing that many nodes would stall the game for minutes.
+            reportContentProblem(file, "root",
+                                 "more than " + std::to_string(kMaxSceneNodes) +
+                                     " nodes (expected at most " + std::to_string(kMaxSceneNodes) +
+                                     " in a scene)");
+            json_decref(json);
         } else {
             Reader reader(file);
             if (!json_is_object(json)) {
                 reader.problem("document", "expected a JSON object");
-            } else if (json_object_get(json, "root") || json_object_get(json, "timeline")) {
+            } else if (root || json_object_get(json, "timeline")) {
                 const char* key;
                 json_t* v;
                 json_object_foreach(json, key, v) {

@@ -114,7 +114,9 @@ bool Sprite::setTexture(const std::string& file) {
     Engine& engine = Engine::current();
     const std::string path = engine.files().fullPathFor(file);
     if (path.empty()) {
-        reportMissing("picture", file);
+        // A file refused where it was looked up has been reported as such.
+        if (!engine.files().refused(file))
+            reportMissing("picture", file);
         return false;
     }
     // A picture that is there but refused is a content problem, reported by the cache.

@@ -17,7 +17,7 @@ void SdlFixture::SetUp() {
     backend = engine::sdl::SdlBackend::create(windowOptions, error);
     ASSERT_TRUE(backend) << error;
     engine = std::make_unique<engine::Engine>(
-        engine::EngineConfig{PT_CONTENT_DIR, tempDir() + "writable/", backend.get()});
+        engine::EngineConfig{PT_CONTENT_DIR, picturesDir(), backend.get()});
     engine->director().setAnimationInterval(1.0 / 30);
     engine::setTraceSink(this);
 }

@@ -37,6 +37,9 @@ protected:
     // its events.
     void mouse(engine::TouchPhase phase, int x, int y);
     std::string tempDir() const { return temp_->slashed(); }
+    // Where a test's own pictures go, addressed by full path: the writable folder, as the
+    // game's downloaded pictures are (the engine refuses files outside it and the content).
+    std::string picturesDir() const { return tempDir() + "writable/"; }
     std::vector<std::string> traced(const std::string& event, const std::string& key) const;
 
     void record(std::string_view event, std::initializer_list<engine::TraceField> fields) override;

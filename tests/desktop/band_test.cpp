@@ -96,7 +96,7 @@ protected:
         Image image{1100, 800, {}};
         for (int i = 0; i < image.width * image.height; ++i)
             image.rgba.insert(image.rgba.end(), {200, 0, 0, 255});
-        const std::string path = tempDir() + "red.png";
+        const std::string path = picturesDir() + "red.png";
         ASSERT_TRUE(writePngFile(path, image));
         Layer* layer = Layer::create();
         Sprite* s = Sprite::create(path);

@@ -528,7 +528,7 @@ TEST_F(GateInTheWindow, BackingOutOpensNothing) {
 // The game behind the gate is darkened, so the panel stands out to the grown-up reading it.
 TEST_F(GateInTheWindow, TheGameBehindIsDarkened) {
     Image white{960, 640, std::vector<std::uint8_t>(960 * 640 * 4, 255)};
-    const std::string path = tempDir() + "white.png";
+    const std::string path = picturesDir() + "white.png";
     ASSERT_TRUE(writePngFile(path, white));
     Sprite* sprite = Sprite::create(path);
     sprite->setAnchorPoint({0, 0});

@@ -99,7 +99,8 @@ TEST_F(Screenshot, SoundButtonShowsItsPictureAfterEachToggle) {
 // A half-second fade to black: darker than before it at a quarter, black in the middle,
 // the new scene fully bright at the end.
 TEST_F(Screenshot, FadeDarkensTowardsTheMiddleOfTheTransition) {
-    const std::string picture = solidPicture(tempDir(), "white.png", 960, 640, {240, 240, 240, 255});
+    const std::string picture =
+        solidPicture(picturesDir(), "white.png", 960, 640, {240, 240, 240, 255});
     auto screenWith = [&](Color3B tint) {
         Layer* layer = Layer::create();
         Sprite* s = Sprite::create(picture);
@@ -131,7 +132,8 @@ TEST_F(Screenshot, FadeDarkensTowardsTheMiddleOfTheTransition) {
 // Placement of one 40 x 20 sprite: where its picture lands for each geometry, checked at a
 // point that must be covered and one that must not.
 TEST_F(Screenshot, SpritesLandWhereTheirGeometrySays) {
-    const std::string picture = solidPicture(tempDir(), "block.png", 40, 20, {250, 250, 250, 255});
+    const std::string picture =
+        solidPicture(picturesDir(), "block.png", 40, 20, {250, 250, 250, 255});
     struct Case {
         const char* name;
         Vec2 anchor;
@@ -172,7 +174,7 @@ TEST_F(Screenshot, SpritesLandWhereTheirGeometrySays) {
 
 // Colour and order: tint, opacity (also a faded parent's), local then global z-order.
 TEST_F(Screenshot, TintOpacityAndDrawingOrderShow) {
-    const std::string white = solidPicture(tempDir(), "w.png", 50, 50, {255, 255, 255, 255});
+    const std::string white = solidPicture(picturesDir(), "w.png", 50, 50, {255, 255, 255, 255});
     Layer* layer = Layer::create();
     runScene(layer);
     auto add = [&](Node* parent, Vec2 at, Color3B tint, int z) {
@@ -251,7 +253,7 @@ TEST_F(Screenshot, WebViewIsAPanelThatOpensItsAddress) {
 // F12's screenshot and the game's captures: the next drawn frame, as PNG, in the writable
 // directory, completed on the main thread.
 TEST_F(Screenshot, CaptureSavesTheNextDrawnFrame) {
-    const std::string red = solidPicture(tempDir(), "r.png", 960, 640, {200, 0, 0, 255});
+    const std::string red = solidPicture(picturesDir(), "r.png", 960, 640, {200, 0, 0, 255});
     Layer* layer = Layer::create();
     Sprite* s = Sprite::create(red);
     s->setAnchorPoint({0, 0});

@@ -6,12 +6,14 @@
 #include "engine/Widgets.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace engine;
 using testing_support::TestEngine;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -366,5 +368,249 @@ INSTANTIATE_TEST_SUITE_P(Cases, Emission,
                                            EmissionCase{"NegativeRate", -1e300, 50, 3, 0},
                                            EmissionCase{"NoRoom", 1e300, 0, 3, 0}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A scene of `nodes` nodes in all: the root and its children, each with a timeline entry so
+// that a refused file shows its timeline gone too.
+// `count` empty nodes, as the items of a "children" array.
+std::string emptyNodes(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += i == 0 ? "{}" : ",{}";
+    return text;
+}
+
+std::string sceneOfNodes(std::size_t nodes) {
+    return R"({"root": {"children": [)" + emptyNodes(nodes - 1) +
+           R"(]}, "timeline": {"animations": [{"name": "in", "start": 0, "end": 1}]}})";
+}
+
+// `text` padded with spaces, still the same document, to `bytes` in all.
+std::string paddedTo(std::string text, std::size_t bytes) {
+    text.resize(bytes, ' ');
+    return text;
+}
+
+// Files past the bounds are refused whole, as a content problem naming the file, and load as a
+// broken file does: an empty node, an empty timeline, the particle defaults. At the bounds
+// they load.
+struct BoundCase {
+    const char* name;
+    const char* file;
+    std::function<void(TestEngine&, const std::string& path)> write;
+    const char* where;    // of the problem; nullptr when the file loads
+    const char* problem;  // the start of it
+    std::size_t children; // of the loaded root
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ContentBounds : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ContentBounds, RefuseWholeFilesPastThemWithTheFileNamed) {
+    const BoundCase& c = GetParam();
+    TestEngine env;
+    c.write(env, env.contentDir() + c.file);
+    ContentLoader& content = env.engine().content();
+    Node* root = content.createNode(c.file);
+    Timeline* timeline = content.createTimeline(c.file);
+    const ParticleConfig particle = content.particleConfig(c.file);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(root->children().size(), c.children);
+    EXPECT_TRUE(env.eventsNamed("missing").empty()) << "the file is there";
+    const auto problems = env.eventsNamed("content-problem");
+    if (!c.where) {
+        EXPECT_TRUE(problems.empty()) << problems.front().field("problem");
+        return;
+    }
+    EXPECT_TRUE(timeline->data().animations.empty());
+    EXPECT_EQ(particle.emissionRate, ParticleConfig{}.emissionRate);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].field("file"), c.file);
+    EXPECT_EQ(problems[0].field("where"), c.where);
+    EXPECT_EQ(problems[0].field("problem").rfind(c.problem, 0), 0u) << problems[0].field("problem");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentBounds,
+    ::testing::Values(
+        BoundCase{"SceneAtTheSizeBound", "big.csb",
+                  [](TestEngine&, const std::string& path) {
+                      testing_support::writeFileBelow(
+                          "/", path, paddedTo(sceneOfNodes(3), kMaxContentFileBytes));
+                  },
+                  nullptr, nullptr, 2},
+        BoundCase{"SceneOneBytePastTheSizeBound", "big.csb",
+                  [](TestEngine&, const std::string& path) {
+                      testing_support::writeFileBelow(
+                          "/", path, paddedTo(sceneOfNodes(3), kMaxContentFileBytes + 1));
+                  },
+                  "file", "4194305 bytes (expected at most 4194304 bytes, 4 MiB)", 0},
+        // Sparse: a gigabyte that takes no room on the disk, and would take a gigabyte of
+        // memory if it were read.
+        BoundCase{"GigabyteScene", "huge.csb",
+                  [](TestEngine&, const std::string& path) {
+                      testing_support::writeFileBelow("/", path, sceneOfNodes(3));
+                      fs::resize_file(path, std::uintmax_t{1} << 30);
+                  },
+                  "file", "1073741824 bytes (expected at most", 0},
+        BoundCase{"GigabyteParticleFile", "particles/huge.plist",
+                  [](TestEngine&, const std::string& path) {
+                      testing_support::writeFileBelow("/", path, R"({"emissionRate": 5})");
+                      fs::resize_file(path, std::uintmax_t{1} << 30);
+                  },
+                  "file", "1073741824 bytes (expected at most", 0},
+        BoundCase{"SceneAtTheNodeBound", "crowd.csb",
+                  [](TestEngine&, const std::string& path) {
+                      testing_support::writeFileBelow("/", path, sceneOfNodes(kMaxSceneNodes));
+                  },
+                  nullptr, nullptr, kMaxSceneNodes - 1},
+        BoundCase{"SceneOneNodePastTheBound", "crowd.csb",
+                  [](TestEngine&, const std::string& path) {
+                      testing_support::writeFileBelow("/", path, sceneOfNodes(kMaxSceneNodes + 1));
+                  },
+                  "root", "more than 10000 nodes (expected at most 10000 in a scene)", 0},
+        BoundCase{"NodesCountedAtEveryDepth", "deep.csb",
+                  [](TestEngine&, const std::string& path) {
+                      // Two children at the top, the crowd one level further down: the
+                      // root, those two and 9,998 more.
+                      testing_support::writeFileBelow(
+                          "/", path,
+                          R"({"root": {"children": [{}, {"children": [)" +
+                              emptyNodes(kMaxSceneNodes - 2) + "]}]}}");
+                  },
+                  "root", "more than 10000 nodes", 0}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A file whose links lead out of the content folder and the writable folder is refused where
+// it is looked up, as a content problem of the name asked for (not as missing), whatever kind
+// of content it is; links that stay inside, and the writable folder's pictures by full path,
+// are used.
+struct LinkCase {
+    const char* name;
+    // Makes the file the content then asks for, and returns the name it is asked for by.
+    std::function<std::string(TestEngine&, const std::string& outside)> make;
+    bool refused;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ContentLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ContentLinks, OutOfTheFoldersAreRefusedWithTheName) {
+    const LinkCase& c = GetParam();
+    TestEngine env;
+    env.useGameSearchPaths();
+    // Beside the content and writable folders, in the test's own folder.
+    const std::string outside = env.contentDir() + "../outside/";
+    testing_support::writeFileBelow(outside, "scene.csb",
+                                    R"({"root": {"children": [{"name": "a"}]}})");
+    testing_support::writePictureBelow(outside, "picture.png", 6, 4, 50);
+    testing_support::writeFileBelow(outside, "sound.mp3", "ID3");
+    const std::string asked = c.make(env, outside);
+    const std::string extension = fs::path(asked).extension().string();
+    if (extension == ".csb") {
+        Node* root = env.engine().content().createNode(asked);
+        EXPECT_EQ(root->children().size(), c.refused ? 0u : 1u);
+    } else if (extension == ".png") {
+        EXPECT_EQ(Sprite::create(asked)->texture() != nullptr, !c.refused);
+    } else {
+        env.engine().audio().playEffect(asked);
+        EXPECT_EQ(env.engine().files().fullPathFor(asked).empty(), c.refused);
+    }
+    env.expectNoMissingContent(); // the file is there
+    const auto problems = env.eventsNamed("content-problem");
+    if (!c.refused) {
+        EXPECT_TRUE(problems.empty()) << problems.front().field("problem");
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].field("file"), asked);
+    EXPECT_EQ(problems[0].field("where"), "file");
+    const std::string real = fs::canonical(outside).string() + "/";
+    EXPECT_EQ(problems[0].field("problem").rfind("resolves to " + real, 0), 0u)
+        << problems[0].field("problem");
+    EXPECT_NE(problems[0].field("problem").find("outside the content folder"), std::string::npos);
+    // Asked for again, it stays refused and is not reported again.
+    Sprite::create(asked);
+    env.engine().content().clearCache();
+    env.engine().content().createNode(asked);
+    EXPECT_EQ(env.eventsNamed("content-problem").size(), 1u);
+    EXPECT_TRUE(env.eventsNamed("missing").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentLinks,
+    ::testing::Values(
+        LinkCase{"SceneLinkedOut",
+                 [](TestEngine& env, const std::string& outside) {
+                     fs::create_symlink(outside + "scene.csb", env.contentDir() + "room.csb");
+                     return std::string("room.csb");
+                 },
+                 true},
+        LinkCase{"SceneInALinkedOutFolder",
+                 [](TestEngine& env, const std::string& outside) {
+                     fs::create_directory_symlink(outside, env.contentDir() + "level9");
+                     return std::string("level9/scene.csb");
+                 },
+                 true},
+        LinkCase{"SearchedFolderLinkedOut",
+                 [](TestEngine& env, const std::string& outside) {
+                     // "scenes" is searched: its link out is no way out.
+                     fs::create_directory_symlink(outside, env.contentDir() + "scenes");
+                     return std::string("scene.csb");
+                 },
+                 true},
+        LinkCase{"PictureLinkedOut",
+                 [](TestEngine& env, const std::string& outside) {
+                     fs::create_symlink(outside + "picture.png", env.contentDir() + "bg.png");
+                     return std::string("bg.png");
+                 },
+                 true},
+        LinkCase{"SoundLinkedOut",
+                 [](TestEngine& env, const std::string& outside) {
+                     fs::create_directories(env.contentDir() + "sounds");
+                     fs::create_symlink(outside + "sound.mp3", env.contentDir() + "sounds/tap.mp3");
+                     return std::string("tap.mp3");
+                 },
+                 true},
+        LinkCase{"FullPathOutside",
+                 [](TestEngine&, const std::string& outside) {
+                     return fs::canonical(outside).string() + "/picture.png";
+                 },
+                 true},
+        LinkCase{"FullPathIntoTheContentThroughDotDot",
+                 [](TestEngine& env, const std::string&) {
+                     env.writePicture("misc/a.png", 6, 4);
+                     return env.contentDir() + "misc/../misc/a.png";
+                 },
+                 false},
+        LinkCase{"LinkWithinThePack",
+                 [](TestEngine& env, const std::string&) {
+                     env.writeFile("level1/room.csb", R"({"root": {"children": [{"name": "a"}]}})");
+                     fs::create_directories(env.contentDir() + "scenes");
+                     fs::create_symlink("../level1/room.csb", env.contentDir() + "scenes/room.csb");
+                     return std::string("room.csb");
+                 },
+                 false},
+        LinkCase{"FolderLinkWithinThePack",
+                 [](TestEngine& env, const std::string&) {
+                     env.writePicture("level1/bg.png", 6, 4);
+                     fs::create_directory_symlink("level1", env.contentDir() + "level5");
+                     return std::string("level5/bg.png");
+                 },
+                 false},
+        LinkCase{"DownloadedPictureByFullPath",
+                 [](TestEngine& env, const std::string&) {
+                     testing_support::writePictureBelow(env.writableDir(), "moreapps0.png", 6, 4,
+                                                        90);
+                     return env.writableDir() + "moreapps0.png";
+                 },
+                 false}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "ChildCommand.h"
 #include "TempDir.h"
+#include "engine/Content.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -146,6 +147,52 @@ TEST_F(ContentCheck, EachDamageIsNamedOnceAndNothingElse) {
     };
     EXPECT_EQ(linesOf(f.out), expected);
     EXPECT_EQ(f.err, "plumtwiggle-sim: 6 content problems in " + pack().string() + "\n");
+}
+
+// Files past the bounds and links out of the pack are listed with their names; a link that
+// stays in the pack is not. A strict run that meets one fails.
+TEST_F(ContentCheck, FilesPastTheBoundsAndLinksOutOfThePackAreNamed) {
+    const fs::path outside = folder_.path() / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "notes.txt") << "private\n";
+    std::ofstream(pack() / "scenes/huge.csb") << "{}";
+    fs::resize_file(pack() / "scenes/huge.csb", engine::kMaxContentFileBytes + 1); // sparse
+    {
+        std::ofstream crowd(pack() / "scenes/crowd.csb");
+        crowd << R"({"root": {"children": [{})";
+        for (std::size_t i = 1; i < engine::kMaxSceneNodes; ++i)
+            crowd << ",{}";
+        crowd << "]}}";
+    }
+    fs::create_symlink(outside / "notes.txt", pack() / "misc/notes.png");
+    fs::create_symlink(outside / "notes.txt", pack() / "particles/notes.plist");
+    fs::create_symlink("mainMenu.csb", pack() / "scenes/menuAgain.csb");
+
+    const Finished f = runSim({"--check-content", "--content", pack().string()});
+    EXPECT_EQ(f.status, 3) << f.out << f.err;
+    const std::string linkedOut = "file: resolves to " + fs::canonical(outside).string() +
+                                  "/notes.txt, outside the content folder (expected a file "
+                                  "inside the content folder or the writable folder)";
+    const std::vector<std::string> expected{
+        "notes.png: " + linkedOut,
+        "particles/notes.plist: " + linkedOut,
+        "crowd.csb: root: more than 10000 nodes (expected at most 10000 in a scene)",
+        "huge.csb: file: 4194305 bytes (expected at most 4194304 bytes, 4 MiB)",
+    };
+    EXPECT_EQ(linesOf(f.out), expected);
+    EXPECT_EQ(f.out.find("private"), std::string::npos) << "nothing of the file outside is read";
+
+    // The kitchen's background linked out: the strict run fails on it with the name.
+    fs::remove(pack() / "level1/bg.png");
+    fs::create_symlink(outside / "notes.txt", pack() / "level1/bg.png");
+    const fs::path script = folder_.path() / "script.txt";
+    std::ofstream(script) << "advance 1\n";
+    const Finished strict = runSim({"--strict", "--room", "1", "--script", script.string(), "--log",
+                                    "-", "--content", pack().string()});
+    EXPECT_EQ(strict.status, 3) << strict.err;
+    EXPECT_NE(strict.err.find("level1/bg.png: " + linkedOut), std::string::npos) << strict.err;
+    EXPECT_EQ(strict.err.find("missing: picture \"level1/bg.png\""), std::string::npos)
+        << "the file is there";
 }
 
 // What each room's table names, from the game itself, with the problems its checks met.

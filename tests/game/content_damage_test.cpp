@@ -1,9 +1,9 @@
 // Damaged content: every scene file of the demo pack with each of its named nodes removed in
 // turn, and broken outright (truncated, not JSON, values of the wrong types, a byte order
-// mark, empty), played on the screens that use it. The screens go on: no crash and no freed
-// memory (which the sanitizer build checks), a scene still shown and the game not ended; a broken
-// file is reported. A removed node is reported only where something asks for it, so its cases
-// check the rest.
+// mark, empty, past the bounds of a file's size and a scene's nodes), played on the screens
+// that use it. The screens go on: no crash and no freed memory (which the sanitizer build
+// checks), a scene still shown and the game not ended; a broken file is reported. A removed
+// node is reported only where something asks for it, so its cases check the rest.
 
 #include "RoomPlay.h"
 #include "TestEngine.h"
@@ -11,6 +11,7 @@
 #include "app/SettingsKeys.h"
 #include "base/ScreenBase.h"
 #include "bridge/NativeBridge.h"
+#include "engine/Content.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "menus/GamePlayScenceSelection.h"
@@ -225,6 +226,10 @@ std::vector<Damage> damagesOf(const std::string& text) {
         {"not JSON", "<scene>" + text + "</scene>"},
         {"with a byte order mark", "\xEF\xBB\xBF" + text},
         {"empty", ""},
+        // Still the same document, padded with spaces past the bound.
+        {"larger than a content file may be",
+         text + std::string(kMaxContentFileBytes + 1 - std::min(text.size(), kMaxContentFileBytes),
+                            ' ')},
     };
     // The pack's own files are JSON; the content walk fails on one that is not.
     json_t* document = json_loads(text.c_str(), 0, nullptr);
@@ -233,6 +238,14 @@ std::vector<Damage> damagesOf(const std::string& text) {
     json_t* wrong = numbersAsText(document);
     out.push_back({"with numbers as text", dumped(wrong)});
     json_decref(wrong);
+    json_t* crowded = json_deep_copy(document);
+    json_t* root = json_object_get(crowded, "root");
+    if (!json_is_array(json_object_get(root, "children")))
+        json_object_set_new(root, "children", json_array());
+    for (std::size_t i = 0; i < kMaxSceneNodes; ++i)
+        json_array_append_new(json_object_get(root, "children"), json_object());
+    out.push_back({"with more nodes than a scene may have", dumped(crowded)});
+    json_decref(crowded);
     withoutEachNode(document, json_object_get(document, "root"), "", out);
     json_decref(document);
     return out;
