@@ -138,6 +138,8 @@ private:
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // no pixel's alpha is below 255
         bool blending = true; // the texture's blend mode now
+        // Below 1 for a picture reduced to fewer pixels than it has points.
+        float pixelsPerPointX = 1, pixelsPerPointY = 1;
     };
     // A line of text rendered once and kept while it is drawn every frame.
     struct TextTexture {
@@ -161,6 +163,7 @@ private:
     Uploaded* upload(const std::shared_ptr<const Texture>& texture);
     // Blends `picture` when asked to or when it has any translucent pixel.
     void setBlending(Uploaded& picture, bool blend);
+    // `source` is the part of the picture drawn, in its points, `textureHeight` its height.
     void drawTextured(Uploaded* picture, const Rect& source, float textureHeight,
                       const AffineTransform& world, Color3B tint, std::uint8_t alpha);
     void drawSprite(Sprite* sprite, std::uint8_t alpha);

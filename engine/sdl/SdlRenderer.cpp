@@ -120,7 +120,9 @@ SdlBackend::Uploaded* SdlBackend::upload(const std::shared_ptr<const Texture>& t
     // The renderer's copy is the one drawn from: the picture is kept once.
     texture->dropPixels();
     Uploaded& kept = textures_[texture.get()];
-    kept = Uploaded{made, opaque, true};
+    const Size points = texture->size();
+    kept = Uploaded{made, opaque, true, static_cast<float>(image.width) / points.width,
+                    static_cast<float>(image.height) / points.height};
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     return &kept;
 }
@@ -161,10 +163,11 @@ void SdlBackend::drawTextured(Uploaded* picture, const Rect& source, float textu
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, alpha);
     // Picture rows run top to bottom, local y upwards: the source's top row is its maxY.
-    const SDL_Rect src{static_cast<int>(std::lround(source.minX())),
-                       static_cast<int>(std::lround(textureHeight - source.maxY())),
-                       static_cast<int>(std::lround(source.size.width)),
-                       static_cast<int>(std::lround(source.size.height))};
+    const float px = picture->pixelsPerPointX, py = picture->pixelsPerPointY;
+    const SDL_Rect src{static_cast<int>(std::lround(source.minX() * px)),
+                       static_cast<int>(std::lround((textureHeight - source.maxY()) * py)),
+                       static_cast<int>(std::lround(source.size.width * px)),
+                       static_cast<int>(std::lround(source.size.height * py))};
     const float kx = scaleX(), ky = scaleY();
     if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
         // Neither rotated nor mirrored: the common case, a plain copy.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 // The png_image simplified API keeps libpng's setjmp/longjmp inside libpng, so no C++ object
@@ -232,6 +234,85 @@ std::optional<Image> decodePngFile(const std::string& path, std::string* error, 
     if (!image)
         fail(error, path + ": " + why);
     return image;
+}
+
+namespace {
+
+// How much of each source column (or row) falls in each target one: a box filter.
+struct Span {
+    int first = 0;              // the first source pixel covered
+    std::vector<float> weights; // of it and those after it, summing to 1
+};
+
+std::vector<Span> spansOf(int from, int to) {
+    std::vector<Span> spans(static_cast<std::size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double start = i * step, end = (i + 1) * step;
+        Span& span = spans[static_cast<std::size_t>(i)];
+        span.first = static_cast<int>(start);
+        for (int s = span.first; s < from && s < end; ++s)
+            span.weights.push_back(static_cast<float>(
+                (std::min<double>(s + 1, end) - std::max<double>(s, start)) / step));
+    }
+    return spans;
+}
+
+} // namespace
+
+Image reducedImage(const Image& image, int width, int height) {
+    width = std::clamp(width, 1, std::max(1, image.width));
+    height = std::clamp(height, 1, std::max(1, image.height));
+    Image reduced{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != std::size_t(image.width) * std::size_t(image.height) * 4)
+        return reduced;
+    const std::vector<Span> columns = spansOf(image.width, width);
+    const std::vector<Span> rows = spansOf(image.height, height);
+    // One source row reduced across, colours premultiplied by alpha; a row that two target
+    // rows share is reduced once.
+    std::vector<float> across(std::size_t(width) * 4);
+    int acrossRow = -1;
+    auto reduceRow = [&](int y) {
+        if (y == acrossRow)
+            return;
+        acrossRow = y;
+        const std::uint8_t* source = image.rgba.data() + std::size_t(y) * image.width * 4;
+        for (int x = 0; x < width; ++x) {
+            const Span& span = columns[static_cast<std::size_t>(x)];
+            float sum[4] = {0, 0, 0, 0};
+            for (std::size_t k = 0; k < span.weights.size(); ++k) {
+                const std::uint8_t* p = source + (std::size_t(span.first) + k) * 4;
+                const float a = p[3] * span.weights[k];
+                sum[0] += p[0] * a;
+                sum[1] += p[1] * a;
+                sum[2] += p[2] * a;
+                sum[3] += a;
+            }
+            std::copy(sum, sum + 4, across.begin() + std::ptrdiff_t(x) * 4);
+        }
+    };
+    std::vector<float> down(std::size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        const Span& span = rows[static_cast<std::size_t>(y)];
+        std::fill(down.begin(), down.end(), 0.0f);
+        for (std::size_t k = 0; k < span.weights.size(); ++k) {
+            reduceRow(span.first + static_cast<int>(k));
+            for (std::size_t i = 0; i < down.size(); ++i)
+                down[i] += across[i] * span.weights[k];
+        }
+        std::uint8_t* target = reduced.rgba.data() + std::size_t(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            const float* sum = down.data() + std::size_t(x) * 4;
+            const float alpha = sum[3];
+            for (int c = 0; c < 3; ++c)
+                target[x * 4 + c] = alpha > 0 ? static_cast<std::uint8_t>(std::clamp(
+                                                    std::lround(sum[c] / alpha), 0L, 255L))
+                                              : 0;
+            target[x * 4 + 3] = static_cast<std::uint8_t>(std::clamp(std::lround(alpha), 0L, 255L));
+        }
+    }
+    return reduced;
 }
 
 bool writePngFile(const std::string& path, const Image& image, std::string* error) {

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Trace.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,11 @@ std::vector<TextureObserver*>& textureObservers() {
     return *observers;
 }
 } // namespace
+
+Texture::Texture(std::string fullPath, PictureSize headerSize)
+    : path(std::move(fullPath)),
+      fileSize(headerSize), pixelSize{std::min(headerSize.width, kMaxTexturePixels.width),
+                                      std::min(headerSize.height, kMaxTexturePixels.height)} {}
 
 Texture::~Texture() {
     for (TextureObserver* observer : textureObservers())
@@ -36,14 +42,16 @@ const Image* Texture::pixels() const {
         return image_ ? &*image_ : nullptr;
     std::string error;
     image_ = decodePngFile(path, &error);
-    if (image_ && (image_->width != pixelSize.width || image_->height != pixelSize.height)) {
+    if (image_ && (image_->width != fileSize.width || image_->height != fileSize.height)) {
         error = path + ": now " + std::to_string(image_->width) + " x " +
-                std::to_string(image_->height) + ", was " + std::to_string(pixelSize.width) +
-                " x " + std::to_string(pixelSize.height) + " when loaded";
+                std::to_string(image_->height) + ", was " + std::to_string(fileSize.width) + " x " +
+                std::to_string(fileSize.height) + " when loaded";
         image_.reset();
     }
     if (!image_)
         log("cannot use picture " + path + ": " + error);
+    else if (pixelSize.width != fileSize.width || pixelSize.height != fileSize.height)
+        image_ = reducedImage(*image_, pixelSize.width, pixelSize.height);
     return image_ ? &*image_ : nullptr;
 }
 

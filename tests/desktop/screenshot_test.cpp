@@ -172,6 +172,70 @@ TEST_F(Screenshot, SpritesLandWhereTheirGeometrySays) {
     }
 }
 
+// A picture larger than the screen can show is drawn from fewer pixels than it has points, over
+// the whole of its size in points; shown past the window's edges, its part in the window lands
+// where its position says.
+TEST_F(Screenshot, PicturesLargerThanTheScreenShowWhereTheirPointsSay) {
+    // 4000 x 2000 points in upright stripes 200 points wide, red and blue in turn.
+    Image image{4000, 2000, {}};
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < image.width; ++x)
+        row.insert(row.end(), {std::uint8_t(x / 200 % 2 ? 0 : 250), 0,
+                               std::uint8_t(x / 200 % 2 ? 250 : 0), 255});
+    for (int y = 0; y < image.height; ++y)
+        image.rgba.insert(image.rgba.end(), row.begin(), row.end());
+    const std::string path = picturesDir() + "stripes.png";
+    ASSERT_TRUE(writePngFile(path, image));
+    auto stripeAt = [](float pictureX) {
+        return static_cast<int>(pictureX) / 200 % 2;
+    };
+    auto isBlue = [](Pixel p) {
+        return p.b > 180 && p.r < 100 && p.g < 100;
+    };
+    struct Case {
+        const char* name;
+        Vec2 position;
+        float scale;
+    };
+    const Case cases[] = {
+        {"scaled into the window", {0, 0}, 0.24f}, // 960 x 480 points
+        {"past every edge", {-1100, -700}, 1},
+        {"past the left and bottom edges", {-3500, -1700}, 1},
+    };
+    Layer* layer = Layer::create();
+    runScene(layer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* s = Sprite::create(path);
+        ASSERT_TRUE(s->texture());
+        EXPECT_LT(s->texture()->pixelSize.width, 4000);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(c.position);
+        s->setScale(c.scale);
+        layer->addChild(s);
+        frames(1);
+        const Rect shown = s->boundingBox();
+        // The middle of each stripe in the window, and a row near the top and the bottom.
+        for (int stripe = 0; stripe < 20; ++stripe) {
+            const float pictureX = stripe * 200 + 100.0f;
+            const float x = c.position.x + pictureX * c.scale;
+            if (x < 0 || x >= 960)
+                continue;
+            for (const float y : {5.0f, 475.0f, 635.0f}) {
+                SCOPED_TRACE("at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+                const Pixel p = pixel(x, y);
+                if (!shown.containsPoint({x, y}))
+                    EXPECT_EQ(p.brightness(), 0);
+                else if (stripeAt(pictureX))
+                    EXPECT_TRUE(isBlue(p));
+                else
+                    EXPECT_TRUE(isRed(p));
+            }
+        }
+        s->removeFromParent();
+    }
+}
+
 // Colour and order: tint, opacity (also a faded parent's), local then global z-order.
 TEST_F(Screenshot, TintOpacityAndDrawingOrderShow) {
     const std::string white = solidPicture(picturesDir(), "w.png", 50, 50, {255, 255, 255, 255});

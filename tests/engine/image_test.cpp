@@ -465,3 +465,45 @@ TEST_F(ImageFiles, WritingReplacesTheOldFileWhole) {
     fs::remove(keep);
     EXPECT_EQ(entries(), std::vector<std::string>{"drawing.png"});
 }
+
+// Each reduced pixel is the average of the area it covers, fractions of pixels included, with
+// colours weighted by alpha: a transparent pixel's colour lends nothing.
+TEST(ReducedImage, AveragesTheAreaEachPixelCovers) {
+    using Pixels = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        int fromWidth, fromHeight;
+        Pixels from;
+        int width, height;
+        Pixels expected;
+    };
+    const std::vector<Case> cases{
+        {"halved across",
+         4,
+         1,
+         {200, 0, 0, 255, 0, 0, 200, 255, 100, 100, 100, 255, 0, 0, 0, 255},
+         2,
+         1,
+         {100, 0, 100, 255, 50, 50, 50, 255}},
+        {"halved down", 1, 2, {0, 80, 0, 255, 0, 160, 0, 255}, 1, 1, {0, 120, 0, 255}},
+        // Three into two: the middle pixel is shared half and half.
+        {"three into two",
+         3,
+         1,
+         {30, 0, 0, 255, 90, 0, 0, 255, 150, 0, 0, 255},
+         2,
+         1,
+         {50, 0, 0, 255, 130, 0, 0, 255}},
+        {"transparent neighbour", 2, 1, {255, 0, 0, 255, 0, 255, 0, 0}, 1, 1, {255, 0, 0, 128}},
+        {"all transparent", 2, 1, {9, 9, 9, 0, 9, 9, 9, 0}, 1, 1, {0, 0, 0, 0}},
+        {"kept size", 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image from{c.fromWidth, c.fromHeight, c.from};
+        const Image reduced = engine::reducedImage(from, c.width, c.height);
+        EXPECT_EQ(reduced.width, c.width);
+        EXPECT_EQ(reduced.height, c.height);
+        EXPECT_EQ(reduced.rgba, c.expected);
+    }
+}

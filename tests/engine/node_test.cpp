@@ -252,6 +252,55 @@ TEST(Sprites, PixelsAreDecodedWhenFirstAskedFor) {
     }
 }
 
+// A picture larger than the screen can show keeps its size in points, so the layout stays, and
+// is drawn from at most kMaxTexturePixels, the sides past it reduced once when decoded. The
+// header alone still sizes the sprite: nothing is decoded until a backend asks.
+TEST(Sprites, PicturesPastTheScreenAreDrawnFromFewerPixels) {
+    struct Case {
+        int width, height;             // of the file
+        int pixelsWidth, pixelsHeight; // drawn from
+    };
+    const Case cases[] = {
+        {2400, 1600, 1920, 1280},
+        {3000, 200, 1920, 200},
+        {200, 1500, 200, 1280},
+        {1920, 1280, 1920, 1280},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        TestEngine env;
+        // Red on the left half, blue on the right: the reduction keeps where each is.
+        Image picture{c.width, c.height, {}};
+        picture.rgba.reserve(std::size_t(c.width) * c.height * 4);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                picture.rgba.insert(picture.rgba.end(),
+                                    {std::uint8_t(x < c.width / 2 ? 220 : 0), 0,
+                                     std::uint8_t(x < c.width / 2 ? 0 : 220), 255});
+        ASSERT_TRUE(writePngFile(env.contentDir() + "bg.png", picture));
+        Sprite* sprite = Sprite::create("bg.png");
+        ASSERT_TRUE(sprite->texture());
+        EXPECT_EQ(sprite->contentSize(), (Size{float(c.width), float(c.height)}));
+        const Texture& texture = *sprite->texture();
+        EXPECT_EQ(texture.pixelSize.width, c.pixelsWidth);
+        EXPECT_EQ(texture.pixelSize.height, c.pixelsHeight);
+        const Image* pixels = texture.pixels();
+        ASSERT_TRUE(pixels);
+        ASSERT_EQ(pixels->width, c.pixelsWidth);
+        ASSERT_EQ(pixels->height, c.pixelsHeight);
+        auto at = [&](int x, int y) {
+            const std::uint8_t* p = pixels->rgba.data() + (std::size_t(y) * pixels->width + x) * 4;
+            return std::vector<std::uint8_t>(p, p + 4);
+        };
+        const int lastRow = pixels->height - 1, lastColumn = pixels->width - 1;
+        EXPECT_EQ(at(0, 0), (std::vector<std::uint8_t>{220, 0, 0, 255}));
+        EXPECT_EQ(at(pixels->width / 2 - 1, lastRow), (std::vector<std::uint8_t>{220, 0, 0, 255}));
+        EXPECT_EQ(at(pixels->width / 2, 0), (std::vector<std::uint8_t>{0, 0, 220, 255}));
+        EXPECT_EQ(at(lastColumn, lastRow), (std::vector<std::uint8_t>{0, 0, 220, 255}));
+        EXPECT_TRUE(env.eventsNamed("content-problem").empty());
+    }
+}
+
 TEST(Sprites, SearchPathsAreTriedInOrderAndTheCacheCanBeEmptied) {
     TestEngine env;
     env.writePicture("misc/a.png", 5, 5);

@@ -36,6 +36,9 @@ std::optional<Image> decodePngFile(const std::string& path, std::string* error =
                                    int maxSide = kMaxPictureSide);
 std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
                                int maxSide = kMaxPictureSide);
+// `image` reduced to `width` x `height` (neither larger than the image's), each pixel the
+// average of the area it covers, weighted by alpha so that transparent pixels lend no colour.
+Image reducedImage(const Image& image, int width, int height);
 // Writes an RGBA image as PNG through a temporary file renamed into place.
 bool writePngFile(const std::string& path, const Image& image, std::string* error = nullptr);
 

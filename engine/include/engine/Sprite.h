@@ -12,24 +12,29 @@
 
 namespace engine {
 
+// The most pixels a picture is drawn from: twice the design space each way, as much as a window
+// of up to 1920 x 1280 pixels can show of a picture covering the screen. A larger picture keeps
+// its size in points and is reduced once, when decoded, to this on the sides that pass it.
+inline constexpr PictureSize kMaxTexturePixels{1920, 1280};
+
 // A picture and where it came from. Loading reads only the file's header, for the size; the
 // pixels are decoded when a backend first asks for them, so a backend that draws nothing
 // never decodes. Backends keep their own GPU copies keyed by it and free them when it is freed
 // (TextureObserver).
 class Texture {
 public:
-    Texture(std::string fullPath, PictureSize headerSize)
-        : path(std::move(fullPath)), pixelSize(headerSize) {}
+    Texture(std::string fullPath, PictureSize headerSize);
     ~Texture();
 
-    const std::string path; // full path
-    const PictureSize pixelSize;
+    const std::string path;      // full path
+    const PictureSize fileSize;  // the file's pixels, one a point: the picture's size in points
+    const PictureSize pixelSize; // the pixels drawn from: the file's, at most kMaxTexturePixels
     Size size() const {
-        return {static_cast<float>(pixelSize.width), static_cast<float>(pixelSize.height)};
+        return {static_cast<float>(fileSize.width), static_cast<float>(fileSize.height)};
     }
-    // The RGBA pixels, decoded on the first call (on the main thread, like drawing) and kept;
-    // nullptr, with one log line, when the file no longer decodes to the size it was loaded
-    // with.
+    // The RGBA pixels, pixelSize large, decoded on the first call (on the main thread, like
+    // drawing) and kept; nullptr, with one log line, when the file no longer decodes to the
+    // size it was loaded with.
     const Image* pixels() const;
     // Frees the decoded pixels, for a backend that has made its own copy of them; pixels()
     // decodes them again if asked.
