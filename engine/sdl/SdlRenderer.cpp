@@ -39,6 +39,35 @@ std::uint8_t shownOpacity(const Node* node) {
     return alpha;
 }
 
+// Narrows a plain copy of `src` onto `dst` to the whole source pixels that reach into `area`,
+// each landing where it would have; false when none does. The software renderer scales a copy
+// that crosses the output's edge through a surface as large as the whole destination, which
+// for a picture much larger than the screen is tens of megabytes a frame.
+bool clipCopy(SDL_Rect& src, SDL_FRect& dst, const PixelRect& area) {
+    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0)
+        return true;
+    const float left = std::max(dst.x, static_cast<float>(area.x));
+    const float top = std::max(dst.y, static_cast<float>(area.y));
+    const float right = std::min(dst.x + dst.w, static_cast<float>(area.x + area.w));
+    const float bottom = std::min(dst.y + dst.h, static_cast<float>(area.y + area.h));
+    if (right <= left || bottom <= top)
+        return false;
+    if (left == dst.x && top == dst.y && right == dst.x + dst.w && bottom == dst.y + dst.h)
+        return true;
+    // Output pixels a source pixel covers, each way.
+    const double kx = double{dst.w} / src.w, ky = double{dst.h} / src.h;
+    const int x0 = std::clamp(static_cast<int>(std::floor((left - dst.x) / kx)), 0, src.w);
+    const int x1 = std::clamp(static_cast<int>(std::ceil((right - dst.x) / kx)), x0, src.w);
+    const int y0 = std::clamp(static_cast<int>(std::floor((top - dst.y) / ky)), 0, src.h);
+    const int y1 = std::clamp(static_cast<int>(std::ceil((bottom - dst.y) / ky)), y0, src.h);
+    if (x1 == x0 || y1 == y0)
+        return false;
+    dst = {static_cast<float>(dst.x + x0 * kx), static_cast<float>(dst.y + y0 * ky),
+           static_cast<float>((x1 - x0) * kx), static_cast<float>((y1 - y0) * ky)};
+    src = {src.x + x0, src.y + y0, x1 - x0, y1 - y0};
+    return true;
+}
+
 } // namespace
 
 // ---- Geometry
@@ -164,18 +193,19 @@ void SdlBackend::drawTextured(Uploaded* picture, const Rect& source, float textu
     SDL_SetTextureAlphaMod(texture, alpha);
     // Picture rows run top to bottom, local y upwards: the source's top row is its maxY.
     const float px = picture->pixelsPerPointX, py = picture->pixelsPerPointY;
-    const SDL_Rect src{static_cast<int>(std::lround(source.minX() * px)),
-                       static_cast<int>(std::lround((textureHeight - source.maxY()) * py)),
-                       static_cast<int>(std::lround(source.size.width * px)),
-                       static_cast<int>(std::lround(source.size.height * py))};
+    SDL_Rect src{static_cast<int>(std::lround(source.minX() * px)),
+                 static_cast<int>(std::lround((textureHeight - source.maxY()) * py)),
+                 static_cast<int>(std::lround(source.size.width * px)),
+                 static_cast<int>(std::lround(source.size.height * py))};
     const float kx = scaleX(), ky = scaleY();
     if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
         // Neither rotated nor mirrored: the common case, a plain copy.
         setBlending(*picture, alpha != 255 || tint != Color3B{255, 255, 255});
         const Vec2 topLeft = toScreen(m.apply(Vec2{source.minX(), source.maxY()}));
-        const SDL_FRect dst{topLeft.x, topLeft.y, m.a * source.size.width * kx,
-                            m.d * source.size.height * ky};
-        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        SDL_FRect dst{topLeft.x, topLeft.y, m.a * source.size.width * kx,
+                      m.d * source.size.height * ky};
+        if (clipCopy(src, dst, game_))
+            SDL_RenderCopyF(renderer_, texture, &src, &dst);
         return;
     }
     // Screen vectors of the picture's rows (u) and columns going down (v).
