@@ -376,7 +376,7 @@ TEST_F(Bridge, RejectedTextChangesNothing) {
     const std::string deep = R"({"calling_method_name":"ping","calling_method_params":)" +
                              std::string(2100, '[') + std::string(2100, ']') + "}";
     const std::string oversized =
-        "{" + std::string(NativeBridge::kMaxMessageBytes, ' ') + "not json";
+        std::string("{").append(NativeBridge::kMaxMessageBytes, ' ').append("not json");
     const RejectCase cases[] = {
         {"empty", "", 1, nullptr},
         {"unclosed", "{", 1, nullptr},
