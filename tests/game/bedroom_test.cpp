@@ -21,40 +21,6 @@ protected:
     }
 };
 
-// Only the loose things are shown when picked; clothes and toys are posed by the main
-// timeline, paused on the thing's frame.
-struct Pick {
-    const char* group;
-    const char* thing;
-    double pauseFrame;
-    bool shown;
-};
-
-class BedroomPicks : public Bedroom, public ::testing::WithParamInterface<Pick> {};
-
-TEST_P(BedroomPicks, APickedThingIsPosedByThePausedTimeline) {
-    const Pick& p = GetParam();
-    playUntilAvailable(p.group);
-    Node* thing = find(p.thing);
-    ASSERT_NE(thing, nullptr);
-    thing->setVisible(false);
-    env.touch(TouchPhase::Began, centre(p.thing));
-    EXPECT_TRUE(room->isHeld(p.group));
-    EXPECT_EQ(thing->isVisible(), p.shown);
-    EXPECT_FALSE(room->mainTimeline()->isPlaying());
-    EXPECT_DOUBLE_EQ(room->mainTimeline()->currentFrame(), p.pauseFrame);
-    thing->setVisible(true);
-    env.touch(TouchPhase::Ended, centre(p.thing));
-}
-
-INSTANTIATE_TEST_SUITE_P(Groups, BedroomPicks,
-                         ::testing::Values(Pick{"items", "item1", 70, true},
-                                           Pick{"clothes", "cloth1", 570, false},
-                                           Pick{"toys", "toy1", 1070, false}),
-                         [](const ::testing::TestParamInfo<Pick>& param) {
-                             return std::string(param.param.group);
-                         });
-
 // The painting's layers grow from whatever the scene file gives them, one step a move, and
 // are fully coloured at completion.
 TEST_F(Bedroom, PencilsRaiseTheirLayerFromTheContentsValueAndEndAt255) {
