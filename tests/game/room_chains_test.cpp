@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using testing_support::animates;
@@ -121,5 +122,36 @@ std::string linkName(const ::testing::TestParamInfo<Link>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoom, RoomChains, ::testing::ValuesIn(kLinks), linkName);
+
+// The panel's start buttons (the links whose task is a button "btns/btnN"): tapped, the button
+// stops inviting and the panel holds the pose it came in with.
+std::vector<Link> panelButtons() {
+    std::vector<Link> buttons;
+    for (const Link& link : kLinks)
+        if (std::string(link.done).starts_with("btn"))
+            buttons.push_back(link);
+    return buttons;
+}
+
+class PanelButtons : public RoomTest, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(PanelButtons, StopInvitingAndHoldThePanelWhereItStands) {
+    const Link& link = GetParam();
+    enterRoom(link.level);
+    playUntilAvailable(link.done);
+    const std::string button = std::string("btns/") + link.done;
+    Node* panel = find("btns");
+    const Vec2 standing = panel->position();
+    tap(button);
+    ASSERT_FALSE(room->isAvailable(link.done));
+    const float scale = find(button)->scaleX();
+    for (int i = 0; i < 30; ++i) {
+        env.frames(1);
+        ASSERT_FLOAT_EQ(find(button)->scaleX(), scale) << "still pulsing after " << i << " frames";
+    }
+    EXPECT_EQ(panel->position(), standing);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoom, PanelButtons, ::testing::ValuesIn(panelButtons()), linkName);
 
 } // namespace
