@@ -68,6 +68,28 @@ TEST_F(Bedroom, AnotherPillowReplacesThePlacedOneAndIsParked) {
     EXPECT_TRUE(find("doneBtn")->isVisible());
 }
 
+// A chosen pillow shows the hint hand on the bed and, dropped there, flies to its place on it
+// (found from its flight: three frames of a 0.4 s straight flight cover a quarter of it).
+TEST_F(Bedroom, AChosenPillowIsHintedAndFliesOntoTheBed) {
+    playUntil([this] { return played + 1 == testing_support::playthrough(2).size(); },
+              "the pillow choice");
+    env.touch(TouchPhase::Began, centre("grid_Pillow/pillow2"));
+    Sprite* hand = room->hintHand();
+    EXPECT_TRUE(hand->isVisible());
+    EXPECT_NEAR(hand->position().x, 430, 0.01);
+    EXPECT_NEAR(hand->position().y, 358, 5.01);
+    env.touch(TouchPhase::Moved, centre("pillow"));
+    EXPECT_FALSE(hand->isVisible()) << "placed";
+    env.touch(TouchPhase::Ended, centre("pillow"));
+    Node* selected = find("selecItem");
+    env.frames(3);
+    const Vec2 early = selected->position();
+    env.frames(3);
+    const Vec2 later = selected->position();
+    EXPECT_NEAR(early.x + 4 * (later.x - early.x), 422, 0.5);
+    EXPECT_NEAR(early.y + 4 * (later.y - early.y), 242, 0.5);
+}
+
 TEST_F(Bedroom, AReleasedPillowFliesAwayAndTouchComesBack) {
     playUntil([this] { return played + 1 == testing_support::playthrough(2).size(); },
               "the pillow choice");
