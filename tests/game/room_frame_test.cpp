@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using testing_support::RoomTest;
@@ -178,6 +179,73 @@ INSTANTIATE_TEST_SUITE_P(Rooms, CornerButtons, ::testing::ValuesIn(kCorners),
                          [](const ::testing::TestParamInfo<Corners>& param) {
                              return "Room" + std::to_string(param.param.room);
                          });
+
+// What a room does by itself from its entry on: its start prompt, said once, and its
+// characters, who talk by turns, all of them at once, forever: the seconds between one talk
+// and the next, as the child sees their mouths start moving after a rest.
+struct Entry {
+    int room;
+    const char* prompt;
+    std::vector<const char*> characters;
+    double between;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << "room " << e.room;
+}
+
+class RoomEntries : public RoomFrame, public ::testing::WithParamInterface<Entry> {};
+
+TEST_P(RoomEntries, SayTheStartPromptOnceAndThenTheBinsPrompt) {
+    enterRoom(GetParam().room);
+    std::vector<std::string> spoken;
+    for (const auto& e : env.eventsNamed("effect"))
+        if (e.field("file").find("/speaking/") != std::string::npos)
+            spoken.push_back(e.field("file"));
+    EXPECT_EQ(spoken,
+              (std::vector<std::string>{GetParam().prompt, "sounds/level1/speaking/dustBin.mp3"}));
+}
+
+TEST_P(RoomEntries, HaveTheirCharactersTalkByTurns) {
+    const Entry& t = GetParam();
+    enterRoom(t.room);
+    std::vector<Node*> mouths;
+    for (const char* c : t.characters) {
+        mouths.push_back(find(c)->findDescendant("mouth"));
+        ASSERT_NE(mouths.back(), nullptr) << c;
+    }
+    // When each mouth starts moving after at least a sixth of a second still.
+    std::vector<std::vector<double>> starts(mouths.size());
+    std::vector<float> last;
+    std::vector<int> still(mouths.size(), 0);
+    for (Node* m : mouths)
+        last.push_back(m->scaleY());
+    for (double end = env.now() + 16; env.now() < end;) {
+        env.frames(1);
+        for (std::size_t k = 0; k < mouths.size(); ++k) {
+            const float s = mouths[k]->scaleY();
+            if (s != last[k] && still[k] >= 5)
+                starts[k].push_back(env.now());
+            still[k] = s == last[k] ? still[k] + 1 : 0;
+            last[k] = s;
+        }
+    }
+    ASSERT_GE(starts[0].size(), 3u);
+    for (std::size_t i = 1; i < starts[0].size(); ++i)
+        EXPECT_NEAR(starts[0][i] - starts[0][i - 1], t.between, 0.05) << "talk " << i;
+    for (std::size_t k = 1; k < starts.size(); ++k)
+        EXPECT_EQ(starts[k], starts[0]) << t.characters[k] << " talks with " << t.characters[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, RoomEntries,
+    ::testing::Values(Entry{1, "sounds/level1/speaking/start.mp3", {"girl"}, 5.333},
+                      Entry{2, "sounds/level2/speaking/start.mp3", {"girl1", "girl2"}, 3.333},
+                      Entry{3, "sounds/level3/speaking/start.mp3", {"girl1", "girl2"}, 3.333},
+                      Entry{4, "sounds/level4/speaking/start.mp3", {"girl1", "girl2"}, 3.333}),
+    [](const ::testing::TestParamInfo<Entry>& param) {
+        return "Room" + std::to_string(param.param.room);
+    });
 
 // A scene file that lacks the room's nodes: every missing name is reported once, with the room
 // and the row of its table, and the room plays its entry without touching freed memory (the
