@@ -177,6 +177,7 @@ TEST_F(Kitchen, DecoratingAllFourShowsTheDoneButtonAndTheFridgeHidesTheDoor) {
     }
     EXPECT_TRUE(find("doneBtn")->isVisible());
     tap("doneBtn");
+    EXPECT_EQ(room->mainTimeline()->currentAnimation(), "btnsGo1");
     env.advance(2.5);
     EXPECT_TRUE(levelUpShown()) << "the done button opens the level-up popup";
 }

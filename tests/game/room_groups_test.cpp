@@ -20,8 +20,8 @@ enum class PickUp { Shown, Raised, Posed };
 
 // Every group of things dragged one by one into a container, in every built room: the frame
 // the main timeline pauses at while each thing is held, how it comes up, where the hint hand
-// points, the container, and the main timeline's animations of thing k: `animations` + "Move"
-// + k drops it, `animations` + "Ani" + k invites it.
+// points, the container, the main timeline's animations of thing k (`animations` + "Move" + k
+// drops it, `animations` + "Ani" + k invites it) and the sound of a drop.
 struct Group {
     int level;
     const char* group;
@@ -31,6 +31,7 @@ struct Group {
     Vec2 hint;
     const char* container;
     const char* animations;
+    const char* dropSound;
     bool firstInvitationLoops = true;
 };
 
@@ -39,19 +40,24 @@ void PrintTo(const Group& g, std::ostream* os) {
 }
 
 constexpr PickUp kShown = PickUp::Shown, kRaised = PickUp::Raised, kPosed = PickUp::Posed;
-const std::vector<int> kLoose{70, 170, 270, 370};
+// The frames the main timeline pauses at, thing by thing.
+const std::vector<int> kLoose{70, 170, 270, 370}, kFridge{620, 720, 820, 920},
+    kClothes{570, 670, 770, 870}, kToys{1070, 1170, 1270, 1370}, kPlates{570, 670, 770, 870},
+    kFlowers{1420, 1520, 1620};
+constexpr const char* kInBasket = "sounds/level1/put-in-basket.mp3";
+constexpr const char* kPieces = "sounds/level1/pieces-move.mp3";
 
 const Group kGroups[] = {
-    {1, "items", "item", kLoose, kShown, {253, 172}, "basket", "item"},
-    {1, "fridgeItems", "fItem", {620, 720, 820, 920}, kRaised, {253, 172}, "basket_0", "fitem"},
-    {2, "items", "item", kLoose, kShown, {339, 172}, "basket", "item"},
-    {2, "clothes", "cloth", {570, 670, 770, 870}, kPosed, {381, 135}, "basket_0", "cloth"},
-    {2, "toys", "toy", {1070, 1170, 1270, 1370}, kPosed, {349, 145}, "box", "toy"},
-    {3, "items", "item", kLoose, kShown, {341, 199}, "basket", "item"},
-    {4, "items", "item", kLoose, kShown, {339, 172}, "basket", "item"},
+    {1, "items", "item", kLoose, kShown, {253, 172}, "basket", "item", kInBasket},
+    {1, "fridgeItems", "fItem", kFridge, kRaised, {253, 172}, "basket_0", "fitem", kPieces},
+    {2, "items", "item", kLoose, kShown, {339, 172}, "basket", "item", kInBasket},
+    {2, "clothes", "cloth", kClothes, kPosed, {381, 135}, "basket_0", "cloth", kPieces},
+    {2, "toys", "toy", kToys, kPosed, {349, 145}, "box", "toy", kPieces},
+    {3, "items", "item", kLoose, kShown, {341, 199}, "basket", "item", kInBasket},
+    {4, "items", "item", kLoose, kShown, {339, 172}, "basket", "item", kInBasket},
     // The first plate is invited once.
-    {4, "plates", "plate", {570, 670, 770, 870}, kPosed, {381, 135}, "basket_0", "plate", false},
-    {4, "flowers", "flower", {1420, 1520, 1620}, kPosed, {494, 255}, "dummyFlower", "flower"},
+    {4, "plates", "plate", kPlates, kPosed, {381, 135}, "basket_0", "plate", kPieces, false},
+    {4, "flowers", "flower", kFlowers, kPosed, {494, 255}, "dummyFlower", "flower", kPieces},
 };
 
 class Groups : public RoomTest, public ::testing::WithParamInterface<Group> {
@@ -92,11 +98,13 @@ TEST_P(Groups, TakeEachThingInItsPoseIntoItsContainer) {
         EXPECT_NEAR(hand->position().y, g.hint.y, 5.01);
         n->setVisible(true);
 
+        const int drops = effects(g.dropSound);
         env.touch(TouchPhase::Moved, centre(g.container));
         EXPECT_FALSE(room->isHeld(g.group)) << "dropped at its first touch of " << g.container;
         env.touch(TouchPhase::Ended, centre(g.container));
         env.frames(1);
         EXPECT_EQ(main->currentAnimation(), animation("Move", k));
+        EXPECT_EQ(effects(g.dropSound), drops + 1);
         if (k + 1 == g.pauseFrames.size())
             break;
         env.advance(0.85);

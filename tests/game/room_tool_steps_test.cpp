@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using testing_support::animates;
@@ -170,50 +171,52 @@ template <typename Row> std::string stepName(const ::testing::TestParamInfo<Row>
 constexpr const char* kRub = "sounds/level1/colour-rubing.mp3";
 constexpr const char* kDust = "sounds/level1/dust-clean.mp3";
 constexpr const char* kSpray = "sounds/level1/drop.mp3";
+constexpr const char* kShower = "sounds/level1/spray-sound.mp3";
 
-// Held and scrubbing: the particles that run and the sound that starts at the first contact,
-// the tool's pose, and the pose of the room, the main timeline paused on the step's frame.
+// Held and scrubbing: the particles that run (each stopped when the tool is let go), the sound that
+// starts at the first contact, the tool's pose, and the pose of the room, the main timeline paused
+// on the step's frame.
 struct Held {
     int level;
     const char* step;
-    const char* particle;
+    std::vector<const char*> particles;
     const char* sound = kRub;
     Pose pose{};
     int pauseFrame = -1; // none: the main timeline is left as it was
 };
 
 const Held kHeld[] = {
-    {1, "wiper", "bubblesWater"},
-    {1, "brushDust", "dustParticle", kDust},
-    {1, "towel", "bubblesFridge"},
-    {1, "brush1", "paintStar", kRub, {.scale = 1}},
-    {1, "sponge", "bubblesCabnet"},
-    {2, "wiper", "bubblesWater"},
-    {2, "brushDust", "dustParticle", kDust},
-    {2, "sponge", "bubblesCabnet"},
-    {2, "brushSpider", "dustSpider", kDust},
-    {2, "brush1", "paintStar", kRub, {.scale = 0.83f}},
-    {2, "pencil1", "paintStar2", kRub, {}, 1570},
-    {2, "pencil2", "paintStar2", kRub, {}, 1620},
-    {2, "pencil3", "paintStar2", kRub, {}, 1670},
-    {3, "wiper", "bubblesWater"},
-    {3, "brushDust", "dustParticle", kDust},
-    {3, "tub", "bubblesTub"},
-    {3, "mirror", "bubblesMirror"},
-    {3, "brushSpider", "dustSpider", kDust},
-    {3, "brush1", "paintStar", kRub, {.scale = 0.83f}},
-    {3, "sinkCleaner", "cleaner/drop", kSpray, {.scale = 1, .rotation = 65}, 670},
-    {3, "sinkSponge", "bubblesSink", kRub, {.scale = 1}, 720},
-    {3, "sinkRinse", "bubblesSink", kRub, {.scale = 1}, 770},
-    {3, "toiletCleaner", "cleaner/drop", kSpray, {.scale = 1, .rotation = 65}, 920},
-    {3, "toiletSponge", "bubblesComode", kRub, {.scale = 1}, 970},
-    {3, "toiletRinse", "bubblesComode", kRub, {.scale = 1}, 1020},
-    {4, "towel", "towel/towelDrops", kRub, {}, 1070},
-    {4, "brushDust", "dustParticle", kDust},
-    {4, "sponge", "bubblesTable"},
-    {4, "brushSpider", "dustSpider", kDust},
-    {4, "brush1", "paintStar", kRub, {.scale = 0.83f}},
-    {4, "shower", "shower/showerDrops", "sounds/level1/spray-sound.mp3", {}, 1270},
+    {1, "wiper", {"bubblesWater"}},
+    {1, "brushDust", {"dustParticle"}, kDust},
+    {1, "towel", {"bubblesFridge"}},
+    {1, "brush1", {"paintStar"}, kRub, {.scale = 1}},
+    {1, "sponge", {"bubblesCabnet"}},
+    {2, "wiper", {"bubblesWater"}},
+    {2, "brushDust", {"dustParticle"}, kDust},
+    {2, "sponge", {"bubblesCabnet"}},
+    {2, "brushSpider", {"dustSpider"}, kDust},
+    {2, "brush1", {"paintStar"}, kRub, {.scale = 0.83f}},
+    {2, "pencil1", {"paintStar2"}, kRub, {}, 1570},
+    {2, "pencil2", {"paintStar2"}, kRub, {}, 1620},
+    {2, "pencil3", {"paintStar2"}, kRub, {}, 1670},
+    {3, "wiper", {"bubblesWater"}},
+    {3, "brushDust", {"dustParticle"}, kDust},
+    {3, "tub", {"bubblesTub"}},
+    {3, "mirror", {"bubblesMirror"}},
+    {3, "brushSpider", {"dustSpider"}, kDust},
+    {3, "brush1", {"paintStar"}, kRub, {.scale = 0.83f}},
+    {3, "sinkCleaner", {"cleaner/drop"}, kSpray, {.scale = 1, .rotation = 65}, 670},
+    {3, "sinkSponge", {"bubblesSink"}, kRub, {.scale = 1}, 720},
+    {3, "sinkRinse", {"bubblesSink"}, kRub, {.scale = 1}, 770},
+    {3, "toiletCleaner", {"cleaner/drop"}, kSpray, {.scale = 1, .rotation = 65}, 920},
+    {3, "toiletSponge", {"bubblesComode"}, kRub, {.scale = 1}, 970},
+    {3, "toiletRinse", {"bubblesComode"}, kRub, {.scale = 1}, 1020},
+    {4, "towel", {"bubblesWater", "towel/towelDrops"}, kRub, {}, 1070},
+    {4, "brushDust", {"dustParticle"}, kDust},
+    {4, "sponge", {"bubblesTable"}},
+    {4, "brushSpider", {"dustSpider"}, kDust},
+    {4, "brush1", {"paintStar"}, kRub, {.scale = 0.83f}},
+    {4, "shower", {"bubblesMirror", "shower/showerDrops"}, kShower, {}, 1270},
 };
 
 using HeldTools = EachToolStep<Held>;
@@ -221,23 +224,31 @@ using HeldTools = EachToolStep<Held>;
 TEST_P(HeldTools, ScrubInTheirPoseWithTheirSoundAndParticles) {
     const Held& row = GetParam();
     enterTheStep();
+    // Taken while what invites it has its scale away from the held one, where it has.
+    for (int i = 0; i < 60 && row.pose.scale && tool()->scaleX() == *row.pose.scale; ++i)
+        env.frames(1);
     const int sounds = effects(row.sound);
-    auto* particle = dynamic_cast<ParticleSystem*>(find(row.particle));
-    ASSERT_NE(particle, nullptr) << row.particle;
-    EXPECT_FALSE(particle->isActive());
+    std::vector<ParticleSystem*> particles;
+    for (const char* name : row.particles) {
+        particles.push_back(dynamic_cast<ParticleSystem*>(find(name)));
+        ASSERT_NE(particles.back(), nullptr) << name;
+        EXPECT_FALSE(particles.back()->isActive()) << name;
+    }
     env.touch(TouchPhase::Began, centre(step().pickedBy));
     env.wiggle(centre(step().target), 10);
     ASSERT_TRUE(room->isHeld(row.step));
     EXPECT_TRUE(tool()->isVisible());
     EXPECT_EQ(effects(row.sound), sounds + 1) << "from the first contact";
-    EXPECT_TRUE(particle->isActive());
+    for (ParticleSystem* p : particles)
+        EXPECT_TRUE(p->isActive()) << p->name();
     expectPose(tool(), row.pose, "held");
     if (row.pauseFrame >= 0) {
         EXPECT_FALSE(room->mainTimeline()->isPlaying());
         EXPECT_DOUBLE_EQ(room->mainTimeline()->currentFrame(), row.pauseFrame);
     }
     env.touch(TouchPhase::Ended, centre(step().target));
-    EXPECT_FALSE(particle->isActive()) << "stopped when let go";
+    for (ParticleSystem* p : particles)
+        EXPECT_FALSE(p->isActive()) << p->name() << " stopped when let go";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoom, HeldTools, ::testing::ValuesIn(kHeld), stepName<Held>);
