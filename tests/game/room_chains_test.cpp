@@ -28,6 +28,7 @@ struct Link {
     Invitation invitation{};
     const char* animation = nullptr; // on the main timeline, at `after`, for the last link
     std::optional<Vec2> brushLies{}; // where the brush that comes in lies when it is due
+    bool panelGoes = false;          // the tool panel leaves the screen meanwhile
 };
 
 void PrintTo(const Link& link, std::ostream* os) {
@@ -47,7 +48,7 @@ const Link kLinks[] = {
     {1, "blow2", "blow3", 3.5, animates("hammerAni3", false)},
     {1, "blow3", "brush1", 6.5, pulses("brush1", 1.0f, 1.1f), nullptr, Vec2{663, 85}},
     {1, "brush1", "sponge", 1.4, pulses("btns/btn4")},
-    {1, "sponge", nullptr, 1.6, {}, "btnsCome"},
+    {1, "sponge", nullptr, 1.6, {}, "btnsCome", {}, true},
 
     {2, "btn1", "items", 1.0, animates("itemAni1")},
     {2, "items", "clothes", 4.0, animates("clothAni1")},
@@ -56,7 +57,7 @@ const Link kLinks[] = {
     {2, "wiper", "brushDust", 1.6, pulses("btns/btn3")},
     {2, "brushDust", "sponge", 1.4, pulses("btns/btn4")},
     {2, "sponge", "brushSpider", 1.6, pulses("btns/btn5")},
-    {2, "brushSpider", "brush1", 2.9, pulses("brush1", 0.83f, 0.93f), nullptr, Vec2{360, 71}},
+    {2, "brushSpider", "brush1", 2.9, pulses("brush1", 0.83f, 0.93f), nullptr, Vec2{360, 71}, true},
     {2, "brush1", "pencil1", 2.4, animates("pencilAni1")},
     {2, "pencil1", "pencil2", 1.4, animates("pencilAni2")},
     {2, "pencil2", "pencil3", 1.4, animates("pencilAni3")},
@@ -69,7 +70,7 @@ const Link kLinks[] = {
     {3, "brushDust", "tub", 1.4, pulses("btns/btn4")},
     {3, "tub", "mirror", 2.6, pulses("btns/btn4")},
     {3, "mirror", "brushSpider", 1.6, pulses("btns/btn5")},
-    {3, "brushSpider", "brush1", 3.9, pulses("brush1", 0.83f, 0.93f), nullptr, Vec2{360, 71}},
+    {3, "brushSpider", "brush1", 3.9, pulses("brush1", 0.83f, 0.93f), nullptr, Vec2{360, 71}, true},
     {3, "brush1", "sinkCleaner", 2.4, animates("cleanerAni")},
     {3, "sinkCleaner", "sinkSponge", 1.4, animates("spongeAni")},
     {3, "sinkSponge", "sinkRinse", 1.4, animates("brushAni")},
@@ -85,7 +86,7 @@ const Link kLinks[] = {
     {4, "towel", "brushDust", 2.6, pulses("btns/btn3")},
     {4, "brushDust", "sponge", 1.4, pulses("btns/btn4")},
     {4, "sponge", "brushSpider", 1.6, pulses("btns/btn5")},
-    {4, "brushSpider", "brush1", 2.9, pulses("brush1", 0.83f, 0.93f), nullptr, Vec2{360, 71}},
+    {4, "brushSpider", "brush1", 2.9, pulses("brush1", 0.83f, 0.93f), nullptr, Vec2{360, 71}, true},
     {4, "brush1", "shower", 3.4, animates("showerAni")},
     {4, "shower", "flowers", 3.4, animates("flowerAni1")},
     {4, "flowers", "cell", 3.7, animates("celleAni")},
@@ -106,6 +107,10 @@ TEST_P(RoomChains, TheNextTaskComesWhenTheRoomSaysAndIsInvited) {
         EXPECT_NE(main->currentAnimation(), link.animation) << "too early";
     }
     env.advanceTo(ended + link.after + 0.05);
+    if (link.panelGoes) {
+        EXPECT_FALSE(find("btns")->worldBoundingBox().intersectsRect({0, 0, 960, 640}))
+            << "the tool panel has left the screen";
+    }
     if (!link.next) {
         EXPECT_EQ(main->currentAnimation(), link.animation);
         return;
