@@ -67,7 +67,8 @@ const ToolRow kToolSteps[] = {
 // Every table's rows print as their room and step.
 template <typename Row>
 requires requires(const Row& r) {
-    r.level + *r.step;
+    r.level;
+    r.step;
 }
 void PrintTo(const Row& row, std::ostream* os) {
     *os << "room " << row.level << " " << row.step;
