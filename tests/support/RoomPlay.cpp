@@ -230,9 +230,11 @@ void RoomTest::expectInvited(const Invitation& invitation) {
             << invitation.animation << (invitation.loops ? " loops" : " plays once");
         return;
     }
-    Node* node = find(invitation.pulsing);
-    if (!node)
+    Node* node = invitation.pulsing ? find(invitation.pulsing) : nullptr;
+    if (!node) {
+        ADD_FAILURE() << "no node to pulse: " << (invitation.pulsing ? invitation.pulsing : "none");
         return;
+    }
     float low = 0, high = 0;
     // The spread of the node's scale over `seconds`, frame by frame.
     const auto spread = [&](double seconds) {
