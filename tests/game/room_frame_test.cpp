@@ -137,18 +137,6 @@ TEST_P(CornerButtons, HomeLeadsToTheRoomSelection) {
     EXPECT_EQ(shownLayer(), "GamePlayScenceSelection");
 }
 
-TEST_P(CornerButtons, NextLeadsToTheFollowingRoom) {
-    const Corners& c = GetParam();
-    if (!c.nextLeadsTo)
-        return; // the last room's next button is at scale 0: the dining room's tests
-    ASSERT_TRUE(isRoomBuilt(c.room + 1));
-    env.clearEvents();
-    tap(c.next);
-    expectLeaving();
-    env.advance(1.1);
-    EXPECT_EQ(shownLayer(), c.nextLeadsTo);
-}
-
 // More games hides the banner ad and opens the more-apps popup, which holds the room's touches
 // until a poll sees that its cross was pressed.
 TEST_P(CornerButtons, MoreGamesOpensItsPopupUntilItsCrossIsSeen) {
@@ -175,10 +163,35 @@ TEST_P(CornerButtons, MoreGamesOpensItsPopupUntilItsCrossIsSeen) {
     EXPECT_FALSE(room->isAvailable("btn1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, CornerButtons, ::testing::ValuesIn(kCorners),
-                         [](const ::testing::TestParamInfo<Corners>& param) {
-                             return "Room" + std::to_string(param.param.room);
-                         });
+std::string cornersName(const ::testing::TestParamInfo<Corners>& param) {
+    return "Room" + std::to_string(param.param.room);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, CornerButtons, ::testing::ValuesIn(kCorners), cornersName);
+
+// The rooms that have a next room (the last room's next button is at scale 0: the dining
+// room's tests).
+std::vector<Corners> withNextRoom() {
+    std::vector<Corners> rows;
+    for (const Corners& c : kCorners)
+        if (c.nextLeadsTo)
+            rows.push_back(c);
+    return rows;
+}
+
+using NextButtons = CornerButtons;
+
+TEST_P(NextButtons, LeadToTheFollowingRoom) {
+    const Corners& c = GetParam();
+    ASSERT_TRUE(isRoomBuilt(c.room + 1));
+    env.clearEvents();
+    tap(c.next);
+    expectLeaving();
+    env.advance(1.1);
+    EXPECT_EQ(shownLayer(), c.nextLeadsTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, NextButtons, ::testing::ValuesIn(withNextRoom()), cornersName);
 
 // What a room does by itself from its entry on: its start prompt, said once, and its
 // characters, who talk by turns, all of them at once, forever: the seconds between one talk
