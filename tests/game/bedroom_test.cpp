@@ -21,40 +21,6 @@ protected:
     }
 };
 
-// Only the loose things are shown when picked; clothes and toys are posed by the main
-// timeline, paused on the thing's frame.
-struct Pick {
-    const char* group;
-    const char* thing;
-    double pauseFrame;
-    bool shown;
-};
-
-class BedroomPicks : public Bedroom, public ::testing::WithParamInterface<Pick> {};
-
-TEST_P(BedroomPicks, APickedThingIsPosedByThePausedTimeline) {
-    const Pick& p = GetParam();
-    playUntilAvailable(p.group);
-    Node* thing = find(p.thing);
-    ASSERT_NE(thing, nullptr);
-    thing->setVisible(false);
-    env.touch(TouchPhase::Began, centre(p.thing));
-    EXPECT_TRUE(room->isHeld(p.group));
-    EXPECT_EQ(thing->isVisible(), p.shown);
-    EXPECT_FALSE(room->mainTimeline()->isPlaying());
-    EXPECT_DOUBLE_EQ(room->mainTimeline()->currentFrame(), p.pauseFrame);
-    thing->setVisible(true);
-    env.touch(TouchPhase::Ended, centre(p.thing));
-}
-
-INSTANTIATE_TEST_SUITE_P(Groups, BedroomPicks,
-                         ::testing::Values(Pick{"items", "item1", 70, true},
-                                           Pick{"clothes", "cloth1", 570, false},
-                                           Pick{"toys", "toy1", 1070, false}),
-                         [](const ::testing::TestParamInfo<Pick>& param) {
-                             return std::string(param.param.group);
-                         });
-
 // The painting's layers grow from whatever the scene file gives them, one step a move, and
 // are fully coloured at completion.
 TEST_F(Bedroom, PencilsRaiseTheirLayerFromTheContentsValueAndEndAt255) {
@@ -100,6 +66,28 @@ TEST_F(Bedroom, AnotherPillowReplacesThePlacedOneAndIsParked) {
     env.advance(1);
     EXPECT_EQ(picture("pillow1"), "level2/pillows/5.png");
     EXPECT_TRUE(find("doneBtn")->isVisible());
+}
+
+// A chosen pillow shows the hint hand on the bed and, dropped there, flies to its place on it
+// (found from its flight: three frames of a 0.4 s straight flight cover a quarter of it).
+TEST_F(Bedroom, AChosenPillowIsHintedAndFliesOntoTheBed) {
+    playUntil([this] { return played + 1 == testing_support::playthrough(2).size(); },
+              "the pillow choice");
+    env.touch(TouchPhase::Began, centre("grid_Pillow/pillow2"));
+    Sprite* hand = room->hintHand();
+    EXPECT_TRUE(hand->isVisible());
+    EXPECT_NEAR(hand->position().x, 430, 0.01);
+    EXPECT_NEAR(hand->position().y, 358, 5.01);
+    env.touch(TouchPhase::Moved, centre("pillow"));
+    EXPECT_FALSE(hand->isVisible()) << "placed";
+    env.touch(TouchPhase::Ended, centre("pillow"));
+    Node* selected = find("selecItem");
+    env.frames(3);
+    const Vec2 early = selected->position();
+    env.frames(3);
+    const Vec2 later = selected->position();
+    EXPECT_NEAR(early.x + 4 * (later.x - early.x), 422, 0.5);
+    EXPECT_NEAR(early.y + 4 * (later.y - early.y), 242, 0.5);
 }
 
 TEST_F(Bedroom, AReleasedPillowFliesAwayAndTouchComesBack) {

@@ -104,6 +104,27 @@ TEST_F(DiningRoom, TheLastPieceEndsTheLevelAtItsFirstOverlap) {
     EXPECT_FALSE(popup->nextButton()->isVisible()) << "no next after the last room";
 }
 
+// Taken, the last piece poses the room and shows the hint hand on its place; let go elsewhere,
+// it flies back and is invited again, looped.
+TEST_F(DiningRoom, TheLastPieceLetGoFliesHomeAndIsInvitedAgain) {
+    playAll();
+    env.touch(TouchPhase::Began, centre("cell"));
+    ASSERT_TRUE(room->isHeld("cell"));
+    EXPECT_FALSE(room->mainTimeline()->isPlaying());
+    EXPECT_DOUBLE_EQ(room->mainTimeline()->currentFrame(), 1820);
+    Sprite* hand = room->hintHand();
+    EXPECT_TRUE(hand->isVisible());
+    EXPECT_NEAR(hand->position().x, 454, 0.01);
+    EXPECT_NEAR(hand->position().y, 185, 5.01);
+    env.touch(TouchPhase::Moved, {480, 600});
+    env.touch(TouchPhase::Ended, {480, 600});
+    EXPECT_FALSE(hand->isVisible());
+    env.advance(0.3);
+    EXPECT_EQ(find("cell")->position(), (Vec2{415, 57}));
+    EXPECT_TRUE(room->isAvailable("cell"));
+    expectInvited(testing_support::animates("celleAni"));
+}
+
 // The clock's hands turn from the entry on, the minute hand faster than the hour hand.
 TEST_F(DiningRoom, TheClocksHandsTurn) {
     Node* fast = find("clock/needle1");

@@ -85,6 +85,22 @@ TEST_F(Kitchen, AnItemDroppedOutsideGoesHomeAndTheGroupCloses) {
     EXPECT_TRUE(room->isAvailable("wiper")) << "basketGo, then the wiper's invitation";
 }
 
+// A fridge item taken up is drawn in front of the basket's back and behind its front, so it
+// drops into the basket rather than over it.
+TEST_F(Kitchen, ARaisedFridgeItemGoesBetweenTheBasketsBackAndFront) {
+    playUntilAvailable("fridgeItems");
+    Node* item = find("fItem1");
+    Node* back = find("basketPart_0");
+    Node* front = find("basket_0");
+    ASSERT_EQ(item->parent(), back->parent());
+    ASSERT_EQ(item->parent(), front->parent());
+    env.touch(TouchPhase::Began, centre("fItem1"));
+    ASSERT_TRUE(room->isHeld("fridgeItems"));
+    EXPECT_GT(item->localZOrder(), back->localZOrder());
+    EXPECT_LT(item->localZOrder(), front->localZOrder());
+    env.touch(TouchPhase::Ended, centre("fItem1"));
+}
+
 TEST_F(Kitchen, CornerButtonsWaitForTheBannerPoll) {
     Scene* scene = GamePlaySceneCleaning::createScene();
     auto* fresh = static_cast<GamePlaySceneCleaning*>(scene->children().front().get());
@@ -161,6 +177,7 @@ TEST_F(Kitchen, DecoratingAllFourShowsTheDoneButtonAndTheFridgeHidesTheDoor) {
     }
     EXPECT_TRUE(find("doneBtn")->isVisible());
     tap("doneBtn");
+    EXPECT_EQ(room->mainTimeline()->currentAnimation(), "btnsGo1");
     env.advance(2.5);
     EXPECT_TRUE(levelUpShown()) << "the done button opens the level-up popup";
 }

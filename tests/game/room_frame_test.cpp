@@ -1,10 +1,15 @@
 #include "RoomPlay.h"
+#include "app/SettingsKeys.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
 #include "engine/Timeline.h"
+#include "engine/Widgets.h"
 #include "rooms/RoomLayer.h"
 #include "rooms/Rooms.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,30 +29,237 @@ protected:
     }
 };
 
-struct NextButton {
+// The corner buttons of every room, where its table puts them; the next button and the camera
+// are there but at scale 0 where a room has no use for them. Next leads to the following room.
+struct Corners {
     int room;
-    Vec2 at;
-    const char* leadsTo;
+    Vec2 moreGames, home, sound, next, camera;
+    bool nextShown, cameraShown;
+    const char* nextLeadsTo; // none: the last room
 };
 
-class NextButtons : public RoomFrame, public ::testing::WithParamInterface<NextButton> {};
-
-TEST_P(NextButtons, LeadToTheFollowingRoom) {
-    const NextButton& row = GetParam();
-    ASSERT_TRUE(isRoomBuilt(row.room + 1));
-    enterRoom(row.room);
-    tap(row.at);
-    env.advance(1.1);
-    EXPECT_EQ(shownLayer(), row.leadsTo);
+void PrintTo(const Corners& c, std::ostream* os) {
+    *os << "room " << c.room;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, NextButtons,
-                         ::testing::Values(NextButton{1, {910, 230}, "GamePlaySceneCleaning2"},
-                                           NextButton{2, {40, 230}, "GamePlaySceneCleaning3"},
-                                           NextButton{3, {700, 40}, "GamePlaySceneCleaning4"}),
-                         [](const ::testing::TestParamInfo<NextButton>& param) {
-                             return "Room" + std::to_string(param.param.room);
-                         });
+const Corners kCorners[] = {
+    {1,
+     {910, 40},
+     {910, 110},
+     {910, 170},
+     {910, 230},
+     {910, 290},
+     true,
+     false,
+     "GamePlaySceneCleaning2"},
+    {2,
+     {40, 40},
+     {40, 110},
+     {40, 170},
+     {40, 230},
+     {40, 290},
+     true,
+     false,
+     "GamePlaySceneCleaning3"},
+    {3,
+     {40, 40},
+     {820, 40},
+     {760, 40},
+     {700, 40},
+     {640, 40},
+     true,
+     false,
+     "GamePlaySceneCleaning4"},
+    {4, {40, 40}, {40, 110}, {40, 180}, {40, 230}, {40, 250}, false, true, nullptr},
+};
+
+class CornerButtons : public RoomFrame, public ::testing::WithParamInterface<Corners> {
+protected:
+    void SetUp() override { enterRoom(GetParam().room); }
+    // The room's corner button showing `picture`.
+    Node* button(const std::string& picture) {
+        for (const auto& c : room->children())
+            if (auto* s = dynamic_cast<Sprite*>(c.get()); s && s->fileName() == picture)
+                return s;
+        ADD_FAILURE() << "no " << picture;
+        return room;
+    }
+    Node* soundButton() {
+        for (const auto& c : room->children())
+            if (dynamic_cast<Menu*>(c.get()))
+                for (const auto& item : c->children())
+                    if (auto* i = dynamic_cast<MenuItemImage*>(item.get()))
+                        return i;
+        ADD_FAILURE() << "no sound button";
+        return room;
+    }
+    // Whether the effects were stopped and then the click played, in the events since the
+    // last clearEvents (the big banner, closed by its setting, clicks at every touch too).
+    bool stoppedThenClicked() const {
+        bool stopped = false;
+        for (const auto& e : env.eventsNamed("effect")) {
+            stopped = stopped || e.field("op") == "stop-all";
+            if (stopped && e.field("op") == "play" && e.field("file") == "sounds/selection.mp3")
+                return true;
+        }
+        return false;
+    }
+    // After a corner button that leaves: the room stopped its sequences and its sounds at once,
+    // clicked, and no longer takes touches while the fade runs.
+    void expectLeaving() {
+        EXPECT_EQ(room->numberOfRunningActions(), 0u) << "the room's sequences stop";
+        EXPECT_TRUE(stoppedThenClicked());
+        env.frames(3);
+        ASSERT_TRUE(room->isAvailable("btn1"));
+        tap("btns/btn1");
+        EXPECT_TRUE(room->isAvailable("btn1")) << "the room's listeners are gone";
+    }
+};
+
+TEST_P(CornerButtons, StandWhereTheRoomPutsThem) {
+    const Corners& c = GetParam();
+    EXPECT_EQ(button("moreGames.png")->position(), c.moreGames);
+    EXPECT_EQ(button("home.png")->position(), c.home);
+    EXPECT_EQ(button("next.png")->position(), c.next);
+    EXPECT_EQ(button("camera.png")->position(), c.camera);
+    EXPECT_EQ(button("next.png")->scaleX(), c.nextShown ? 1 : 0);
+    EXPECT_EQ(button("camera.png")->scaleX(), c.cameraShown ? 1 : 0);
+    EXPECT_EQ(soundButton()->position(), c.sound);
+}
+
+// Home stops the room, marks the hand pointer's place for the selection and leads there.
+TEST_P(CornerButtons, HomeLeadsToTheRoomSelection) {
+    keys::set(settings(), keys::HandPointerPosition, 3);
+    env.clearEvents();
+    tap(GetParam().home);
+    EXPECT_EQ(keys::get(settings(), keys::HandPointerPosition), 1);
+    expectLeaving();
+    env.advance(1.1);
+    EXPECT_EQ(shownLayer(), "GamePlayScenceSelection");
+}
+
+// More games hides the banner ad and opens the more-apps popup, which holds the room's touches
+// until a poll sees that its cross was pressed.
+TEST_P(CornerButtons, MoreGamesOpensItsPopupUntilItsCrossIsSeen) {
+    keys::set(settings(), keys::MoreAppClick, true);
+    env.clearEvents();
+    tap(GetParam().moreGames);
+    EXPECT_TRUE(room->popupOpen());
+    EXPECT_FALSE(keys::get(settings(), keys::MoreAppClick));
+    EXPECT_TRUE(stoppedThenClicked());
+    bool hidden = false;
+    for (const auto& e : env.eventsNamed("bridge-out"))
+        hidden = hidden || e.field("json").find("\"hideAd\"") != std::string::npos;
+    EXPECT_TRUE(hidden);
+    int popups = 0;
+    for (const auto& child : room->children())
+        popups += className(*child) == "MoreAppPromotion";
+    EXPECT_EQ(popups, 1);
+    tap("btns/btn1");
+    EXPECT_TRUE(room->isAvailable("btn1")) << "the popup holds the touch";
+    keys::set(settings(), keys::MoreAppClick, true); // as its cross does
+    env.advance(2.1);
+    EXPECT_FALSE(room->popupOpen());
+    tap("btns/btn1");
+    EXPECT_FALSE(room->isAvailable("btn1"));
+}
+
+std::string cornersName(const ::testing::TestParamInfo<Corners>& param) {
+    return "Room" + std::to_string(param.param.room);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, CornerButtons, ::testing::ValuesIn(kCorners), cornersName);
+
+// The rooms that have a next room (the last room's next button is at scale 0: the dining
+// room's tests).
+std::vector<Corners> withNextRoom() {
+    std::vector<Corners> rows;
+    for (const Corners& c : kCorners)
+        if (c.nextLeadsTo)
+            rows.push_back(c);
+    return rows;
+}
+
+using NextButtons = CornerButtons;
+
+TEST_P(NextButtons, LeadToTheFollowingRoom) {
+    const Corners& c = GetParam();
+    ASSERT_TRUE(isRoomBuilt(c.room + 1));
+    env.clearEvents();
+    tap(c.next);
+    expectLeaving();
+    env.advance(1.1);
+    EXPECT_EQ(shownLayer(), c.nextLeadsTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, NextButtons, ::testing::ValuesIn(withNextRoom()), cornersName);
+
+// What a room does by itself from its entry on: its start prompt, said once, and its
+// characters, who talk by turns, all of them at once, forever: the seconds between one talk
+// and the next, as the child sees their mouths start moving after a rest.
+struct Entry {
+    int room;
+    const char* prompt;
+    std::vector<const char*> characters;
+    double between;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << "room " << e.room;
+}
+
+class RoomEntries : public RoomFrame, public ::testing::WithParamInterface<Entry> {};
+
+TEST_P(RoomEntries, SayTheStartPromptOnceAndThenTheBinsPrompt) {
+    enterRoom(GetParam().room);
+    std::vector<std::string> spoken;
+    for (const auto& e : env.eventsNamed("effect"))
+        if (e.field("file").find("/speaking/") != std::string::npos)
+            spoken.push_back(e.field("file"));
+    EXPECT_EQ(spoken,
+              (std::vector<std::string>{GetParam().prompt, "sounds/level1/speaking/dustBin.mp3"}));
+}
+
+TEST_P(RoomEntries, HaveTheirCharactersTalkByTurns) {
+    const Entry& t = GetParam();
+    enterRoom(t.room);
+    std::vector<Node*> mouths;
+    for (const char* c : t.characters) {
+        mouths.push_back(find(c)->findDescendant("mouth"));
+        ASSERT_NE(mouths.back(), nullptr) << c;
+    }
+    // When each mouth starts moving after at least a sixth of a second still.
+    std::vector<std::vector<double>> starts(mouths.size());
+    std::vector<float> last;
+    std::vector<int> still(mouths.size(), 0);
+    for (Node* m : mouths)
+        last.push_back(m->scaleY());
+    for (double end = env.now() + 16; env.now() < end;) {
+        env.frames(1);
+        for (std::size_t k = 0; k < mouths.size(); ++k) {
+            const float s = mouths[k]->scaleY();
+            if (s != last[k] && still[k] >= 5)
+                starts[k].push_back(env.now());
+            still[k] = s == last[k] ? still[k] + 1 : 0;
+            last[k] = s;
+        }
+    }
+    ASSERT_GE(starts[0].size(), 3u);
+    for (std::size_t i = 1; i < starts[0].size(); ++i)
+        EXPECT_NEAR(starts[0][i] - starts[0][i - 1], t.between, 0.05) << "talk " << i;
+    for (std::size_t k = 1; k < starts.size(); ++k)
+        EXPECT_EQ(starts[k], starts[0]) << t.characters[k] << " talks with " << t.characters[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, RoomEntries,
+    ::testing::Values(Entry{1, "sounds/level1/speaking/start.mp3", {"girl"}, 5.333},
+                      Entry{2, "sounds/level2/speaking/start.mp3", {"girl1", "girl2"}, 3.333},
+                      Entry{3, "sounds/level3/speaking/start.mp3", {"girl1", "girl2"}, 3.333},
+                      Entry{4, "sounds/level4/speaking/start.mp3", {"girl1", "girl2"}, 3.333}),
+    [](const ::testing::TestParamInfo<Entry>& param) {
+        return "Room" + std::to_string(param.param.room);
+    });
 
 // A scene file that lacks the room's nodes: every missing name is reported once, with the room
 // and the row of its table, and the room plays its entry without touching freed memory (the

@@ -4,8 +4,11 @@
 #include "bridge/NativeBridge.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "engine/Timeline.h"
 #include "rooms/RoomLayer.h"
 #include "rooms/Rooms.h"
+
+#include <algorithm>
 
 using namespace engine;
 
@@ -173,6 +176,88 @@ void RoomTest::playAll() {
 
 void RoomTest::playUntilAvailable(const std::string& id) {
     playUntil([this, id] { return room->isAvailable(id); }, id + " available");
+}
+
+double RoomTest::playUntilItEnds(const std::string& id) {
+    playUntilAvailable(id);
+    const auto& moves = playthrough(level);
+    const auto ended = [this, &id] {
+        return !room->isAvailable(id) && !room->isHeld(id);
+    };
+    while (played < moves.size()) {
+        const PlayMove& move = moves[played++];
+        const Vec2 at = centre(move.from);
+        env.touch(TouchPhase::Began, at);
+        if (ended()) {
+            const double t = env.now();
+            env.touch(TouchPhase::Ended, at);
+            return t;
+        }
+        if (move.kind == PlayMove::Kind::Drag) {
+            const Vec2 target = centre(move.to);
+            for (int i = 0; i < move.moves; ++i) {
+                env.touch(TouchPhase::Moved, {target.x + (i % 2 ? 3.0f : -3.0f), target.y});
+                if (ended()) {
+                    const double t = env.now();
+                    env.touch(TouchPhase::Ended, target);
+                    return t;
+                }
+                env.frames(1);
+            }
+            env.touch(TouchPhase::Ended, target);
+        } else {
+            env.frames(1);
+            env.touch(TouchPhase::Ended, at);
+        }
+        env.advance(move.after);
+    }
+    ADD_FAILURE() << "room " << level << ": " << id << " never ended";
+    return env.now();
+}
+
+void RoomTest::expectInvited(const Invitation& invitation) {
+    if (invitation.animation) {
+        Timeline* main = room->mainTimeline();
+        EXPECT_EQ(main->currentAnimation(), invitation.animation);
+        EXPECT_TRUE(main->isPlaying()) << invitation.animation;
+        double seconds = 0;
+        for (const auto& a : main->data().animations)
+            if (a.name == invitation.animation)
+                seconds = (a.end - a.start) / Timeline::kFramesPerSecond;
+        env.advance(seconds + 0.3);
+        EXPECT_EQ(main->currentAnimation(), invitation.animation) << "nothing else meanwhile";
+        EXPECT_EQ(main->isPlaying(), invitation.loops)
+            << invitation.animation << (invitation.loops ? " loops" : " plays once");
+        return;
+    }
+    Node* node = invitation.pulsing ? find(invitation.pulsing) : nullptr;
+    if (!node) {
+        ADD_FAILURE() << "no node to pulse: " << (invitation.pulsing ? invitation.pulsing : "none");
+        return;
+    }
+    float low = 0, high = 0;
+    // The spread of the node's scale over `seconds`, frame by frame.
+    const auto spread = [&](double seconds) {
+        low = high = node->scaleX();
+        for (double t = 0; t < seconds; t += env.director().animationInterval()) {
+            env.frames(1);
+            low = std::min(low, node->scaleX());
+            high = std::max(high, node->scaleX());
+        }
+        return high - low;
+    };
+    EXPECT_GT(spread(1.0), 0.01f) << invitation.pulsing << " pulses";
+    const float later = spread(2.0);
+    if (invitation.loops) {
+        EXPECT_GT(later, 0.01f) << invitation.pulsing << " goes on pulsing";
+    } else {
+        EXPECT_FLOAT_EQ(later, 0) << invitation.pulsing << " pulses once";
+    }
+    // A whole swing of a looped pulse, from its low scale to its high one.
+    if (invitation.low != 0 || invitation.high != 0) {
+        EXPECT_NEAR(low, invitation.low, 0.005) << invitation.pulsing;
+        EXPECT_NEAR(high, invitation.high, 0.005) << invitation.pulsing;
+    }
 }
 
 bool RoomTest::levelUpShown() const {

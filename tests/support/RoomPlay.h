@@ -28,6 +28,25 @@ struct PlayMove {
 // The moves that play room `level` from its first task to its done button.
 const std::vector<PlayMove>& playthrough(int level);
 
+// What invites the child to a step once it is due: an animation of the main timeline, or a
+// node that pulses (a tool button of the panel, the brush lying in the room); looped, or
+// played once. A pulse may name the two scales it swings between.
+struct Invitation {
+    const char* animation = nullptr;
+    const char* pulsing = nullptr;
+    bool loops = true;
+    float low = 0, high = 0; // both 0: not checked
+};
+inline Invitation animates(const char* animation, bool loops = true) {
+    return {.animation = animation, .loops = loops};
+}
+inline Invitation pulses(const char* node, bool loops = true) {
+    return {.pulsing = node, .loops = loops};
+}
+inline Invitation pulses(const char* node, float low, float high) {
+    return {.pulsing = node, .low = low, .high = high};
+}
+
 class RoomTest : public ::testing::Test {
 protected:
     RoomTest();
@@ -53,6 +72,13 @@ protected:
     void playAll();
     // Plays the room's moves until the task `id` is available.
     void playUntilAvailable(const std::string& id);
+    // Plays the room's moves until the task `id` has ended (it is no longer available); the
+    // move that ends it stops at the touch that did, without a frame more, and lifts the
+    // finger. Returns the game time of that touch.
+    double playUntilItEnds(const std::string& id);
+    // Checks an invitation that has just started: it runs, and once it has had the time to
+    // end, it still runs if it loops and has stopped if not. Lets about 3 s pass.
+    void expectInvited(const Invitation& invitation);
     // The centre of the picture at `place` on the current page of the room's "grid".
     engine::Vec2 gridPicture(int place) {
         int seen = 0;
