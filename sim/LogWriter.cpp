@@ -7,6 +7,8 @@
 #include <jansson.h>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace sim {
 
@@ -113,6 +115,20 @@ json_t* jsonValue(const engine::TraceValue& value) {
                 return json_integer(v);
             else if constexpr (std::is_same_v<T, double>)
                 return jsonNumber(v);
+            else
+                return jsonText(v);
+        },
+        value);
+}
+
+json_t* jsonSetting(const engine::Settings::Value& value) {
+    return std::visit(
+        [](const auto& v) -> json_t* {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>)
+                return json_boolean(v);
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                return json_integer(v);
             else
                 return jsonText(v);
         },

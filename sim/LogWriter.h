@@ -2,6 +2,7 @@
 // The runner's log: JSON Lines, one event a line, starting with "t" (virtual seconds, three
 // decimals) and "ev", then the event's fields in the order they were given.
 
+#include "engine/Settings.h"
 #include "engine/Trace.h"
 
 #include <initializer_list>
@@ -38,5 +39,7 @@ private:
 json_t* jsonText(std::string_view text);
 json_t* jsonNumber(double value);
 json_t* jsonValue(const engine::TraceValue& value);
+// A stored setting as a `settings` event writes it: a JSON boolean, integer or string.
+json_t* jsonSetting(const engine::Settings::Value& value);
 
 } // namespace sim

@@ -255,20 +255,8 @@ struct Runner::Session {
 
     void dumpSettings() {
         json_t* values = json_object();
-        for (const auto& entry : engine->settings().entries()) {
-            json_t* value = std::visit(
-                [](const auto& v) -> json_t* {
-                    using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, bool>)
-                        return json_boolean(v);
-                    else if constexpr (std::is_same_v<T, std::int32_t>)
-                        return json_integer(v);
-                    else
-                        return jsonText(v);
-                },
-                entry.value);
-            json_object_set_new(values, entry.key.c_str(), value);
-        }
+        for (const auto& entry : engine->settings().entries())
+            json_object_set_new(values, entry.key.c_str(), jsonSetting(entry.value));
         log.write(clock, "settings", json_pack("{s:o}", "values", values));
     }
 };

@@ -4,6 +4,7 @@
 
 #include "FaultyDisk.h"
 #include "GameLaunch.h"
+#include "LogWriter.h"
 #include "Runner.h"
 #include "TempDir.h"
 #include "crosspromo/Promotion.h"
@@ -169,17 +170,7 @@ std::map<std::string, std::string> storedSettings(const std::string& writableDir
     std::map<std::string, std::string> values;
     const Settings store(writableDir);
     for (const auto& [key, value] : store.entries()) {
-        json_t* json = std::visit(
-            [](const auto& v) -> json_t* {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, bool>)
-                    return json_boolean(v);
-                else if constexpr (std::is_same_v<T, std::int32_t>)
-                    return json_integer(v);
-                else
-                    return json_stringn(v.data(), v.size());
-            },
-            value);
+        json_t* json = sim::jsonSetting(value);
         char* text = json_dumps(json, JSON_ENCODE_ANY | JSON_COMPACT);
         values.emplace(key, text ? text : "");
         std::free(text);
