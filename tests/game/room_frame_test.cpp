@@ -104,15 +104,21 @@ protected:
         }
         return false;
     }
-    // After a corner button that leaves: the room stopped its sequences and its sounds at once,
-    // clicked, and no longer takes touches while the fade runs.
-    void expectLeaving() {
+    // Presses a corner button that leaves the room: at once the room drops its listeners (the
+    // next screen, just made, has fewer than the entered room), stops its sequences and its
+    // sounds, and clicks; it takes no touch while the fade runs.
+    void leaveBy(Vec2 button) {
+        const std::size_t listeners = env.engine().events().listenerCount();
+        env.clearEvents();
+        env.touch(TouchPhase::Began, button);
+        EXPECT_LT(env.engine().events().listenerCount(), listeners) << "the room's listeners go";
         EXPECT_EQ(room->numberOfRunningActions(), 0u) << "the room's sequences stop";
         EXPECT_TRUE(stoppedThenClicked());
+        env.touch(TouchPhase::Ended, button);
         env.frames(3);
         ASSERT_TRUE(room->isAvailable("btn1"));
         tap("btns/btn1");
-        EXPECT_TRUE(room->isAvailable("btn1")) << "the room's listeners are gone";
+        EXPECT_TRUE(room->isAvailable("btn1")) << "no touch while the fade runs";
     }
 };
 
@@ -130,10 +136,8 @@ TEST_P(CornerButtons, StandWhereTheRoomPutsThem) {
 // Home stops the room, marks the hand pointer's place for the selection and leads there.
 TEST_P(CornerButtons, HomeLeadsToTheRoomSelection) {
     keys::set(settings(), keys::HandPointerPosition, 3);
-    env.clearEvents();
-    tap(GetParam().home);
+    leaveBy(GetParam().home);
     EXPECT_EQ(keys::get(settings(), keys::HandPointerPosition), 1);
-    expectLeaving();
     env.advance(1.1);
     EXPECT_EQ(shownLayer(), "GamePlayScenceSelection");
 }
@@ -185,9 +189,7 @@ using NextButtons = CornerButtons;
 TEST_P(NextButtons, LeadToTheFollowingRoom) {
     const Corners& c = GetParam();
     ASSERT_TRUE(isRoomBuilt(c.room + 1));
-    env.clearEvents();
-    tap(c.next);
-    expectLeaving();
+    leaveBy(c.next);
     env.advance(1.1);
     EXPECT_EQ(shownLayer(), c.nextLeadsTo);
 }
