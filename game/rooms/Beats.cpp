@@ -1,5 +1,13 @@
 #include "rooms/Beats.h"
 
+#include "engine/Action.h"
+#include "engine/Timeline.h"
+#include "engine/Widgets.h"
+#include "rooms/LevelEnd.h"
+#include "rooms/RoomLayer.h"
+
+using namespace engine;
+
 namespace beats {
 
 namespace {
@@ -111,3 +119,185 @@ Beat call(std::function<void()> fn) {
 }
 
 } // namespace beats
+
+// ---- Playing them
+
+void BeatPlayer::check(const std::string& row, const Beats& sequence) const {
+    using K = Beat::Kind;
+    for (const Beat& b : sequence) {
+        switch (b.kind) {
+        case K::Show:
+        case K::Hide:
+        case K::MoveTo:
+        case K::Place:
+        case K::Scale:
+        case K::Rotate:
+        case K::StopActions:
+        case K::Reset:
+        case K::RestartParticle:
+        case K::StopParticle:
+        case K::Pulse:
+        case K::TurnForever:
+            room_.require(row, b.name);
+            break;
+        case K::On:
+            room_.require(row, b.name);
+            check(row, b.nested);
+            break;
+        case K::ShowIcon:
+            room_.require(row, "btns/" + b.name + "/item");
+            break;
+        case K::EndLevel:
+            if (!room_.levelEnd())
+                room_.reportMissingStep(row, "done");
+            break;
+        case K::Available:
+            if (!room_.task(b.name))
+                room_.reportMissingStep(row, b.name);
+            break;
+        case K::MainPlay:
+            room_.checkMainAnimation(row, b.name);
+            break;
+        case K::MainPause:
+            room_.noteMainPause(static_cast<int>(b.number));
+            break;
+        case K::PanelPlay:
+            room_.checkPanelAnimation(row, b.name);
+            break;
+        case K::CharacterPlay:
+            room_.checkGesture(row, static_cast<std::size_t>(b.number), b.name);
+            break;
+        // Nothing they name is looked up: a sound file is reported when it plays.
+        case K::Wait:
+        case K::PanelPause:
+        case K::Sound:
+        case K::StopEffects:
+        case K::Expression:
+        case K::Burst:
+        case K::Call:
+            break;
+        }
+    }
+}
+
+FiniteTimeAction* BeatPlayer::action(const Beat& b) {
+    if (b.kind == Beat::Kind::Wait)
+        return Delay::create(b.number);
+    if (b.kind == Beat::Kind::MoveTo) // the node moves while the sequence waits for it
+        return Sequence::create(
+            {CallFunc::create([this, b] { perform(b); }), Delay::create(b.number)});
+    return CallFunc::create([this, b] { perform(b); });
+}
+
+void BeatPlayer::run(const Beats& sequence, Node& target) {
+    std::vector<FiniteTimeAction*> steps;
+    for (const Beat& b : sequence)
+        steps.push_back(action(b));
+    target.runAction(Sequence::create(steps));
+}
+
+void BeatPlayer::apply(const Beats& now) {
+    for (const Beat& b : now)
+        perform(b);
+}
+
+void BeatPlayer::perform(const Beat& b) {
+    using K = Beat::Kind;
+    RoomLayer& r = room_;
+    Node* n = b.name.empty() ? nullptr : r.node(b.name);
+    switch (b.kind) {
+    case K::Wait:
+        break;
+    case K::MoveTo:
+        if (n)
+            n->runAction(MoveTo::create(b.number, b.point));
+        break;
+    case K::MainPlay:
+        r.mainTimeline()->play(b.name, b.loop);
+        break;
+    case K::MainPause:
+        r.mainTimeline()->gotoFrameAndPause(b.number);
+        break;
+    case K::PanelPlay:
+        r.playPanel(b.name, b.loop);
+        break;
+    case K::PanelPause:
+        r.pausePanelAt(b.number);
+        break;
+    case K::Show:
+    case K::Hide:
+        if (n)
+            n->setVisible(b.kind == K::Show);
+        break;
+    case K::ShowIcon:
+        if (Node* icon = r.node("btns/" + b.name + "/item"))
+            icon->setVisible(true);
+        break;
+    case K::Available:
+        if (RoomTask* t = r.task(b.name))
+            t->makeAvailable();
+        break;
+    case K::Place:
+        if (n)
+            n->setPosition(b.point);
+        break;
+    case K::Scale:
+        if (n)
+            n->setScale(static_cast<float>(b.number));
+        break;
+    case K::Rotate:
+        if (n)
+            n->setRotation(static_cast<float>(b.number));
+        break;
+    case K::StopActions:
+        if (n)
+            n->stopAllActions();
+        break;
+    case K::Reset:
+        r.reSetNode(n);
+        break;
+    case K::RestartParticle:
+        if (auto* p = dynamic_cast<ParticleSystem*>(n))
+            p->resetSystem();
+        break;
+    case K::StopParticle:
+        if (auto* p = dynamic_cast<ParticleSystem*>(n))
+            p->stopSystem();
+        break;
+    case K::Pulse:
+        r.scaleUpDown(n, static_cast<float>(b.number), b.a, b.b);
+        break;
+    case K::TurnForever:
+        if (n)
+            n->runAction(RepeatForever::create(
+                Sequence::create({RotateBy::create(b.number, 360), Delay::create(b.a)})));
+        break;
+    case K::Sound:
+        r.playEffect(b.name, b.loop);
+        break;
+    case K::StopEffects:
+        r.stopAllEffect();
+        break;
+    case K::Expression:
+        r.randomExpression();
+        break;
+    case K::Burst:
+        r.restartBurst();
+        break;
+    case K::CharacterPlay:
+        r.playGesture(static_cast<std::size_t>(b.number), b.name);
+        break;
+    case K::On:
+        if (n)
+            run(b.nested, *n);
+        break;
+    case K::EndLevel:
+        if (LevelEnd* end = r.levelEnd())
+            end->finish();
+        break;
+    case K::Call:
+        if (b.call)
+            b.call();
+        break;
+    }
+}

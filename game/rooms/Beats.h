@@ -1,14 +1,20 @@
 #pragma once
 // Beats: the steps of a room's timed sequences (wait, play an animation, show a node, make a
 // step available, ...), written as data in the room tables and turned into one engine action
-// sequence when they run. Node names are children of the room's scene root, or paths of names
-// ("btns/btn2"); step names are the ids of the room's tasks.
+// sequence when they run (BeatPlayer). Node names are children of the room's scene root, or
+// paths of names ("btns/btn2"); step names are the ids of the room's tasks.
 
 #include "engine/Types.h"
 
 #include <functional>
 #include <string>
 #include <vector>
+
+class RoomLayer;
+namespace engine {
+class FiniteTimeAction;
+class Node;
+} // namespace engine
 
 struct Beat {
     enum class Kind {
@@ -92,6 +98,31 @@ Beat endLevel();
 // The room's own code, for the few steps a table cannot say.
 Beat call(std::function<void()> fn);
 } // namespace beats
+
+// Checks and plays beats against one room: its nodes, its main and panel timelines, its
+// characters' gestures and its tasks. The room owns it; every switch on a beat's kind lists
+// every kind, so that a kind added to Beat and left out here does not compile.
+class BeatPlayer {
+public:
+    explicit BeatPlayer(RoomLayer& room) : room_(room) {}
+    BeatPlayer(const BeatPlayer&) = delete;
+    BeatPlayer& operator=(const BeatPlayer&) = delete;
+
+    // Checks, while the room is built, that the beats name only nodes, tasks and animations
+    // that exist; a missing one is reported as missing content of `row`.
+    void check(const std::string& row, const std::vector<Beat>& sequence) const;
+    // The beat as an engine action: a wait, a move the sequence waits for, or a call.
+    engine::FiniteTimeAction* action(const Beat& beat);
+    // Runs the beats as one sequence on `target`.
+    void run(const std::vector<Beat>& sequence, engine::Node& target);
+    // Does beats that take no time at once (a wait is skipped, a move only starts).
+    void apply(const std::vector<Beat>& now);
+
+private:
+    void perform(const Beat& beat);
+
+    RoomLayer& room_;
+};
 
 // `first`, then `then`.
 inline std::vector<Beat> operator+(std::vector<Beat> first, const std::vector<Beat>& then) {

@@ -37,6 +37,8 @@ public:
     void gridFun();
     // Hides every picture and the grid.
     void gridFunOut();
+    // The grid and its pictures go with the level.
+    void levelEnding() override { gridFunOut(); }
 
 private:
     void bindNodes() override;

@@ -1,7 +1,5 @@
 #include "rooms/GamePlaySceneCleaning.h"
 
-#include "engine/Node.h"
-#include "engine/Scene.h"
 #include "rooms/DecorationGrid.h"
 #include "rooms/ItemGroup.h"
 #include "rooms/LevelEnd.h"
@@ -38,17 +36,7 @@ Beats blow(int b) {
 }
 } // namespace
 
-Scene* GamePlaySceneCleaning::createScene() {
-    Scene* scene = Scene::createWithPhysics();
-    scene->addChild(create(scene->physicsWorld()));
-    return scene;
-}
-
-GamePlaySceneCleaning* GamePlaySceneCleaning::create(PhysicsWorld* world) {
-    return createAutoreleased<GamePlaySceneCleaning>(world);
-}
-
-bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
+RoomLayer::Layout GamePlaySceneCleaning::layout() {
     Layout room;
     room.level = 1;
     room.sceneFile = "level1.csb";
@@ -56,6 +44,7 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
     room.characters = {{"girl", "level1_girl.csb"}};
     room.characterLoop = {wait(2), characterPlays(0, "ani1"), wait(3.333)};
     room.startPrompt = "sounds/level1/speaking/start.mp3";
+    room.entry = rooms::panelEntry();
     room.corners = {.moreGames = {910, 40},
                     .home = {910, 110},
                     .sound = {910, 170},
@@ -66,7 +55,7 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
 
     // In the order a touch tests them.
     auto& tasks = room.tasks;
-    tasks.push_back(std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "btnsGo1"}));
+    room.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "btnsGo1"});
 
     // Task 9: the wall, the fridge, the hood and the plant, from two pages of three pictures;
     // a fridge decoration covers the door.
@@ -156,14 +145,11 @@ bool GamePlaySceneCleaning::init(PhysicsWorld* world) {
                          {wait(0.2), showIcon("btn4"), hide("sponge"), wait(0.2), panelPausedAt(0),
                           expression(), wait(1), mainPlays("btnsCome")})));
 
-    if (!initRoom(world, std::move(room)))
-        return false;
-    if (Node* basket = node("basket_0"))
-        basket->setLocalZOrder(2);
-    if (Node* part = node("basketPart_0"))
-        part->setLocalZOrder(0);
-    for (const char* target : {"fridge", "hood", "plant"})
-        if (Node* n = node(target))
-            n->setScale(1);
-    return true;
+    // Set over the scene file once the room is built.
+    room.nodeSettings = {{.node = "basket_0", .zOrder = 2},
+                         {.node = "basketPart_0", .zOrder = 0},
+                         {.node = "fridge", .scale = 1},
+                         {.node = "hood", .scale = 1},
+                         {.node = "plant", .scale = 1}};
+    return room;
 }

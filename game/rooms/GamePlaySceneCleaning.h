@@ -5,10 +5,8 @@
 
 #include "rooms/RoomLayer.h"
 
-class GamePlaySceneCleaning : public RoomLayer {
+class GamePlaySceneCleaning : public TableRoom<GamePlaySceneCleaning> {
 public:
-    static engine::Scene* createScene();
-    static GamePlaySceneCleaning* create(engine::PhysicsWorld* world);
-    using RoomLayer::init;
-    bool init(engine::PhysicsWorld* world);
+    // The room's table.
+    static Layout layout();
 };

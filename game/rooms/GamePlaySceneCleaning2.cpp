@@ -1,6 +1,5 @@
 #include "rooms/GamePlaySceneCleaning2.h"
 
-#include "engine/Scene.h"
 #include "rooms/ItemGroup.h"
 #include "rooms/LevelEnd.h"
 #include "rooms/PillowChoice.h"
@@ -35,17 +34,7 @@ ToolStep::Rules pencil(int k, int pauseFrame, Vec2 hint, Vec2 rest, Beats then) 
 }
 } // namespace
 
-Scene* GamePlaySceneCleaning2::createScene() {
-    Scene* scene = Scene::createWithPhysics();
-    scene->addChild(create(scene->physicsWorld()));
-    return scene;
-}
-
-GamePlaySceneCleaning2* GamePlaySceneCleaning2::create(PhysicsWorld* world) {
-    return createAutoreleased<GamePlaySceneCleaning2>(world);
-}
-
-bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
+RoomLayer::Layout GamePlaySceneCleaning2::layout() {
     Layout room;
     room.level = 2;
     room.sceneFile = "level2.csb";
@@ -54,6 +43,7 @@ bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
     room.characterLoop = rooms::talkingPair();
     room.ambient = {{"curtains", "level2_curtains.csb", "curtainsAni"}};
     room.startPrompt = "sounds/level2/speaking/start.mp3";
+    room.entry = rooms::panelEntry();
     room.corners = {.moreGames = {40, 40},
                     .home = {40, 110},
                     .sound = {40, 170},
@@ -64,8 +54,7 @@ bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
 
     // In the order a touch tests them.
     auto& tasks = room.tasks;
-    tasks.push_back(
-        std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "gridPillowGo"}));
+    room.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "gridPillowGo"});
 
     // Groups 1 to 3: things into "basket", clothes into "basket_0", toys into "box".
     tasks.push_back(std::make_unique<TapStep>(rooms::basketButton()));
@@ -156,10 +145,6 @@ bool GamePlaySceneCleaning2::init(PhysicsWorld* world) {
                                                            .parking = {880, 300},
                                                            .releasePoint = {870, 300}}));
 
-    if (!initRoom(world, std::move(room)))
-        return false;
-    // Part of the scene file that the room leaves as it is.
-    require("scene", "towel");
-    require("scene", "basketPart");
-    return true;
+    room.keptNodes = {"towel", "basketPart"};
+    return room;
 }

@@ -6,10 +6,8 @@
 
 #include "rooms/RoomLayer.h"
 
-class GamePlaySceneCleaning2 : public RoomLayer {
+class GamePlaySceneCleaning2 : public TableRoom<GamePlaySceneCleaning2> {
 public:
-    static engine::Scene* createScene();
-    static GamePlaySceneCleaning2* create(engine::PhysicsWorld* world);
-    using RoomLayer::init;
-    bool init(engine::PhysicsWorld* world);
+    // The room's table.
+    static Layout layout();
 };

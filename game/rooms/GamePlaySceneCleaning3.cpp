@@ -1,7 +1,5 @@
 #include "rooms/GamePlaySceneCleaning3.h"
 
-#include "engine/Node.h"
-#include "engine/Scene.h"
 #include "rooms/DecorationGrid.h"
 #include "rooms/ItemGroup.h"
 #include "rooms/LevelEnd.h"
@@ -89,17 +87,7 @@ void addCloseUp(std::vector<std::unique_ptr<RoomTask>>& tasks, const CloseUp& c,
 }
 } // namespace
 
-Scene* GamePlaySceneCleaning3::createScene() {
-    Scene* scene = Scene::createWithPhysics();
-    scene->addChild(create(scene->physicsWorld()));
-    return scene;
-}
-
-GamePlaySceneCleaning3* GamePlaySceneCleaning3::create(PhysicsWorld* world) {
-    return createAutoreleased<GamePlaySceneCleaning3>(world);
-}
-
-bool GamePlaySceneCleaning3::init(PhysicsWorld* world) {
+RoomLayer::Layout GamePlaySceneCleaning3::layout() {
     Layout room;
     room.level = 3;
     room.sceneFile = "level3.csb";
@@ -107,6 +95,7 @@ bool GamePlaySceneCleaning3::init(PhysicsWorld* world) {
     room.characters = {{"girl1", "level3_girl1.csb"}, {"girl2", "level3_girl2.csb"}};
     room.characterLoop = rooms::talkingPair();
     room.startPrompt = "sounds/level3/speaking/start.mp3";
+    room.entry = rooms::panelEntry();
     room.corners = {.moreGames = {40, 40},
                     .home = {820, 40},
                     .sound = {760, 40},
@@ -127,7 +116,7 @@ bool GamePlaySceneCleaning3::init(PhysicsWorld* world) {
 
     // In the order a touch tests them.
     auto& tasks = room.tasks;
-    tasks.push_back(std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "btnsGo"}));
+    room.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "btnsGo"});
 
     // Task 14: the wall, the floor and the mirror, from two pages of three pictures.
     tasks.push_back(std::make_unique<DecorationGrid>(
@@ -212,23 +201,19 @@ bool GamePlaySceneCleaning3::init(PhysicsWorld* world) {
                {mainPlays("sinkDone2"), wait(1), mainPlays("girlGoBack"), wait(1),
                 mainPlays("btnsCome"), wait(1)});
 
-    if (!initRoom(world, std::move(room)))
-        return false;
-    if (Node* bar = node("bar"))
-        bar->setPosition(kBarInRoom);
-    for (const char* target : {"wall", "floor", "mirror"})
-        if (Node* n = node(target))
-            n->setScale(1);
-    for (const char* dirt : {"zoomIn/sink/dustSink1", "zoomIn/sink/dustSink2",
-                             "zoomIn_0/comode/dustcomode1", "zoomIn_0/comode/dustcomode2"})
-        if (Node* n = node(dirt))
-            n->setOpacity(255);
-    for (const char* foam : {"zoomIn/sink/foam1", "zoomIn/sink/foam2", "zoomIn_0/comode/foam1",
-                             "zoomIn_0/comode/foam2"})
-        if (Node* n = node(foam))
-            n->setOpacity(0);
-    // Part of the scene file that the room leaves as it is.
-    for (const char* name : {"basket_0", "basketPart", "towel"})
-        require("scene", name);
-    return true;
+    // Set over the scene file once the room is built.
+    room.nodeSettings = {{.node = "bar", .position = kBarInRoom},
+                         {.node = "wall", .scale = 1},
+                         {.node = "floor", .scale = 1},
+                         {.node = "mirror", .scale = 1},
+                         {.node = "zoomIn/sink/dustSink1", .opacity = 255},
+                         {.node = "zoomIn/sink/dustSink2", .opacity = 255},
+                         {.node = "zoomIn_0/comode/dustcomode1", .opacity = 255},
+                         {.node = "zoomIn_0/comode/dustcomode2", .opacity = 255},
+                         {.node = "zoomIn/sink/foam1", .opacity = 0},
+                         {.node = "zoomIn/sink/foam2", .opacity = 0},
+                         {.node = "zoomIn_0/comode/foam1", .opacity = 0},
+                         {.node = "zoomIn_0/comode/foam2", .opacity = 0}};
+    room.keptNodes = {"basket_0", "basketPart", "towel"};
+    return room;
 }

@@ -6,10 +6,8 @@
 
 #include "rooms/RoomLayer.h"
 
-class GamePlaySceneCleaning3 : public RoomLayer {
+class GamePlaySceneCleaning3 : public TableRoom<GamePlaySceneCleaning3> {
 public:
-    static engine::Scene* createScene();
-    static GamePlaySceneCleaning3* create(engine::PhysicsWorld* world);
-    using RoomLayer::init;
-    bool init(engine::PhysicsWorld* world);
+    // The room's table.
+    static Layout layout();
 };

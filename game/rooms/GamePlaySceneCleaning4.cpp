@@ -1,7 +1,5 @@
 #include "rooms/GamePlaySceneCleaning4.h"
 
-#include "engine/Node.h"
-#include "engine/Scene.h"
 #include "rooms/DropStep.h"
 #include "rooms/ItemGroup.h"
 #include "rooms/LevelEnd.h"
@@ -19,17 +17,7 @@ constexpr const char* kPiecesMove = "sounds/level1/pieces-move.mp3";
 
 } // namespace
 
-Scene* GamePlaySceneCleaning4::createScene() {
-    Scene* scene = Scene::createWithPhysics();
-    scene->addChild(create(scene->physicsWorld()));
-    return scene;
-}
-
-GamePlaySceneCleaning4* GamePlaySceneCleaning4::create(PhysicsWorld* world) {
-    return createAutoreleased<GamePlaySceneCleaning4>(world);
-}
-
-bool GamePlaySceneCleaning4::init(PhysicsWorld* world) {
+RoomLayer::Layout GamePlaySceneCleaning4::layout() {
     Layout room;
     room.level = 4;
     room.sceneFile = "level4.csb";
@@ -39,6 +27,7 @@ bool GamePlaySceneCleaning4::init(PhysicsWorld* world) {
     room.characterLoop = rooms::talkingPair();
     room.ambient = {{"curtains", "level4_curtains.csb", "curtainsAni"}};
     room.startPrompt = "sounds/level4/speaking/start.mp3";
+    room.entry = rooms::panelEntry();
     room.corners = {.moreGames = {40, 40},
                     .home = {40, 110},
                     .sound = {40, 180},
@@ -53,8 +42,8 @@ bool GamePlaySceneCleaning4::init(PhysicsWorld* world) {
     // In the order a touch tests them; the level ends with the last piece, without a done
     // button.
     auto& tasks = room.tasks;
-    tasks.push_back(
-        std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true}));
+    room.levelEnd =
+        std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true});
 
     // Tasks 1 and 2: the loose items into "basket", the plates into "basket_0".
     tasks.push_back(std::make_unique<TapStep>(rooms::basketButton()));
@@ -163,12 +152,8 @@ bool GamePlaySceneCleaning4::init(PhysicsWorld* world) {
         .home = {415, 57},
         .release = {mainPlays("celleAni", true)}}));
 
-    if (!initRoom(world, std::move(room)))
-        return false;
-    if (Node* color = node("table/color"))
-        color->setOpacity(0);
-    // Part of the scene file that the room leaves as it is.
-    for (const char* name : {"basketPart", "wiper"})
-        require("scene", name);
-    return true;
+    // Set over the scene file once the room is built.
+    room.nodeSettings = {{.node = "table/color", .opacity = 0}};
+    room.keptNodes = {"basketPart", "wiper"};
+    return room;
 }

@@ -6,10 +6,8 @@
 
 #include "rooms/RoomLayer.h"
 
-class GamePlaySceneCleaning4 : public RoomLayer {
+class GamePlaySceneCleaning4 : public TableRoom<GamePlaySceneCleaning4> {
 public:
-    static engine::Scene* createScene();
-    static GamePlaySceneCleaning4* create(engine::PhysicsWorld* world);
-    using RoomLayer::init;
-    bool init(engine::PhysicsWorld* world);
+    // The room's table.
+    static Layout layout();
 };

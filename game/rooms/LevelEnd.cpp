@@ -2,7 +2,6 @@
 
 #include "engine/Timeline.h"
 #include "menus/LevelUp.h"
-#include "rooms/DecorationGrid.h"
 #include "rooms/RoomLayer.h"
 
 using namespace engine;
@@ -35,8 +34,8 @@ void LevelEnd::showDoneButton() {
 
 void LevelEnd::finish() {
     RoomLayer& r = room();
-    if (auto* grid = dynamic_cast<DecorationGrid*>(r.task("decoration")))
-        grid->gridFunOut();
+    for (const auto& task : r.tasks())
+        task->levelEnding();
     if (done_) {
         done_->stopAllActions();
         done_->setVisible(false);

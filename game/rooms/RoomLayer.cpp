@@ -21,7 +21,6 @@ using namespace engine;
 
 namespace {
 constexpr const char* kSelection = "sounds/selection.mp3";
-constexpr int kPanelRest = 50;
 
 // A child by name, without the engine's missing-node report: the room reports its own, with
 // the row of its table that asked.
@@ -45,6 +44,7 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
     characterLoop_ = std::move(layout.characterLoop);
     atEntry_ = std::move(layout.atEntry);
     startPrompt_ = std::move(layout.startPrompt);
+    entry_ = std::move(layout.entry);
 
     addTopCover();
     setPhyWorld(world);
@@ -100,17 +100,36 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
     if (!c.cameraShown)
         camera_->setScale(0);
 
-    tasks_ = std::move(layout.tasks);
-    for (auto& t : tasks_)
-        if (auto* end = dynamic_cast<LevelEnd*>(t.get()))
-            levelEnd_ = end;
+    levelEnd_ = layout.levelEnd.get();
+    if (layout.levelEnd)
+        tasks_.push_back(std::move(layout.levelEnd));
+    for (auto& t : layout.tasks)
+        tasks_.push_back(std::move(t));
     for (auto& t : tasks_)
         t->bind(*this);
-    check("entry",
-          {beats::panelPlays("btnsCome"), beats::panelPlays("btnAni1"), beats::available("btn1")});
+    check("entry", entry_);
     check("character loop", characterLoop_);
     check("entry", atEntry_);
+    settle(layout);
     return true;
+}
+
+void RoomLayer::settle(const Layout& layout) {
+    for (const NodeSetting& s : layout.nodeSettings) {
+        Node* n = node(s.node);
+        if (!n)
+            continue;
+        if (s.position)
+            n->setPosition(*s.position);
+        if (s.scale)
+            n->setScale(*s.scale);
+        if (s.opacity)
+            n->setOpacity(*s.opacity);
+        if (s.zOrder)
+            n->setLocalZOrder(*s.zOrder);
+    }
+    for (const auto& name : layout.keptNodes)
+        require("scene", name);
 }
 
 void RoomLayer::setPhyWorld(PhysicsWorld* world) {
@@ -168,64 +187,26 @@ void RoomLayer::checkMainAnimation(const std::string& row, const std::string& an
         reportOnce("animation", row, animation);
 }
 
-void RoomLayer::check(const std::string& row, const Beats& sequence) {
-    using K = Beat::Kind;
-    for (const Beat& b : sequence) {
-        switch (b.kind) {
-        case K::Show:
-        case K::Hide:
-        case K::MoveTo:
-        case K::Place:
-        case K::Scale:
-        case K::Rotate:
-        case K::StopActions:
-        case K::Reset:
-        case K::RestartParticle:
-        case K::StopParticle:
-        case K::Pulse:
-        case K::TurnForever:
-            require(row, b.name);
-            break;
-        case K::On:
-            require(row, b.name);
-            check(row, b.nested);
-            break;
-        case K::ShowIcon:
-            require(row, "btns/" + b.name + "/item");
-            break;
-        case K::EndLevel:
-            if (!levelEnd_)
-                reportOnce("step", row, "done");
-            break;
-        case K::Available:
-            if (!task(b.name))
-                reportOnce("step", row, b.name);
-            break;
-        case K::MainPlay:
-            checkMainAnimation(row, b.name);
-            break;
-        case K::MainPause:
-            noteMainPause(static_cast<int>(b.number));
-            break;
-        case K::PanelPlay:
-            needs_.panelAnimations.insert(b.name);
-            if (panel_ && !panel_->hasAnimation(b.name))
-                reportOnce("animation", row, "btns " + b.name);
-            break;
-        case K::CharacterPlay:
-            if (const auto i = static_cast<std::size_t>(b.number); i < needs_.characters.size()) {
-                auto& character = needs_.characters[i];
-                character.animations.insert(b.name);
-                if (gestures_[i] && !gestures_[i]->hasAnimation(b.name))
-                    reportOnce("animation", row, character.file + " " + b.name);
-            } else {
-                reportOnce("character", row, std::to_string(i + 1));
-            }
-            break;
-        default:
-            break;
-        }
+void RoomLayer::checkPanelAnimation(const std::string& row, const std::string& animation) {
+    needs_.panelAnimations.insert(animation);
+    if (panel_ && !panel_->hasAnimation(animation))
+        reportOnce("animation", row, "btns " + animation);
+}
+
+void RoomLayer::checkGesture(const std::string& row, std::size_t character,
+                             const std::string& gesture) {
+    if (character >= needs_.characters.size()) {
+        reportOnce("character", row, std::to_string(character + 1));
+        return;
     }
+    auto& c = needs_.characters[character];
+    c.animations.insert(gesture);
+    if (gestures_[character] && !gestures_[character]->hasAnimation(gesture))
+        reportOnce("animation", row, c.file + " " + gesture);
+}
+
+void RoomLayer::reportMissingStep(const std::string& row, const std::string& id) {
+    reportOnce("step", row, id);
 }
 
 RoomTask* RoomLayer::task(const std::string& id) const {
@@ -276,9 +257,7 @@ void RoomLayer::onEnterTransitionDidFinish() {
     for (const Beat& b : characterLoop_)
         loop.push_back(action(b));
     runAction(RepeatForever::create(Sequence::create(loop)));
-    using namespace beats;
-    run({sound(startPrompt_), panelPlays("btnsCome"), wait(1.3), panelPlays("btnAni1", true),
-         available("btn1"), sound("sounds/level1/speaking/dustBin.mp3")});
+    run(Beats{beats::sound(startPrompt_)} + entry_);
 }
 
 // ---- Polls
@@ -292,130 +271,7 @@ void RoomLayer::moreappCheck() {
     screen::whenSet(this, keys::MoreAppClick, [this] { popupOpen_ = false; });
 }
 
-// ---- Beats
-
-FiniteTimeAction* RoomLayer::action(const Beat& b) {
-    if (b.kind == Beat::Kind::Wait)
-        return Delay::create(b.number);
-    if (b.kind == Beat::Kind::MoveTo) // the node moves while the sequence waits for it
-        return Sequence::create(
-            {CallFunc::create([this, b] { perform(b); }), Delay::create(b.number)});
-    return CallFunc::create([this, b] { perform(b); });
-}
-
-void RoomLayer::apply(const Beats& now) {
-    for (const Beat& b : now)
-        perform(b);
-}
-
-void RoomLayer::perform(const Beat& b) {
-    using K = Beat::Kind;
-    Node* n = b.name.empty() ? nullptr : node(b.name);
-    switch (b.kind) {
-    case K::Wait:
-        break;
-    case K::MoveTo:
-        if (n)
-            n->runAction(MoveTo::create(b.number, b.point));
-        break;
-    case K::MainPlay:
-        main_->play(b.name, b.loop);
-        break;
-    case K::MainPause:
-        main_->gotoFrameAndPause(b.number);
-        break;
-    case K::PanelPlay:
-        playPanel(b.name, b.loop);
-        break;
-    case K::PanelPause:
-        if (panel_)
-            panel_->gotoFrameAndPause(b.number);
-        break;
-    case K::Show:
-    case K::Hide:
-        if (n)
-            n->setVisible(b.kind == K::Show);
-        break;
-    case K::ShowIcon:
-        if (Node* icon = node("btns/" + b.name + "/item"))
-            icon->setVisible(true);
-        break;
-    case K::Available:
-        if (RoomTask* t = task(b.name))
-            t->makeAvailable();
-        break;
-    case K::Place:
-        if (n)
-            n->setPosition(b.point);
-        break;
-    case K::Scale:
-        if (n)
-            n->setScale(static_cast<float>(b.number));
-        break;
-    case K::Rotate:
-        if (n)
-            n->setRotation(static_cast<float>(b.number));
-        break;
-    case K::StopActions:
-        if (n)
-            n->stopAllActions();
-        break;
-    case K::Reset:
-        reSetNode(n);
-        break;
-    case K::RestartParticle:
-        if (auto* p = dynamic_cast<ParticleSystem*>(n))
-            p->resetSystem();
-        break;
-    case K::StopParticle:
-        if (auto* p = dynamic_cast<ParticleSystem*>(n))
-            p->stopSystem();
-        break;
-    case K::Pulse:
-        scaleUpDown(n, static_cast<float>(b.number), b.a, b.b);
-        break;
-    case K::TurnForever:
-        if (n)
-            n->runAction(RepeatForever::create(
-                Sequence::create({RotateBy::create(b.number, 360), Delay::create(b.a)})));
-        break;
-    case K::Sound:
-        playEffect(b.name, b.loop);
-        break;
-    case K::StopEffects:
-        stopAllEffect();
-        break;
-    case K::Expression:
-        randomExpression();
-        break;
-    case K::Burst:
-        restartBurst();
-        break;
-    case K::CharacterPlay:
-        if (const auto i = static_cast<std::size_t>(b.number); i < gestures_.size() && gestures_[i])
-            gestures_[i]->play(b.name, false);
-        break;
-    case K::On:
-        if (n)
-            run(b.nested, n);
-        break;
-    case K::EndLevel:
-        if (levelEnd_)
-            levelEnd_->finish();
-        break;
-    case K::Call:
-        if (b.call)
-            b.call();
-        break;
-    }
-}
-
-void RoomLayer::run(const Beats& sequence, Node* target) {
-    std::vector<FiniteTimeAction*> steps;
-    for (const Beat& b : sequence)
-        steps.push_back(action(b));
-    (target ? target : this)->runAction(Sequence::create(steps));
-}
+// ---- What the tasks use
 
 void RoomLayer::letGo(const std::string& node, Vec2 home, Beats then, Node* on) {
     disableSceneTouch();
@@ -457,14 +313,19 @@ void RoomLayer::dropPicture(Node* selected, Vec2 to) {
     run({beats::wait(0.25), beats::hide("selecItem"), beats::call([] { enableSceneTouch(); })});
 }
 
-void RoomLayer::pausePanelAtRest() {
+void RoomLayer::pausePanelAt(double frame) {
     if (panel_)
-        panel_->gotoFrameAndPause(kPanelRest);
+        panel_->gotoFrameAndPause(frame);
 }
 
 void RoomLayer::playPanel(const std::string& animation, bool looped) {
     if (panel_)
         panel_->play(animation, looped);
+}
+
+void RoomLayer::playGesture(std::size_t character, const std::string& gesture) {
+    if (character < gestures_.size() && gestures_[character])
+        gestures_[character]->play(gesture, false);
 }
 
 void RoomLayer::showHint(Vec2 at) {

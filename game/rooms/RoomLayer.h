@@ -8,13 +8,17 @@
 
 #include "base/ScreenBase.h"
 #include "engine/Events.h"
+#include "engine/Scene.h"
 #include "engine/Types.h"
 #include "rooms/Beats.h"
+#include "rooms/LevelEnd.h"
 #include "rooms/RoomTask.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,8 +30,6 @@ class PhysicsWorld;
 class Sprite;
 class Timeline;
 } // namespace engine
-
-class LevelEnd;
 
 class RoomLayer : public loadAd {
 public:
@@ -45,6 +47,16 @@ public:
         std::string node{}, file{}, animation{};
     };
 
+    // Values of a node of the scene file that the room sets over the file's once it is built;
+    // a node that is not there is left to the rows that need it.
+    struct NodeSetting {
+        std::string node{};
+        std::optional<engine::Vec2> position{};
+        std::optional<float> scale{};
+        std::optional<std::uint8_t> opacity{};
+        std::optional<int> zOrder{};
+    };
+
     struct Layout {
         int level = 1;
         std::string sceneFile{}, panelFile{};
@@ -53,9 +65,18 @@ public:
         Beats atEntry{};       // done at once when the entry transition ends, before the loop
         std::vector<Ambient> ambient{};
         std::string startPrompt{};
+        // Run after the start prompt, once the loop has started: the panel comes and the first
+        // task is invited (the rooms share rooms::panelEntry()).
+        Beats entry{};
         Corners corners{};
-        std::vector<std::string> particles{};           // stopped at creation
+        std::vector<std::string> particles{}; // stopped at creation
+        // The level's end: the done button, or the last room's ending. It tests touches before
+        // the tasks.
+        std::unique_ptr<LevelEnd> levelEnd{};
         std::vector<std::unique_ptr<RoomTask>> tasks{}; // in the order touches test them
+        std::vector<NodeSetting> nodeSettings{};        // applied in this order, once built
+        // Part of the scene file that the room leaves as it is: checked and kept among the needs.
+        std::vector<std::string> keptNodes{};
     };
 
     // What the room's table asks of its content, gathered while the room is built, where each
@@ -89,6 +110,8 @@ public:
     engine::Node* root() const { return root_; }
     // The task of the table with this id, or nullptr.
     RoomTask* task(const std::string& id) const;
+    // The level end first, then the table's tasks, in the order touches test them.
+    const std::vector<std::unique_ptr<RoomTask>>& tasks() const { return tasks_; }
     // Whether the task with this id is available, or held; false for no such task.
     bool isAvailable(const std::string& id) const;
     bool isHeld(const std::string& id) const;
@@ -106,15 +129,23 @@ public:
     // or is not a particle system.
     engine::ParticleSystem* requireParticle(const std::string& row, const std::string& name);
     // Checks that the beats name only nodes, steps and animations that exist.
-    void check(const std::string& row, const Beats& sequence);
+    void check(const std::string& row, const Beats& sequence) { beats_.check(row, sequence); }
     void checkMainAnimation(const std::string& row, const std::string& animation);
+    void checkPanelAnimation(const std::string& row, const std::string& animation);
+    // A gesture of character `character` (0-based, in the table's order).
+    void checkGesture(const std::string& row, std::size_t character, const std::string& gesture);
+    // Reports the task `id` that `row` names as missing.
+    void reportMissingStep(const std::string& row, const std::string& id);
     // A task pauses the main timeline at `frame` (kept among the needs).
     void noteMainPause(int frame) { needs_.pauseFrames.insert(frame); }
 
     engine::Timeline* mainTimeline() const { return main_; }
     // Pauses the tool panel on its resting pose.
-    void pausePanelAtRest();
+    void pausePanelAtRest() { pausePanelAt(kPanelRest); }
+    void pausePanelAt(double frame);
     void playPanel(const std::string& animation, bool looped);
+    // Character `character` (0-based) plays a gesture on its action timeline.
+    void playGesture(std::size_t character, const std::string& gesture);
     engine::Sprite* hintHand() const { return hand_; }
     void showHint(engine::Vec2 at);
     void hideHint();
@@ -141,10 +172,12 @@ public:
     void dropPicture(engine::Node* selected, engine::Vec2 to);
 
     // Runs beats as one sequence on `target` (the layer when null).
-    void run(const Beats& sequence, engine::Node* target = nullptr);
-    engine::FiniteTimeAction* action(const Beat& beat);
+    void run(const Beats& sequence, engine::Node* target = nullptr) {
+        beats_.run(sequence, target ? *target : *this);
+    }
+    engine::FiniteTimeAction* action(const Beat& beat) { return beats_.action(beat); }
     // Does beats that take no time at once (a wait is skipped, a move only starts).
-    void apply(const Beats& now);
+    void apply(const Beats& now) { beats_.apply(now); }
 
     // Whether the world point lies in the node's box (in its parent's space); false for none.
     static bool hits(engine::Node* node, engine::Vec2 world);
@@ -170,11 +203,15 @@ private:
     // False when the touch ends here (the next button).
     bool cornerButtons(engine::Vec2 point);
     void takePhoto();
-    void perform(const Beat& beat);
+    // Sets what the table's node settings say, and checks the nodes it keeps.
+    void settle(const Layout& layout);
     std::string roomName() const;
     // Reports missing content of the table once for each row and name.
     void reportOnce(const std::string& what, const std::string& row, const std::string& name);
 
+    static constexpr int kPanelRest = 50;
+
+    BeatPlayer beats_{*this};
     int level_ = 1;
     std::string sceneFile_;
     std::vector<std::unique_ptr<RoomTask>> tasks_;
@@ -192,6 +229,7 @@ private:
     Beats characterLoop_;
     Beats atEntry_;
     std::string startPrompt_;
+    Beats entry_;
     engine::Node* bar_ = nullptr;
     engine::Node* barFill_ = nullptr;
     engine::ParticleSystem* burst_ = nullptr;
@@ -203,4 +241,20 @@ private:
     engine::Sprite* camera_ = nullptr;
     engine::PhysicsWorld* world_ = nullptr;
     LevelEnd* levelEnd_ = nullptr;
+};
+
+// A room class made of a table: `Room::layout()` gives the table; `createScene()` makes the room
+// on a physics scene of its own. Each room class is `class Kitchen : public TableRoom<Kitchen>`.
+template <class Room> class TableRoom : public RoomLayer {
+public:
+    static engine::Scene* createScene() {
+        engine::Scene* scene = engine::Scene::createWithPhysics();
+        scene->addChild(create(scene->physicsWorld()));
+        return scene;
+    }
+    static Room* create(engine::PhysicsWorld* world) {
+        return engine::createAutoreleased<Room>(world);
+    }
+    using RoomLayer::init;
+    bool init(engine::PhysicsWorld* world) { return initRoom(world, Room::layout()); }
 };

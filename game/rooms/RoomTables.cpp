@@ -13,6 +13,11 @@ Beat brushPulse() {
 }
 } // namespace
 
+Beats panelEntry() {
+    return {panelPlays("btnsCome"), wait(1.3), panelPlays("btnAni1", true), available("btn1"),
+            sound("sounds/level1/speaking/dustBin.mp3")};
+}
+
 TapStep::Rules basketButton() {
     return {.id = "btn1",
             .node = "btns/btn1",

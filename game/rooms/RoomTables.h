@@ -1,7 +1,7 @@
 #pragma once
-// Rows that several rooms' tables share: the first basket of loose things, a tool taken from the
-// panel, the painting brush that comes in after the spider, and the two characters' talking
-// loop.
+// Rows that several rooms' tables share: the entry's panel and first invitation, the first
+// basket of loose things, a tool taken from the panel, the painting brush that comes in after the
+// spider, and the two characters' talking loop.
 
 #include "rooms/Beats.h"
 #include "rooms/ItemGroup.h"
@@ -11,6 +11,10 @@
 #include <string>
 
 namespace rooms {
+
+// After the start prompt: the panel comes ("btnsCome"), 1.3 s later "btn1" is invited
+// ("btnAni1") and available, and the bins prompt is said.
+Beats panelEntry();
 
 // "btn1": the basket comes in and, 1 s later, the loose things ("items") are invited.
 TapStep::Rules basketButton();

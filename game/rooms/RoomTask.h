@@ -41,6 +41,8 @@ public:
     virtual void touchEnded() {}
     // What the "available" beat does: the step accepts its touch, a group starts.
     virtual void makeAvailable() { available_ = true; }
+    // The level is ending (its closing starts): what the task still shows of itself goes.
+    virtual void levelEnding() {}
 
     bool isAvailable() const { return available_; }
     bool isHeld() const { return held_; }

@@ -6,11 +6,14 @@
 #include "rooms/DropStep.h"
 #include "rooms/LevelEnd.h"
 #include "rooms/RoomLayer.h"
+#include "rooms/RoomTables.h"
 #include "rooms/TapStep.h"
 #include "rooms/ToolStep.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using namespace beats;
@@ -61,8 +64,10 @@ protected:
                 ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
     }
 
-    // Builds the fixture room with `tasks`, enters it and closes its big banner.
-    void build(std::vector<std::unique_ptr<RoomTask>> tasks, bool nextShown = false) {
+    // The fixture room's table with `tasks`, the rooms' entry and an ending without a done
+    // button.
+    static RoomLayer::Layout layoutWith(std::vector<std::unique_ptr<RoomTask>> tasks,
+                                        bool nextShown = false) {
         RoomLayer::Layout layout;
         layout.level = 4;
         layout.sceneFile = layout.panelFile = "fixture_room.csb";
@@ -72,23 +77,42 @@ protected:
                           .next = {250, 600},
                           .camera = {320, 600},
                           .nextShown = nextShown};
+        layout.entry = rooms::panelEntry();
+        layout.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false});
         layout.tasks = std::move(tasks);
-        // The frame's entry invites "btn1"; here it starts nothing.
+        // The rooms' entry invites "btn1"; here it starts nothing.
         layout.tasks.push_back(
             std::make_unique<TapStep>(TapStep::Rules{.id = "btn1", .node = "btns/btn1"}));
+        return layout;
+    }
+    // The room of `layout`, built and not entered.
+    FixtureRoom* made(RoomLayer::Layout layout) {
         Scene* scene = Scene::createWithPhysics();
         room = createAutoreleased<FixtureRoom>(scene->physicsWorld(), &layout);
-        ASSERT_NE(room, nullptr);
-        scene->addChild(room);
-        env.runScene(scene);
+        EXPECT_NE(room, nullptr);
+        if (room)
+            scene->addChild(room);
+        scene_ = scene;
+        return room;
+    }
+    // Builds the room of `layout`, enters it and closes its big banner.
+    void enter(RoomLayer::Layout layout) {
+        ASSERT_NE(made(std::move(layout)), nullptr);
+        env.runScene(scene_);
         env.advance(6.5);
         settings().setBool("BigBannerCross", true);
         env.advance(2.1);
         ASSERT_FALSE(room->popupOpen());
     }
+    void build(std::vector<std::unique_ptr<RoomTask>> tasks, bool nextShown = false) {
+        enter(layoutWith(std::move(tasks), nextShown));
+    }
     Node* node(const std::string& name) { return room->node(name); }
 
     FixtureRoom* room = nullptr;
+
+private:
+    Scene* scene_ = nullptr;
 };
 
 // Two steps share the sponge and its button; only the available one scrubs, each move of the
@@ -187,8 +211,6 @@ protected:
     void SetUp() override {
         RoomTasks::SetUp();
         std::vector<std::unique_ptr<RoomTask>> tasks;
-        tasks.push_back(
-            std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true}));
         tasks.push_back(std::make_unique<DropStep>(
             DropStep::Rules{.id = "piece",
                             .piece = "piece",
@@ -196,7 +218,10 @@ protected:
                             .place = "place",
                             .dropped = {mainPlays("pieceMove"), wait(1), endLevel()},
                             .home = {200, 100}}));
-        build(std::move(tasks));
+        RoomLayer::Layout layout = layoutWith(std::move(tasks));
+        layout.levelEnd =
+            std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true});
+        enter(std::move(layout));
         room->task("piece")->makeAvailable();
     }
 };
@@ -229,6 +254,75 @@ TEST_F(DropSteps, AReleasedPieceFliesHomeAndCanBeTakenAgain) {
     env.touch(TouchPhase::Began, {200, 100});
     EXPECT_TRUE(room->isHeld("piece"));
     env.touch(TouchPhase::Ended, {200, 100});
+}
+
+// A task without nodes that counts the level's endings it was told of.
+class Bare final : public RoomTask {
+public:
+    explicit Bare(std::string id) : RoomTask(std::move(id)) {}
+    void levelEnding() override { ++endings; }
+    int endings = 0;
+
+private:
+    void bindNodes() override {}
+};
+
+// The level's end tells every task of the room, whatever its id or place.
+TEST_F(RoomTasks, TheLevelsEndTellsEveryTask) {
+    std::vector<std::unique_ptr<RoomTask>> tasks;
+    tasks.push_back(std::make_unique<Bare>("first"));
+    tasks.push_back(std::make_unique<Bare>("decoration"));
+    tasks.push_back(std::make_unique<Bare>("last"));
+    build(std::move(tasks));
+    room->levelEnd()->finish();
+    for (const char* id : {"first", "decoration", "last"})
+        EXPECT_EQ(static_cast<Bare*>(room->task(id))->endings, 1) << id;
+}
+
+// What the frame takes from the table beyond its tasks: the entry's beats, which are checked
+// like any row's, and the values set over the scene file once built.
+TEST_F(RoomTasks, TheEntryAndTheNodeSettingsComeFromTheTable) {
+    std::vector<std::unique_ptr<RoomTask>> tasks;
+    tasks.push_back(std::make_unique<TapStep>(TapStep::Rules{.id = "piece", .node = "piece"}));
+    RoomLayer::Layout layout = layoutWith(std::move(tasks));
+    layout.entry = {panelPlays("btnAni2"), wait(1), available("piece"),
+                    sound("sounds/fixture/first.mp3")};
+    layout.nodeSettings = {
+        {.node = "dust1", .position = Vec2{310, 320}, .scale = 0.5f, .opacity = 100, .zOrder = 3},
+        {.node = "dust2", .opacity = 0},
+        {.node = "nowhere", .scale = 2}};
+    layout.keptNodes = {"place"};
+    enter(std::move(layout));
+
+    EXPECT_TRUE(room->isAvailable("piece"));
+    EXPECT_FALSE(room->isAvailable("btn1")) << "the rooms' first task is the rooms' entry's";
+    EXPECT_EQ(env.played("sounds/fixture/first.mp3"), 1);
+    EXPECT_EQ(env.played("sounds/level1/speaking/dustBin.mp3"), 0);
+    EXPECT_EQ(room->needs().panelAnimations, (std::set<std::string>{"btnAni2"}));
+    EXPECT_EQ(node("dust1")->position(), (Vec2{310, 320}));
+    EXPECT_FLOAT_EQ(node("dust1")->scaleX(), 0.5f);
+    EXPECT_EQ(node("dust1")->opacity(), 100);
+    EXPECT_EQ(node("dust1")->localZOrder(), 3);
+    EXPECT_EQ(node("dust2")->opacity(), 0);
+    EXPECT_FLOAT_EQ(node("dust2")->scaleX(), 1) << "only what its row says";
+    EXPECT_EQ(room->needs().nodes.count("place"), 1u);
+    EXPECT_EQ(room->needs().nodes.count("nowhere"), 0u) << "a setting is not a need";
+}
+
+// An entry naming what the room lacks is reported as its row, "entry", like any other.
+TEST_F(RoomTasks, AnEntryNamingWhatIsNotThereIsReportedAsTheEntryRow) {
+    RoomLayer::Layout layout = layoutWith({});
+    layout.entry = {panelPlays("btnsGone"), available("nobody")};
+    layout.keptNodes = {"gone"};
+    made(std::move(layout));
+    std::vector<std::string> reported;
+    for (const auto& e : env.eventsNamed("missing"))
+        reported.push_back(e.field("what") + " " + e.field("name"));
+    env.clearEvents();
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{"animation room 4 (fixture_room.csb), entry: btns btnsGone",
+                                        "step room 4 (fixture_room.csb), entry: nobody",
+                                        "node room 4 (fixture_room.csb), scene: gone"}));
 }
 
 } // namespace
