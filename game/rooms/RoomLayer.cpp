@@ -15,6 +15,7 @@
 #include "rooms/LevelEnd.h"
 #include "rooms/Rooms.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace engine;
@@ -111,6 +112,9 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
     check("character loop", characterLoop_);
     check("entry", atEntry_);
     settle(layout);
+#ifndef NDEBUG
+    scheduleUpdate();
+#endif
     return true;
 }
 
@@ -228,6 +232,39 @@ bool RoomLayer::isHeld(const std::string& id) const {
 
 float RoomLayer::fill() const {
     return barFill_ ? barFill_->scaleX() : 0;
+}
+
+// ---- Invariants
+
+std::string RoomLayer::validate() const {
+    std::vector<std::string> wrong;
+    std::set<std::string> ids, twice;
+    std::string holding;
+    int held = 0;
+    for (const auto& t : tasks_) {
+        const std::string quoted = '"' + t->id() + '"';
+        if (t->id().empty())
+            wrong.push_back("a task has no id");
+        else if (!ids.insert(t->id()).second && twice.insert(t->id()).second)
+            wrong.push_back("two tasks have the id " + quoted);
+        if (t->isHeld())
+            holding += (held++ ? ", " : "") + quoted;
+    }
+    if (held > 1)
+        wrong.push_back("only one task may hold something, and " + holding + " do");
+    if (!levelEnd_)
+        wrong.push_back("it has no level end");
+    std::string text;
+    for (const auto& w : wrong)
+        text += (text.empty() ? roomName() + ": " : "; ") + w;
+    return text;
+}
+
+void RoomLayer::update(float) {
+    if (const std::string wrong = validate(); !wrong.empty()) {
+        std::fprintf(stderr, "plumtwiggle: the room's frame is broken: %s\n", wrong.c_str());
+        std::abort();
+    }
 }
 
 // ---- Entering

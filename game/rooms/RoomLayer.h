@@ -104,6 +104,14 @@ public:
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
+    // In builds without NDEBUG the room checks itself every frame (validate()) and aborts with
+    // what is wrong.
+    void update(float dt) override;
+
+    // What is wrong with the frame's invariants (at most one task holds something, task ids
+    // present and unique, a level end), one clause each, after the room's name; empty when
+    // nothing is.
+    std::string validate() const;
 
     int level() const { return level_; }
     bool popupOpen() const { return popupOpen_; }

@@ -256,16 +256,88 @@ TEST_F(DropSteps, AReleasedPieceFliesHomeAndCanBeTakenAgain) {
     env.touch(TouchPhase::Ended, {200, 100});
 }
 
-// A task without nodes that counts the level's endings it was told of.
+// A task without nodes that holds something when told, and counts the level's endings it
+// was told of.
 class Bare final : public RoomTask {
 public:
     explicit Bare(std::string id) : RoomTask(std::move(id)) {}
+    void hold() { held_ = true; }
     void levelEnding() override { ++endings; }
     int endings = 0;
 
 private:
     void bindNodes() override {}
 };
+
+// A frame whose invariants are broken, and what validate() says of it.
+struct BrokenFrame {
+    const char* name;
+    std::vector<const char*> ids; // of Bare tasks, before the fixture's "btn1"
+    std::vector<std::size_t> holding;
+    bool levelEnd;
+    const char* wrong; // after "room 4 (fixture_room.csb): "; "" for a sound frame
+};
+
+class FrameInvariants : public RoomTasks, public ::testing::WithParamInterface<BrokenFrame> {};
+
+TEST_P(FrameInvariants, AreSaidWithTheRoomAndWhatIsWrong) {
+    const BrokenFrame& f = GetParam();
+    std::vector<std::unique_ptr<RoomTask>> tasks;
+    std::vector<Bare*> bare;
+    for (const char* id : f.ids) {
+        tasks.push_back(std::make_unique<Bare>(id));
+        bare.push_back(static_cast<Bare*>(tasks.back().get()));
+    }
+    RoomLayer::Layout layout = layoutWith(std::move(tasks));
+    if (!f.levelEnd)
+        layout.levelEnd.reset();
+    ASSERT_NE(made(std::move(layout)), nullptr);
+    for (std::size_t i : f.holding)
+        bare[i]->hold();
+    const std::string wrong = *f.wrong ? std::string("room 4 (fixture_room.csb): ") + f.wrong : "";
+    EXPECT_EQ(room->validate(), wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FrameInvariants,
+    ::testing::Values(
+        BrokenFrame{"OneTaskHolding", {"a", "b"}, {1}, true, ""},
+        BrokenFrame{"TwoTasksHolding",
+                    {"a", "b", "c"},
+                    {0, 2},
+                    true,
+                    R"(only one task may hold something, and "a", "c" do)"},
+        BrokenFrame{"DuplicateIds", {"a", "b", "a", "a"}, {}, true, R"(two tasks have the id "a")"},
+        BrokenFrame{
+            "ATaskNamedAsTheLevelEnd", {"done"}, {}, true, R"(two tasks have the id "done")"},
+        BrokenFrame{"ATaskWithoutId", {""}, {}, true, "a task has no id"},
+        BrokenFrame{"NoLevelEnd", {"a"}, {}, false, "it has no level end"},
+        BrokenFrame{"AllAtOnce",
+                    {"btn1", "a"},
+                    {0, 1},
+                    false,
+                    R"(two tasks have the id "btn1"; only one task may hold something, and )"
+                    R"("btn1", "a" do; it has no level end)"}),
+    [](const ::testing::TestParamInfo<BrokenFrame>& param) { return param.param.name; });
+
+// In a build without NDEBUG the room checks itself every frame: a frame broken while it plays
+// stops the game at the next frame with what is wrong, which fails tests and the runner's runs.
+TEST_F(RoomTasks, ABrokenFrameStopsADebugBuildAtTheNextFrame) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the room checks itself only in builds without NDEBUG";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::unique_ptr<RoomTask>> tasks;
+    tasks.push_back(std::make_unique<Bare>("a"));
+    tasks.push_back(std::make_unique<Bare>("b"));
+    build(std::move(tasks));
+    static_cast<Bare*>(room->task("a"))->hold();
+    env.frames(1);
+    static_cast<Bare*>(room->task("b"))->hold();
+    EXPECT_DEATH(env.frames(1), "the room's frame is broken: room 4 .fixture_room.csb.: only one "
+                                "task may hold something, and \"a\", \"b\" do");
+#endif
+}
 
 // The level's end tells every task of the room, whatever its id or place.
 TEST_F(RoomTasks, TheLevelsEndTellsEveryTask) {

@@ -158,6 +158,7 @@ void RoomTest::play(const PlayMove& move) {
     else
         drag(move.from, move.to, move.moves);
     env.advance(move.after);
+    EXPECT_EQ(room->validate(), "") << "after the move from " << move.from;
 }
 
 void RoomTest::playUntil(const std::function<bool()>& reached, const std::string& what) {
