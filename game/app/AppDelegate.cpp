@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/Policy.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Engine.h"

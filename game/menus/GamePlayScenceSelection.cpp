@@ -1,7 +1,7 @@
 #include "menus/GamePlayScenceSelection.h"
 
-#include "app/SettingsKeys.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"

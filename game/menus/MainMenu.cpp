@@ -1,7 +1,7 @@
 #include "menus/MainMenu.h"
 
-#include "app/SettingsKeys.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/MoreAppPromotion.h"
 #include "crosspromo/bmAppsPolicy.h"

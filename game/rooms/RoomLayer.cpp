@@ -1,7 +1,7 @@
 #include "rooms/RoomLayer.h"
 
-#include "app/SettingsKeys.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"
 #include "crosspromo/exitMenu.h"

@@ -4,7 +4,7 @@
 
 #include "JavaPartStandIn.h"
 #include "SdlFixture.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"

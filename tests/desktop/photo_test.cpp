@@ -3,7 +3,7 @@
 
 #include "JavaPartStandIn.h"
 #include "SdlFixture.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Director.h"
 #include "engine/Image.h"

@@ -4,7 +4,7 @@
 
 #include "Overlay.h"
 #include "SdlFixture.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Director.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"

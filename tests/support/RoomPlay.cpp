@@ -1,6 +1,6 @@
 #include "RoomPlay.h"
 
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
