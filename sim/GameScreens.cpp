@@ -4,6 +4,7 @@
 #include "LogWriter.h"
 #include "app/AppDelegate.h"
 #include "app/Policy.h"
+#include "app/RoomRegistry.h"
 #include "app/Splash.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"
@@ -15,7 +16,6 @@
 #include "menus/LevelUp.h"
 #include "menus/MainMenu.h"
 #include "rooms/RoomLayer.h"
-#include "rooms/Rooms.h"
 
 #include <cstdlib>
 #include <jansson.h>
@@ -24,8 +24,6 @@
 namespace sim {
 
 namespace {
-
-constexpr int kRooms = 4;
 
 void launch() {
     AppDelegate app; // keeps no state past the launch
@@ -50,7 +48,7 @@ json_t* names(const std::set<std::string>& set) {
     return list;
 }
 
-json_t* roomNeeds(int number, const RoomLayer::Needs& needs) {
+json_t* roomNeeds(const RoomEntry& entry, const RoomLayer::Needs& needs) {
     json_t* pauses = json_array();
     for (int frame : needs.pauseFrames)
         json_array_append_new(pauses, json_integer(frame));
@@ -64,11 +62,12 @@ json_t* roomNeeds(int number, const RoomLayer::Needs& needs) {
         json_array_append_new(ambient,
                               json_pack("{s:o,s:o,s:o}", "node", jsonText(a.node), "file",
                                         jsonText(a.file), "animation", jsonText(a.animation)));
-    return json_pack("{s:i,s:o,s:o,s:o,s:o,s:o,s:o,s:o,s:o,s:o}", "room", number, "scene",
-                     jsonText(needs.sceneFile), "panel", jsonText(needs.panelFile), "nodes",
-                     names(needs.nodes), "particles", names(needs.particles), "animations",
-                     names(needs.animations), "panelAnimations", names(needs.panelAnimations),
-                     "pauseFrames", pauses, "characters", characters, "ambient", ambient);
+    return json_pack("{s:i,s:s,s:s,s:o,s:o,s:o,s:o,s:o,s:o,s:o,s:o,s:o}", "room", entry.number,
+                     "name", entry.name, "script", entry.script, "scene", jsonText(needs.sceneFile),
+                     "panel", jsonText(needs.panelFile), "nodes", names(needs.nodes), "particles",
+                     names(needs.particles), "animations", names(needs.animations),
+                     "panelAnimations", names(needs.panelAnimations), "pauseFrames", pauses,
+                     "characters", characters, "ambient", ambient);
 }
 
 } // namespace
@@ -82,10 +81,8 @@ GameScreens gameScreens() {
         {"main menu", MainMenu::createScene},
         {"room selection", GamePlayScenceSelection::createScene},
     };
-    for (int n = 1; n <= kRooms; ++n)
-        game.screens.push_back({"room " + std::to_string(n), [n] {
-                                    return createRoomLayer(n);
-                                }});
+    for (const RoomEntry& room : roomRegistry())
+        game.screens.push_back({"room " + std::to_string(room.number), room.createScene});
     using engine::Node;
     game.screens.push_back({"level-up popup", [] {
                                 return onItsOwnScreen([](Node* host) {
@@ -94,7 +91,8 @@ GameScreens gameScreens() {
                             }});
     game.screens.push_back({"level-up popup of the last room", [] {
                                 return onItsOwnScreen([](Node* host) {
-                                    LevelUp* popup = LevelUp::createLevelUp(nullptr, host, kRooms);
+                                    LevelUp* popup = LevelUp::createLevelUp(
+                                        nullptr, host, static_cast<int>(roomRegistry().size()));
                                     if (popup)
                                         popup->returncapture();
                                     return popup;
@@ -139,14 +137,14 @@ int printRoomNeeds(const std::string& contentDir, std::ostream& out, std::ostrea
     session.setContext("the launch");
     launch();
     json_t* rooms = json_array();
-    for (int n = 1; n <= kRooms; ++n) {
-        session.setContext("room " + std::to_string(n));
-        engine::Scene* scene = createRoomLayer(n);
+    for (const RoomEntry& entry : roomRegistry()) {
+        session.setContext("room " + std::to_string(entry.number));
+        engine::Scene* scene = entry.createScene();
         auto* room = scene && !scene->children().empty()
                          ? dynamic_cast<RoomLayer*>(scene->children().front().get())
                          : nullptr;
         if (room)
-            json_array_append_new(rooms, roomNeeds(n, room->needs()));
+            json_array_append_new(rooms, roomNeeds(entry, room->needs()));
         session.show(scene);
     }
     json_t* problems = json_array();

@@ -22,9 +22,9 @@ import time
 SCREEN_W, SCREEN_H = 960, 640
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sim", "scripts")
 # The bundled scripts a seed may start with, by the room it launches into (0: the start
-# scenes), so that some seeds play deep into a room, to its popup, before going random.
-PREFIX_SCRIPTS = {0: ["wholegame.txt", "flow.txt"], 1: ["kitchen.txt"], 2: ["bedroom.txt"],
-                  3: ["bathroom.txt"], 4: ["diningroom.txt"]}
+# scenes), so that some seeds play deep into a room, to its popup, before going random. The
+# rooms' own come from the game's room registry (load_rooms).
+PREFIX_SCRIPTS = {0: ["wholegame.txt", "flow.txt"]}
 SCREENS_SEEN = set()
 # The popups, for the summary: each by the end of the path or the picture of a node that shows
 # only while the popup is up.
@@ -233,6 +233,20 @@ def random_action(rng, nodes):
     return ["advance %s" % fmt(min(30.0, rng.expovariate(1 / 2.0)) + 0.1)]
 
 
+def load_rooms(args):
+    """Adds each room of the game's registry, with its playthrough script, to PREFIX_SCRIPTS,
+    as the runner's --room-needs lists them."""
+    command = [args.sim, "--room-needs"] + (["--content", args.content] if args.content else [])
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        rooms = json.loads(done.stdout)["rooms"]
+    except (ValueError, KeyError) as e:
+        raise SystemExit("monkey: %s --room-needs gave no list of rooms (%s): %s"
+                         % (args.sim, e, done.stderr.strip()))
+    for room in rooms:
+        PREFIX_SCRIPTS[room["room"]] = [room["script"]]
+
+
 def prefix(rng, room):
     """The first lines of a bundled script for the room, or nothing."""
     if rng.random() >= 0.4:
@@ -274,7 +288,7 @@ def play(args, seed):
     """Plays one seed; returns (room, script, game time, the game's own exit status or None)
     or raises Failure with the first three set."""
     rng = random.Random(seed)
-    room = rng.choice([0, 0, 1, 2, 3, 4])
+    room = rng.choice([0, 0] + sorted(r for r in PREFIX_SCRIPTS if r))
     script = []
     sim = Sim(args, room, args.timeout)
     try:
@@ -367,6 +381,7 @@ def main():
                         help="print a failing seed's whole script")
     args = parser.parse_args()
 
+    load_rooms(args)
     failed = 0
     total_clock = 0.0
     seeds = parse_seeds(args.seeds)

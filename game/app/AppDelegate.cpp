@@ -1,13 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include "app/Policy.h"
-#include "app/SettingsKeys.h"
+#include "app/Screens.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
-#include "rooms/Rooms.h"
 
 using namespace engine;
 
@@ -64,7 +64,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Promotion::instance()->callforMoreApps();
     Promotion::instance()->callForLinks();
     // The first scene's construction has written the per-launch settings either way.
-    Scene* room = firstRoom_ ? createRoomLayer(firstRoom_) : nullptr;
+    Scene* room = firstRoom_ ? screens::room(firstRoom_) : nullptr;
     if (firstRoom_ && !room)
         logf("room %d is not part of this build; starting as usual", firstRoom_);
     d.runWithScene(room ? room : first);

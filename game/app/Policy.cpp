@@ -1,7 +1,7 @@
 #include "app/Policy.h"
 
-#include "app/SettingsKeys.h"
 #include "app/Splash.h"
+#include "base/SettingsKeys.h"
 #include "engine/Action.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"

@@ -1,6 +1,6 @@
 #include "app/Splash.h"
 
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Action.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"

@@ -1,7 +1,7 @@
 #include "base/Music.h"
 
-#include "app/SettingsKeys.h"
 #include "base/ScreenBase.h"
+#include "base/SettingsKeys.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
 #include "engine/Widgets.h"

@@ -1,6 +1,6 @@
 #include "base/ScreenBase.h"
 
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Action.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

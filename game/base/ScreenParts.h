@@ -2,7 +2,7 @@
 // The small pieces screens and popups are set up from alike: scene files and their timelines,
 // characters, delayed calls and stored-flag polls, and a popup's touch and menu handling.
 
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Events.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"

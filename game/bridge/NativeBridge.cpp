@@ -1,6 +1,6 @@
 #include "bridge/NativeBridge.h"
 
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Action.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

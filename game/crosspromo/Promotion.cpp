@@ -1,6 +1,6 @@
 #include "crosspromo/Promotion.h"
 
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Log.h"

@@ -10,7 +10,7 @@
 // feed, files inside the feed's own folder), bodies are capped, and a picture replaces the
 // one on disk only once it has arrived whole and decodes.
 
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 
 #include <cstddef>
 #include <map>

@@ -1,7 +1,7 @@
 #include "crosspromo/bmAppsPolicy.h"
 
-#include "app/SettingsKeys.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"

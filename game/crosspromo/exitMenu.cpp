@@ -1,7 +1,7 @@
 #include "crosspromo/exitMenu.h"
 
-#include "app/SettingsKeys.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Action.h"
 #include "engine/Content.h"

@@ -1,7 +1,7 @@
 #include "crosspromo/mainAd.h"
 
-#include "app/SettingsKeys.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "engine/Action.h"
 #include "engine/Content.h"
 #include "engine/Engine.h"

@@ -1,7 +1,9 @@
 #include "menus/GamePlayScenceSelection.h"
 
-#include "app/SettingsKeys.h"
+#include "app/RoomRegistry.h"
+#include "app/Screens.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"
@@ -12,8 +14,6 @@
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
-#include "menus/MainMenu.h"
-#include "rooms/Rooms.h"
 
 #include <string>
 
@@ -65,8 +65,9 @@ bool GamePlayScenceSelection::init(PhysicsWorld* world) {
         action_[i] = screen::animateCharacter(char_[i], file);
     }
 
-    for (int n = 0; n < 4; ++n)
-        btn_[n] = btns_ ? btns_->getChildByName("btn" + std::to_string(n + 1)) : nullptr;
+    for (const RoomEntry& room : roomRegistry())
+        roomButtons_.push_back(
+            {&room, btns_ ? btns_->getChildByName(room.selectionButton) : nullptr});
 
     LoadButton();
     return true;
@@ -88,7 +89,10 @@ void GamePlayScenceSelection::LoadButton() {
 }
 
 Node* GamePlayScenceSelection::roomButton(int n) const {
-    return n >= 1 && n <= 4 ? btn_[n - 1] : nullptr;
+    for (const RoomButton& button : roomButtons_)
+        if (button.room->number == n)
+            return button.node;
+    return nullptr;
 }
 
 // ---- Entering
@@ -157,20 +161,17 @@ bool GamePlayScenceSelection::onTouchBegan(const Touch& touch) {
         stopAllEffect();
         playEffect(kSelection, false);
         events().removeAllEventListeners();
-        runWithInterScene(MainMenu::createScene());
+        runWithInterScene(screens::mainMenu());
     }
-    for (int n = 1; n <= 4; ++n) {
-        Node* button = btn_[n - 1];
-        if (!button || !button->worldBoundingBox().containsPoint(touch.location))
+    for (const RoomButton& button : roomButtons_) {
+        if (!button.node || !button.node->worldBoundingBox().containsPoint(touch.location))
             continue;
-        if (!isRoomBuilt(n))
-            continue; // a room that is not built yet: the button does nothing
         stopAllEffect();
         disableSceneTouch();
         playEffect(kSelection, false);
         events().removeAllEventListeners();
         // Made after the reset: the room adds its own listeners and reopens the gate.
-        runWithInterScene(createRoomLayer(n));
+        runWithInterScene(button.room->createScene());
     }
     trail_->setPosition(point);
     trail_->resetSystem();

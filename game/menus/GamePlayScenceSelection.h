@@ -1,9 +1,12 @@
 #pragma once
-// The room selection: four room buttons, two characters and drifting clouds, and a bottom bar
-// with the more-games button, the home button and the sound button. Nothing is locked.
+// The room selection: a button for each room of the registry, two characters and drifting clouds,
+// and a bottom bar with the more-games button, the home button and the sound button. Nothing is
+// locked.
 
 #include "base/ScreenBase.h"
 #include "engine/Events.h"
+
+#include <vector>
 
 namespace engine {
 class ParticleSystem;
@@ -13,6 +16,7 @@ class Timeline;
 } // namespace engine
 
 class exitMenu;
+struct RoomEntry;
 
 class GamePlayScenceSelection : public loadAd {
 public:
@@ -44,7 +48,11 @@ public:
 private:
     exitMenu* exit_ = nullptr;
     engine::Sprite* home_ = nullptr;
-    engine::Node* btn_[4] = {};
+    struct RoomButton {
+        const RoomEntry* room;
+        engine::Node* node; // none when the scene file lacks it
+    };
+    std::vector<RoomButton> roomButtons_;
     engine::Sprite* moreGames_ = nullptr;
     engine::Node* root_ = nullptr;
     engine::Node* char_[2] = {};

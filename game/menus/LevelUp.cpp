@@ -1,5 +1,6 @@
 #include "menus/LevelUp.h"
 
+#include "app/Screens.h"
 #include "base/ScreenParts.h"
 #include "engine/Action.h"
 #include "engine/Content.h"
@@ -7,8 +8,6 @@
 #include "engine/Log.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
-#include "menus/MainMenu.h"
-#include "rooms/Rooms.h"
 
 using namespace engine;
 
@@ -101,12 +100,12 @@ void LevelUp::returncapture() {
 }
 
 bool LevelUp::hasRoom(int n) {
-    return isRoomBuilt(n);
+    return screens::hasRoom(n);
 }
 
 void LevelUp::runSceneNumber(int n) {
     // Rooms that are not built yet do nothing, like any other number.
-    if (engine::Scene* room = createRoomLayer(n))
+    if (engine::Scene* room = screens::room(n))
         runScene(room);
 }
 
@@ -119,7 +118,7 @@ bool LevelUp::onTouchBegan(const Touch& touch) {
     int room = 0;
     if (hit(home_, point)) {
         events().removeAllEventListeners();
-        runScene(MainMenu::createScene());
+        runScene(screens::mainMenu());
         return false;
     }
     if (hit(replay_, point))

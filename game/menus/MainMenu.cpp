@@ -1,7 +1,8 @@
 #include "menus/MainMenu.h"
 
-#include "app/SettingsKeys.h"
+#include "app/Screens.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/MoreAppPromotion.h"
 #include "crosspromo/bmAppsPolicy.h"
@@ -13,7 +14,6 @@
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
-#include "menus/GamePlayScenceSelection.h"
 
 #include <string>
 
@@ -259,7 +259,7 @@ bool MainMenu::onTouchBegan(const Touch& touch) {
         stopAllEffect();
         runAction(after(1.5, [this] {
             playEffect(kSelection, false);
-            runScene(GamePlayScenceSelection::createScene());
+            runScene(screens::roomSelection());
         }));
         return false;
     }

@@ -1,7 +1,7 @@
 #include "rooms/LevelEnd.h"
 
+#include "app/Screens.h"
 #include "engine/Timeline.h"
-#include "menus/LevelUp.h"
 #include "rooms/RoomLayer.h"
 
 using namespace engine;
@@ -48,16 +48,12 @@ void LevelEnd::finish() {
     Beats sequence;
     if (rules_.doneButton)
         sequence = {wait(0.5), sound("sounds/completion.mp3"), burst(), wait(1.5)};
-    sequence += {sound("sounds/star-particles-2.mp3"), call([this] {
-                     RoomLayer& room = this->room();
-                     if (auto* popup = LevelUp::createLevelUp(nullptr, &room, room.level())) {
-                         room.addChild(popup, RoomLayer::kLevelUpZOrder);
-                         popup->showLevel();
-                         if (rules_.lastRoom)
-                             popup->returncapture();
-                     }
-                     room.restartBurst();
-                     room.hideCornersForLevelUp();
-                 })};
+    sequence +=
+        {sound("sounds/star-particles-2.mp3"), call([this] {
+             RoomLayer& room = this->room();
+             screens::showLevelUp(&room, room.level(), rules_.lastRoom, RoomLayer::kLevelUpZOrder);
+             room.restartBurst();
+             room.hideCornersForLevelUp();
+         })};
     r.run(sequence);
 }

@@ -1,7 +1,8 @@
 #include "rooms/RoomLayer.h"
 
-#include "app/SettingsKeys.h"
+#include "app/Screens.h"
 #include "base/ScreenParts.h"
+#include "base/SettingsKeys.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"
 #include "crosspromo/exitMenu.h"
@@ -11,9 +12,7 @@
 #include "engine/Timeline.h"
 #include "engine/Trace.h"
 #include "engine/Widgets.h"
-#include "menus/GamePlayScenceSelection.h"
 #include "rooms/LevelEnd.h"
-#include "rooms/Rooms.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -454,17 +453,17 @@ bool RoomLayer::cornerButtons(Vec2 point) {
         playEffect(kSelection, false);
         keys::set(settings(), keys::HandPointerPosition, 1);
         events().removeAllEventListeners();
-        runWithInterScene(GamePlayScenceSelection::createScene());
+        runWithInterScene(screens::roomSelection());
     }
     if (next_->boundingBox().containsPoint(point)) {
         // A next room that is not built yet: the button does nothing, and the room plays on.
-        if (!isRoomBuilt(level_ + 1))
+        if (!screens::hasRoom(level_ + 1))
             return false;
         events().removeAllEventListeners();
         stopAllActions();
         stopAllEffect();
         playEffect(kSelection, false);
-        runScene(createRoomLayer(level_ + 1));
+        runScene(screens::room(level_ + 1));
         return false;
     }
     if (moreGames_->boundingBox().containsPoint(point)) {

@@ -4,7 +4,8 @@
 
 #include "JavaPartStandIn.h"
 #include "SdlFixture.h"
-#include "app/SettingsKeys.h"
+#include "app/Screens.h"
+#include "base/SettingsKeys.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
@@ -13,7 +14,6 @@
 #include "engine/Widgets.h"
 #include "menus/GamePlayScenceSelection.h"
 #include "rooms/RoomLayer.h"
-#include "rooms/Rooms.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -205,7 +205,7 @@ TEST_P(BandInARoom, PressesInTheBottomStripReachTheRoom) {
     const RoomStrip& c = GetParam();
     useGameSearchPaths();
     keys::set(settings(), keys::soundState, true);
-    Scene* scene = createRoomLayer(c.room);
+    Scene* scene = screens::room(c.room);
     ASSERT_NE(scene, nullptr);
     auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     engine->director().runWithScene(scene);

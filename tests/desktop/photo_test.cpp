@@ -3,14 +3,14 @@
 
 #include "JavaPartStandIn.h"
 #include "SdlFixture.h"
-#include "app/SettingsKeys.h"
+#include "app/Screens.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "rooms/RoomLayer.h"
-#include "rooms/Rooms.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,7 +69,7 @@ TEST_F(Photo, TheCameraSavesTheRoomWithoutItsButtonsOrTheAdStrip) {
     auto& bridge = bridge::NativeBridge::instance();
     bridge.setPort(&standIn);
 
-    Scene* scene = createRoomLayer(4);
+    Scene* scene = screens::room(4);
     ASSERT_NE(scene, nullptr);
     auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     engine->director().runWithScene(scene);

@@ -4,14 +4,14 @@
 
 #include "Overlay.h"
 #include "SdlFixture.h"
-#include "app/SettingsKeys.h"
+#include "app/Screens.h"
+#include "base/SettingsKeys.h"
 #include "engine/Director.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "menus/GamePlayScenceSelection.h"
-#include "rooms/Rooms.h"
 
 #include <algorithm>
 #include <vector>
@@ -80,7 +80,7 @@ TEST_F(RendererCopies, APicturesCopyLastsAsLongAsThePicture) {
 TEST_F(RendererCopies, LeavingARoomGivesItsPicturesBack) {
     useGameSearchPaths();
     Director& d = engine->director();
-    d.runWithScene(createRoomLayer(1));
+    d.runWithScene(screens::room(1));
     advanceTo(6.5);
     keys::set(settings(), keys::BigBannerCross, true); // as the big banner's cross does
     advanceTo(8.6);

@@ -3,7 +3,7 @@
 
 #include "PlayerWindow.h"
 #include "SdlFixture.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
@@ -29,8 +29,7 @@ bool isRed(Pixel p) {
 }
 
 // A picture of one colour, written into the test's folder.
-std::string solidPicture(const std::string& dir, const std::string& name, int w, int h,
-                         Color4B c) {
+std::string solidPicture(const std::string& dir, const std::string& name, int w, int h, Color4B c) {
     Image image{w, h, {}};
     for (int i = 0; i < w * h; ++i)
         image.rgba.insert(image.rgba.end(), {c.r, c.g, c.b, c.a});
@@ -249,17 +248,17 @@ TEST_F(Screenshot, TintOpacityAndDrawingOrderShow) {
         parent->addChild(s, z);
         return s;
     };
-    add(layer, {0, 0}, {255, 0, 0}, 0);                        // red
-    Sprite* half = add(layer, {100, 0}, {255, 255, 255}, 0);   // half opacity
+    add(layer, {0, 0}, {255, 0, 0}, 0);                      // red
+    Sprite* half = add(layer, {100, 0}, {255, 255, 255}, 0); // half opacity
     half->setOpacity(128);
-    Node* faded = Node::create();                              // a faded parent
+    Node* faded = Node::create(); // a faded parent
     faded->setOpacity(128);
     layer->addChild(faded);
     add(faded, {200, 0}, {255, 255, 255}, 0);
-    add(layer, {300, 0}, {0, 0, 255}, 2);                      // blue above
-    add(layer, {300, 0}, {0, 255, 0}, 1);                      // green below, added later
-    Sprite* front = add(layer, {400, 0}, {0, 0, 255}, 2);      // blue with the higher local z
-    add(layer, {400, 0}, {0, 255, 0}, 1)->setGlobalZOrder(1);  // ... but green's global z wins
+    add(layer, {300, 0}, {0, 0, 255}, 2);                     // blue above
+    add(layer, {300, 0}, {0, 255, 0}, 1);                     // green below, added later
+    Sprite* front = add(layer, {400, 0}, {0, 0, 255}, 2);     // blue with the higher local z
+    add(layer, {400, 0}, {0, 255, 0}, 1)->setGlobalZOrder(1); // ... but green's global z wins
     (void)front;
     frames(1);
     const Pixel red = pixel(25, 25), halfPx = pixel(125, 25), parentPx = pixel(225, 25);

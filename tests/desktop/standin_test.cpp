@@ -3,7 +3,7 @@
 
 #include "JavaPartStandIn.h"
 #include "TestEngine.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Settings.h"
 #include "menus/MainMenu.h"
 

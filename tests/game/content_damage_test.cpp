@@ -8,15 +8,16 @@
 #include "RoomPlay.h"
 #include "TestEngine.h"
 #include "app/AppDelegate.h"
-#include "app/SettingsKeys.h"
+#include "app/RoomRegistry.h"
+#include "app/Screens.h"
 #include "base/ScreenBase.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Content.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "menus/GamePlayScenceSelection.h"
 #include "rooms/RoomLayer.h"
-#include "rooms/Rooms.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,7 +93,7 @@ void playSelection(TestEngine& env) {
 // Room `level` through its whole chain, as the room tests play it, to the level-up popup.
 void playRoom(TestEngine& env, int level) {
     env.useGameSearchPaths();
-    Scene* scene = createRoomLayer(level);
+    Scene* scene = screens::room(level);
     ASSERT_NE(scene, nullptr);
     auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     env.runScene(scene);
@@ -125,8 +126,8 @@ using ScreenPlay = std::function<void(TestEngine&)>;
 // The screens that read a scene file of the pack.
 std::vector<ScreenPlay> screensUsing(const std::string& file) {
     const std::string name = fs::path(file).filename().string();
-    for (int level = 1; level <= 4; ++level)
-        if (name.rfind("level" + std::to_string(level), 0) == 0)
+    for (const RoomEntry& room : roomRegistry())
+        if (const int level = room.number; name.rfind("level" + std::to_string(level), 0) == 0)
             return {[level](TestEngine& env) {
                 playRoom(env, level);
             }};
@@ -336,7 +337,7 @@ TEST(ContentDamageCase, BackOpensNoLeaveTheAppPanelWithoutButtons) {
 TEST(ContentDamageCase, ABigBannerWithoutItsCrossClosesAtATouch) {
     withDamaged("promotion/BigBannerland.csb", "without node cross", [](TestEngine& env) {
         env.useGameSearchPaths();
-        env.runScene(createRoomLayer(1));
+        env.runScene(screens::room(1));
         env.advance(8.5); // the loading screen, then the banner takes touches
         Play(env).tap({480, 320});
         env.advance(2.5);

@@ -3,7 +3,7 @@
 
 #include "TestEngine.h"
 #include "app/AppDelegate.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
@@ -56,14 +56,16 @@ TEST_P(ContentWalk, NothingTheScreensNameIsMissing) {
 
 const Walk kWalks[] = {
     // The launch: the first-run screen, the splash with its loading timeline, the hand-over.
-    {"launch_to_menu", [](TestEngine&) {
+    {"launch_to_menu",
+     [](TestEngine&) {
          AppDelegate app; // keeps no state past the launch
          app.initGLContextAttrs();
          EXPECT_TRUE(app.applicationDidFinishLaunching());
          return 9.0;
      }},
     // The interstitial loading screen over the main menu, with the sound button switched.
-    {"loading_screen", [](TestEngine& env) {
+    {"loading_screen",
+     [](TestEngine& env) {
          env.useGameSearchPaths();
          keys::set(engine::settings(), keys::soundState, false);
          MainMenu* screen = MainMenu::create();

@@ -1,5 +1,5 @@
 #include "RoomPlay.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "crosspromo/MoreAppPromotion.h"
 #include "engine/Image.h"
 #include "engine/Settings.h"

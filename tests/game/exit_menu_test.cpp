@@ -1,5 +1,5 @@
 #include "GameScreen.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "crosspromo/exitMenu.h"
 #include "engine/Settings.h"
 #include "engine/Timeline.h"

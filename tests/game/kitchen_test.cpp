@@ -1,5 +1,5 @@
 #include "RoomPlay.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"

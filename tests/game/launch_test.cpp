@@ -1,7 +1,7 @@
 #include "LoopbackServer.h"
 #include "TestEngine.h"
 #include "app/AppDelegate.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Settings.h"

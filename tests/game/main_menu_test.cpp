@@ -1,5 +1,5 @@
 #include "GameScreen.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/bmAppsPolicy.h"
 #include "crosspromo/mainAd.h"

@@ -3,7 +3,7 @@
 
 #include "LoopbackServer.h"
 #include "TestEngine.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/BigBannerPromotion.h"
 #include "crosspromo/MoreAppPromotion.h"

@@ -3,7 +3,7 @@
 
 #include "LoopbackServer.h"
 #include "TestEngine.h"
-#include "app/SettingsKeys.h"
+#include "base/SettingsKeys.h"
 #include "crosspromo/Promotion.h"
 #include "engine/Image.h"
 #include "engine/Network.h"

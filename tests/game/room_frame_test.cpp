@@ -1,12 +1,12 @@
 #include "RoomPlay.h"
-#include "app/SettingsKeys.h"
+#include "app/Screens.h"
+#include "base/SettingsKeys.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
 #include "rooms/RoomLayer.h"
-#include "rooms/Rooms.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -188,7 +188,7 @@ using NextButtons = CornerButtons;
 
 TEST_P(NextButtons, LeadToTheFollowingRoom) {
     const Corners& c = GetParam();
-    ASSERT_TRUE(isRoomBuilt(c.room + 1));
+    ASSERT_TRUE(screens::hasRoom(c.room + 1));
     leaveBy(c.next);
     env.advance(1.1);
     EXPECT_EQ(shownLayer(), c.nextLeadsTo);
@@ -271,7 +271,7 @@ TEST(RoomContent, MissingNodesAreReportedWithTheRoomAndTheRow) {
     env.writeFile("level1.csb", R"({"root": {"name": "level1", "children": [
         {"name": "water", "kind": "sprite", "picture": "water.png", "position": [300, 100]}]}})");
     env.writePicture("water.png", 40, 20);
-    Scene* scene = createRoomLayer(1);
+    Scene* scene = screens::room(1);
     auto* room = static_cast<RoomLayer*>(scene->children().front().get());
     env.runScene(scene);
     env.advance(12);
@@ -307,7 +307,7 @@ TEST(RoomContent, GesturesAndParticleNodesAreCheckedAndListedAsNeeds) {
     env.writeFile("dust.plist", "{}");
     env.writeFile("level1_girl.csb", R"({"root": {"name": "girl"}, "timeline": {"duration": 60,
         "animations": [{"name": "breathing", "start": 0, "end": 60}], "tracks": []}})");
-    Scene* scene = createRoomLayer(1);
+    Scene* scene = screens::room(1);
     ASSERT_NE(scene, nullptr);
     const RoomLayer::Needs& needs =
         static_cast<RoomLayer*>(scene->children().front().get())->needs();

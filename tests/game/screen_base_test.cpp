@@ -1,6 +1,6 @@
 #include "GameScreen.h"
-#include "app/SettingsKeys.h"
 #include "base/ScreenBase.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Action.h"
 #include "engine/Settings.h"

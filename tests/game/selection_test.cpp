@@ -1,12 +1,13 @@
 #include "GameScreen.h"
-#include "app/SettingsKeys.h"
+#include "app/RoomRegistry.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
 #include "menus/GamePlayScenceSelection.h"
-#include "rooms/Rooms.h"
+#include "rooms/RoomLayer.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -67,8 +68,8 @@ protected:
 };
 
 TEST_F(Selection, BuildsItsButtonsCharactersAndBarFromTheSceneFiles) {
-    for (int n = 1; n <= 4; ++n)
-        EXPECT_NE(screen->roomButton(n), nullptr) << n;
+    for (const RoomEntry& r : roomRegistry())
+        EXPECT_NE(screen->roomButton(r.number), nullptr) << r.name;
     for (const char* name : {"btns", "clouds", "char1", "char2"})
         EXPECT_NE(screen->root()->getChildByName(name), nullptr) << name;
     EXPECT_TRUE(screen->busy()) << "busy from construction";
@@ -141,25 +142,30 @@ TEST_F(Selection, TheMoreAppsPopupHoldsTouchesUntilAPollSeesItClosed) {
     EXPECT_EQ(shownAfterTheFade(), "GamePlaySceneCleaning");
 }
 
-TEST_F(Selection, RoomButtonsStartTheirRoomWhenItIsBuilt) {
-    for (int n = 1; n <= 4; ++n) {
-        SCOPED_TRACE(n);
-        ready();
-        const std::size_t listeners = env.engine().events().listenerCount();
-        if (isRoomBuilt(n)) {
-            leaving();
-            env.tap(room(n), 1);
-            EXPECT_EQ(clicks(), 1);
-            EXPECT_EQ(shownAfterTheFade(), "GamePlaySceneCleaning");
-            return;
-        }
-        env.tap(room(n), 1);
-        EXPECT_EQ(clicks(), 0);
-        EXPECT_EQ(env.engine().events().listenerCount(), listeners) << "the screen stays usable";
-        EXPECT_EQ(shownAfterTheFade(), "GamePlayScenceSelection");
-    }
-    ADD_FAILURE() << "no room is built";
+// Each room of the registry has its button on the selection, and it opens that room.
+class SelectionButtons : public Selection, public testing::WithParamInterface<int> {};
+
+TEST_P(SelectionButtons, OpenTheirRoom) {
+    const int number = GetParam();
+    ready();
+    leaving();
+    env.tap(room(number), 1);
+    EXPECT_EQ(clicks(), 1);
+    env.advance(1.1);
+    const auto& shown = env.director().shownScene()->children();
+    auto* opened = shown.empty() ? nullptr : dynamic_cast<RoomLayer*>(shown.front().get());
+    ASSERT_NE(opened, nullptr) << "a room is shown";
+    EXPECT_EQ(opened->level(), number);
 }
+
+std::vector<int> registeredRooms() {
+    std::vector<int> numbers;
+    for (const RoomEntry& r : roomRegistry())
+        numbers.push_back(r.number);
+    return numbers;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, SelectionButtons, testing::ValuesIn(registeredRooms()));
 
 TEST_F(Selection, TheTrailFollowsADragEvenWhileBusy) {
     ready();

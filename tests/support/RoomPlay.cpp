@@ -1,12 +1,12 @@
 #include "RoomPlay.h"
 
-#include "app/SettingsKeys.h"
+#include "app/Screens.h"
+#include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Timeline.h"
 #include "rooms/RoomLayer.h"
-#include "rooms/Rooms.h"
 
 #include <algorithm>
 
@@ -104,7 +104,7 @@ std::vector<PlayMove> diningRoom() {
 const std::vector<PlayMove>& playthrough(int level) {
     static const std::vector<PlayMove> none;
     static const std::vector<PlayMove> rooms[] = {kitchen(), bedroom(), bathroom(), diningRoom()};
-    return level >= 1 && level <= 4 ? rooms[level - 1] : none;
+    return level >= 1 && level <= static_cast<int>(std::size(rooms)) ? rooms[level - 1] : none;
 }
 
 RoomTest::RoomTest() : env(1.0 / 30, PT_CONTENT_DIR) {
@@ -119,7 +119,7 @@ RoomTest::~RoomTest() {
 void RoomTest::enterRoom(int n) {
     level = n;
     played = 0;
-    Scene* scene = createRoomLayer(n);
+    Scene* scene = screens::room(n);
     ASSERT_NE(scene, nullptr) << "room " << n;
     room = static_cast<RoomLayer*>(scene->children().front().get());
     env.runScene(scene);
