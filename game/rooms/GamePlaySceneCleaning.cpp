@@ -53,9 +53,10 @@ RoomLayer::Layout GamePlaySceneCleaning::layout() {
     room.particles = {"bubblesWater", "dustParticle", "bubblesFridge", "paintStar",
                       "bubblesCabnet"};
 
-    // In the order a touch tests them.
-    auto& tasks = room.tasks;
     room.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "btnsGo1"});
+
+    // In the order a touch tests them, after the level end.
+    auto& tasks = room.tasks;
 
     // Task 9: the wall, the fridge, the hood and the plant, from two pages of three pictures;
     // a fridge decoration covers the door.

@@ -52,9 +52,10 @@ RoomLayer::Layout GamePlaySceneCleaning2::layout() {
     room.particles = {"bubblesWater", "bubblesCabnet", "dustParticle",
                       "paintStar",    "paintStar2",    "dustSpider"};
 
-    // In the order a touch tests them.
-    auto& tasks = room.tasks;
     room.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "gridPillowGo"});
+
+    // In the order a touch tests them, after the level end.
+    auto& tasks = room.tasks;
 
     // Groups 1 to 3: things into "basket", clothes into "basket_0", toys into "box".
     tasks.push_back(std::make_unique<TapStep>(rooms::basketButton()));

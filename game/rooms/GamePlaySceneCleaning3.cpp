@@ -114,9 +114,10 @@ RoomLayer::Layout GamePlaySceneCleaning3::layout() {
                       "zoomIn/sink/null/waterFall",
                       "zoomIn_0/comode/waterFall"};
 
-    // In the order a touch tests them.
-    auto& tasks = room.tasks;
     room.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.closingAnimation = "btnsGo"});
+
+    // In the order a touch tests them, after the level end.
+    auto& tasks = room.tasks;
 
     // Task 14: the wall, the floor and the mirror, from two pages of three pictures.
     tasks.push_back(std::make_unique<DecorationGrid>(

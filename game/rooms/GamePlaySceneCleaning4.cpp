@@ -39,11 +39,12 @@ RoomLayer::Layout GamePlaySceneCleaning4::layout() {
                       "paintStar",     "paintStar2",         "dustSpider",
                       "bubblesMirror", "shower/showerDrops", "towel/towelDrops"};
 
-    // In the order a touch tests them; the level ends with the last piece, without a done
-    // button.
-    auto& tasks = room.tasks;
+    // The level ends with the last piece, without a done button.
     room.levelEnd =
         std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true});
+
+    // In the order a touch tests them, after the level end.
+    auto& tasks = room.tasks;
 
     // Tasks 1 and 2: the loose items into "basket", the plates into "basket_0".
     tasks.push_back(std::make_unique<TapStep>(rooms::basketButton()));
