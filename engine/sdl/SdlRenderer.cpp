@@ -285,7 +285,7 @@ void SdlBackend::drawParticles(ParticleSystem* system, std::uint8_t alpha) {
         ParticlePicture& known = particlePictures_[c.picture];
         std::shared_ptr<const Texture> picture = known.loaded.lock();
         if (!picture && !known.unusable) {
-            Engine& engine = Engine::current();
+            Engine& engine = system->engine();
             const std::string path = engine.files().fullPathFor(c.picture);
             if (!path.empty())
                 picture = engine.textures().load(path);
