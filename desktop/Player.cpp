@@ -72,7 +72,7 @@ struct ScreenshotWatch {
     int status(int runStatus, bool scripted) const {
         if (asked && !saved)
             return kExitScreenshotFailed;
-        if (after >= 0 && !asked && runStatus == sim::kExitDone) {
+        if (after >= 0 && !asked && runStatus == host::kExitDone) {
             char when[96];
             std::snprintf(when, sizeof when, "%g s of game time, before the %g s asked for",
                           reached, after);
@@ -95,16 +95,16 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
         file.open(options.script);
         if (!file) {
             std::cerr << "plumtwiggle: cannot read the script " << inQuotes(options.script) << "\n";
-            return sim::kExitScriptError;
+            return host::kExitScriptError;
         }
         script = &file;
     }
-    sim::RunnerOptions run;
+    host::RunnerOptions run;
     run.contentDir = options.contentDir;
     run.writableDir = options.writableDir;
     run.feedUrl = options.feedUrl;
     run.room = options.room;
-    sim::Runner runner(run, sim::launchGame);
+    host::Runner runner(run, host::launchGame);
     runner.setBackend(&backend);
     // A screenshot run only needs its frame: no waiting.
     runner.setRealTime(watched() && options.screenshotAfter < 0);
@@ -117,7 +117,7 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
     runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
         backend.queueTouch(phase, point);
     });
-    runner.setJavaHandler(sim::deliverJavaMessage);
+    runner.setJavaHandler(host::deliverJavaMessage);
     runner.setPlayOn(options.script.empty());
     const bool scripted = !options.script.empty();
     return shot.status(runner.run(*script, scripted ? options.script : "<window>", log, std::cerr),
@@ -223,7 +223,7 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
         } else if (arg == "--room") {
             if (!(v = value(i, "a room number from 1 to 4")))
                 return std::nullopt;
-            const auto room = sim::parseRoomNumber(*v, error);
+            const auto room = host::parseRoomNumber(*v, error);
             if (!room)
                 return std::nullopt;
             o.room = *room;
@@ -334,7 +334,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         std::cerr << "plumtwiggle: cannot use the writable directory "
                   << inQuotes(options.writableDir) << (ec ? ": " + ec.message() : "")
                   << " (set it with --writable DIR)\n";
-        return sim::kExitLaunchFailed;
+        return host::kExitLaunchFailed;
     }
     // Held before --reset moves anything and until the game ends; the engine takes it again.
     std::optional<engine::FolderLock> folder;
@@ -347,7 +347,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         else
             std::cerr << "plumtwiggle: " << inUse.what()
                       << "; close that one first, or play with another --writable DIR\n";
-        return sim::kExitFolderInUse;
+        return host::kExitFolderInUse;
     }
     // With the log on standard output, the player's own lines go beside the errors.
     std::ostream& say = options.log == "-" ? std::cerr : std::cout;
@@ -355,7 +355,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         const auto aside = moveSettingsAside(options.writableDir, error);
         if (!aside) {
             std::cerr << "plumtwiggle: --reset: " << error << "\n";
-            return sim::kExitLaunchFailed;
+            return host::kExitLaunchFailed;
         }
         say << "plumtwiggle: --reset: "
             << (aside->empty() ? "there were no settings in " + inQuotes(options.writableDir)
@@ -370,7 +370,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         logFile.open(options.log, std::ios::binary | std::ios::trunc);
         if (!logFile) {
             std::cerr << "plumtwiggle: cannot write the log " << inQuotes(options.log) << "\n";
-            return sim::kExitScriptError;
+            return host::kExitScriptError;
         }
     }
 

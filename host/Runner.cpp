@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace sim {
+namespace host {
 
 namespace fs = std::filesystem;
 
@@ -611,4 +611,4 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     return line;
 }
 
-} // namespace sim
+} // namespace host

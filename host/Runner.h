@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 struct Command;
 
@@ -117,4 +117,4 @@ const char* usageText();
 // for anything else.
 std::optional<int> parseRoomNumber(const std::string& text, std::string& error);
 
-} // namespace sim
+} // namespace host
