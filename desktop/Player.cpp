@@ -184,26 +184,28 @@ std::vector<host::Option> playerOptions(PlayerOptions& o) {
     };
 }
 
+// The usage around the options' lines.
+constexpr const char* kUsageHead =
+    "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--fullscreen]\n"
+    "                   [--window WxH] [--mute] [--room N] [--script FILE]\n"
+    "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
+    "                   [--sticky-drag] [--verbose] [--reset]\n"
+    "Plays the game in a window.\n";
+constexpr const char* kUsageTail =
+    "Keys: Escape or Backspace is the back key, F11 fullscreen, F12 a screenshot.\n"
+    "Before a link opens, the grown-ups' gate asks for a number written in words to be\n"
+    "typed on its keypad or with the digit keys (Backspace takes a digit back); a wrong\n"
+    "one rests the keypad for three seconds. \"Back to the game\" or Escape opens nothing.\n"
+    "Exit status: 0 done, 1 launch failed, 2 usage or script error, 3 missing content,\n"
+    "4 no display, 5 the screenshot could not be saved or was not due before the end,\n"
+    "6 another Plumtwiggle is using the writable folder (--reset then moves nothing).\n";
+
 } // namespace
 
 const char* playerUsageText() {
     static const std::string text = [] {
         PlayerOptions unused;
-        return "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--fullscreen]\n"
-               "                   [--window WxH] [--mute] [--room N] [--script FILE]\n"
-               "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
-               "                   [--sticky-drag] [--verbose] [--reset]\n"
-               "Plays the game in a window.\n" +
-               host::optionsHelp(playerOptions(unused)) +
-               "Keys: Escape or Backspace is the back key, F11 fullscreen, F12 a screenshot.\n"
-               "Before a link opens, the grown-ups' gate asks for a number written in words to be\n"
-               "typed on its keypad or with the digit keys (Backspace takes a digit back); a "
-               "wrong\n"
-               "one rests the keypad for three seconds. \"Back to the game\" or Escape opens "
-               "nothing.\n"
-               "Exit status: 0 done, 1 launch failed, 2 usage or script error, 3 missing content,\n"
-               "4 no display, 5 the screenshot could not be saved or was not due before the end,\n"
-               "6 another Plumtwiggle is using the writable folder (--reset then moves nothing).\n";
+        return kUsageHead + host::optionsHelp(playerOptions(unused)) + kUsageTail;
     }();
     return text.c_str();
 }

@@ -518,6 +518,19 @@ std::vector<Option> runnerOptions(CommandLine& line) {
     };
 }
 
+// The usage around the options' lines.
+constexpr const char* kUsageHead =
+    "usage: plumtwiggle-sim [--content DIR] [--writable DIR] [--feed URL]\n"
+    "                       [--script FILE|-] [--log FILE|-] [--strict] [--room N]\n"
+    "       plumtwiggle-sim --check-content [--content DIR]\n"
+    "       plumtwiggle-sim --room-needs [--content DIR]\n"
+    "Plays the game on a virtual clock from a script and writes a JSON Lines log.\n";
+constexpr const char* kUsageTail =
+    "Exit status: 0 at the end of the script, 1 when the launch fails, 2 for a usage or\n"
+    "script error, 3 for missing or broken content with --strict, 6 when another\n"
+    "Plumtwiggle is using the --writable folder, else the game's own status.\n"
+    "See docs/runner.md.\n";
+
 // The checks of the content play nothing: only --content goes with them, and one at a time.
 std::optional<std::string> checkModeError(const CommandLine& line,
                                           const std::vector<std::string>& given) {
@@ -537,17 +550,7 @@ std::optional<std::string> checkModeError(const CommandLine& line,
 const char* usageText() {
     static const std::string text = [] {
         CommandLine unused;
-        return "usage: plumtwiggle-sim [--content DIR] [--writable DIR] [--feed URL]\n"
-               "                       [--script FILE|-] [--log FILE|-] [--strict] [--room N]\n"
-               "       plumtwiggle-sim --check-content [--content DIR]\n"
-               "       plumtwiggle-sim --room-needs [--content DIR]\n"
-               "Plays the game on a virtual clock from a script and writes a JSON Lines log.\n" +
-               optionsHelp(runnerOptions(unused)) +
-               "Exit status: 0 at the end of the script, 1 when the launch fails, 2 for a usage "
-               "or\n"
-               "script error, 3 for missing or broken content with --strict, 6 when another\n"
-               "Plumtwiggle is using the --writable folder, else the game's own status.\n"
-               "See docs/runner.md.\n";
+        return kUsageHead + optionsHelp(runnerOptions(unused)) + kUsageTail;
     }();
     return text.c_str();
 }
