@@ -15,7 +15,6 @@
 #include "engine/Log.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -10,7 +10,6 @@
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
