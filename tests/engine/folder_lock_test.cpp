@@ -57,7 +57,7 @@ TEST_F(FolderLockTest, ARunnerOnAHeldFolderIsRefusedUntilTheHolderIsKilled) {
         PT_SIM_BINARY, std::vector<std::string>{"--writable", folder, "--script", "-"},
         path("second"), "dump-settings\n");
     second->closeInput(); // were it to play, it would end with its script
-    EXPECT_EQ(second->wait(), sim::kExitFolderInUse);
+    EXPECT_EQ(second->wait(), host::kExitFolderInUse);
     const std::string message = "plumtwiggle-sim: the writable folder \"" + folder +
                                 "/\" is in use by another Plumtwiggle (process " +
                                 std::to_string(holder->pid()) +
@@ -71,7 +71,7 @@ TEST_F(FolderLockTest, ARunnerOnAHeldFolderIsRefusedUntilTheHolderIsKilled) {
               R"({"t":0.000,"ev":"error","kind":"launch","message":")" + inJson + "\"}\n");
 
     holder->kill();
-    EXPECT_EQ(runnerStatusOn(folder), sim::kExitDone) << "the kernel let the folder go";
+    EXPECT_EQ(runnerStatusOn(folder), host::kExitDone) << "the kernel let the folder go";
 }
 
 // Two runners on one fresh folder used to both play, one of them now and then failing to set up
@@ -110,10 +110,10 @@ TEST_F(FolderLockTest, OfTwoRunnersStartedTogetherOnAFreshFolderExactlyOnePlays)
             std::sort(statuses.begin(), statuses.end());
             if (c.oneFolder) {
                 EXPECT_EQ(playing, 1);
-                EXPECT_EQ(statuses, (std::vector<int>{sim::kExitDone, sim::kExitFolderInUse}));
+                EXPECT_EQ(statuses, (std::vector<int>{host::kExitDone, host::kExitFolderInUse}));
             } else {
                 EXPECT_EQ(playing, 2);
-                EXPECT_EQ(statuses, (std::vector<int>{sim::kExitDone, sim::kExitDone}));
+                EXPECT_EQ(statuses, (std::vector<int>{host::kExitDone, host::kExitDone}));
             }
         }
     }
@@ -139,9 +139,9 @@ TEST_F(FolderLockTest, OneProcessTakesItsFolderAgainAndLetsItGoWithTheLast) {
     }
     first.reset();
     second.reset();
-    EXPECT_EQ(runnerStatusOn(folder), sim::kExitFolderInUse) << "one is still held";
+    EXPECT_EQ(runnerStatusOn(folder), host::kExitFolderInUse) << "one is still held";
     linked.reset();
-    EXPECT_EQ(runnerStatusOn(folder), sim::kExitDone);
+    EXPECT_EQ(runnerStatusOn(folder), host::kExitDone);
 }
 
 TEST_F(FolderLockTest, AFolderAnotherProcessHoldsThrowsNamingItAndItsHolder) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 struct Command;
 
@@ -113,8 +113,5 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                                             const std::string& defaultContentDir,
                                             std::string& error);
 const char* usageText();
-// The room `--room` names (the runner's and the player's): 1 to 4; nothing, with `error` set,
-// for anything else.
-std::optional<int> parseRoomNumber(const std::string& text, std::string& error);
 
-} // namespace sim
+} // namespace host
