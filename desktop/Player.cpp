@@ -153,7 +153,7 @@ std::vector<host::Option> playerOptions(PlayerOptions& o) {
              return true;
          }},
         host::switchOption("--mute", "no sound", o.mute),
-        host::roomOption(o.room, "start in room N (1 to 4) instead of the start scenes"),
+        host::roomOption(o.room, "start in room N instead of the start scenes"),
         host::scriptOption(o.script, host::ScriptFrom::File,
                            "play a runner script in the window (see docs/runner.md)"),
         {"--screenshot-after", "S FILE", "seconds and a file",

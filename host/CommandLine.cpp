@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "app/RoomRegistry.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -60,8 +62,8 @@ Option feedOption(std::string& url) {
 Option roomOption(int& room, std::string help) {
     return {"--room",
             "N",
-            "a room number from 1 to 4",
-            std::move(help),
+            "a room number from " + roomNumberRange(),
+            std::move(help) + "\n(" + roomNames() + ")",
             1,
             [&room](const std::vector<std::string>& values, std::string& error) {
                 const auto number = parseRoomNumber(values[0], error);
@@ -145,11 +147,23 @@ std::string contentDirectoryProblem(const std::string& dir) {
 }
 
 std::optional<int> parseRoomNumber(const std::string& text, std::string& error) {
-    if (text.size() != 1 || text[0] < '1' || text[0] > '4') {
-        error = "--room: expected a room number from 1 to 4, got " + inQuotes(text);
+    // Digits only, no sign, no leading zero: what the usage shows, nothing else.
+    const bool digits =
+        !text.empty() && text.size() <= 3 && text[0] != '0' &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || !findRoom(std::stoi(text))) {
+        error =
+            "--room: expected a room number from " + roomNumberRange() + ", got " + inQuotes(text);
         return std::nullopt;
     }
-    return text[0] - '0';
+    return std::stoi(text);
+}
+
+std::string roomNames() {
+    std::string names;
+    for (const RoomEntry& room : roomRegistry())
+        names += (names.empty() ? "" : ", ") + std::to_string(room.number) + " " + room.name;
+    return names;
 }
 
 } // namespace host

@@ -57,7 +57,10 @@ std::string optionsHelp(const std::vector<Option>& options);
 // `--content`'s error when `dir` is not a directory; "" when it is one.
 std::string contentDirectoryProblem(const std::string& dir);
 
-// The room `--room` names: 1 to 4; nothing, with `error` set, for anything else.
+// The room `--room` names: a number of the game's room registry; nothing, with `error` set, for
+// anything else.
 std::optional<int> parseRoomNumber(const std::string& text, std::string& error);
+// The registry's rooms as the usage lists them: "1 kitchen, 2 bedroom, ...".
+std::string roomNames();
 
 } // namespace host

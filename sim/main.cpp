@@ -4,6 +4,7 @@
 #include "GameLaunch.h"
 #include "GameScreens.h"
 #include "Runner.h"
+#include "RunnerCommandLine.h"
 #include "crosspromo/Promotion.h"
 
 #include <fstream>
@@ -12,7 +13,7 @@
 int main(int argc, char** argv) {
     std::string error;
     const auto line = host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                            host::defaultContentDir(), error);
+                                             host::defaultContentDir(), error);
     if (!line) {
         std::cerr << "plumtwiggle-sim: " << error << "\n" << host::usageText();
         return host::kExitScriptError;
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     Promotion::instance()->setFeedBase(line->options.feedUrl);
     if (line->checkContent)
         return host::checkContent(line->options.contentDir, host::gameScreens(), std::cout,
-                                 std::cerr);
+                                  std::cerr);
     if (line->roomNeeds)
         return host::printRoomNeeds(line->options.contentDir, std::cout, std::cerr);
 

@@ -2,7 +2,7 @@
 // with the same rules and the same errors.
 
 #include "CommandLine.h"
-#include "Runner.h"
+#include "RunnerCommandLine.h"
 #ifdef PT_WITH_PLAYER
 #include "Player.h"
 #endif
@@ -131,6 +131,8 @@ TEST(OptionTable, UsageLinesPutEachTextBesideItsOptionFromOneColumn) {
                                           "  --name TEXT      what to call it,\n"
                                           "                   over two lines\n"
                                           "  --room N         the room\n"
+                                          "                   (1 kitchen, 2 bedroom, 3 bathroom, "
+                                          "4 dining room)\n"
                                           "  --pair A B       two at once\n");
     // A name too long for the column has its text on the next line.
     bool unused = false;
@@ -141,6 +143,7 @@ TEST(OptionTable, UsageLinesPutEachTextBesideItsOptionFromOneColumn) {
               "                   does not\n");
 }
 
+// The numbers of the game's room registry, written plainly, and nothing else.
 TEST(RoomNumber, IsOneToFourAndNothingElse) {
     std::string error;
     for (const char* text : {"1", "2", "3", "4"}) {
@@ -148,7 +151,7 @@ TEST(RoomNumber, IsOneToFourAndNothingElse) {
         ASSERT_TRUE(room) << text;
         EXPECT_EQ(*room, text[0] - '0');
     }
-    for (const char* text : {"0", "5", "01", "1x", " 1", "-1", "one"}) {
+    for (const char* text : {"0", "5", "01", "1x", " 1", "-1", "+1", "one", "", "1000000000000"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(host::parseRoomNumber(text, error));
         EXPECT_EQ(error,
@@ -408,7 +411,8 @@ TEST(CommandLines, EachUsageListsItsOwnOptionsInItsOwnWords) {
          {"  --content DIR    the game's content (default: the installed content, or the source\n"
           "                   tree's content/ when run from the build tree)\n",
           "  --script FILE|-  the commands to run (default: standard input, read as it comes)\n",
-          "  --room N         launch into room N (1 to 4) instead of the start scenes\n",
+          "  --room N         launch into room N instead of the start scenes\n"
+          "                   (1 kitchen, 2 bedroom, 3 bathroom, 4 dining room)\n",
           "  --room-needs     builds each room once and prints, as JSON on standard output,\n"})
         EXPECT_NE(runner.find(line), std::string::npos) << line;
     EXPECT_EQ(runner.find("--window"), std::string::npos);
@@ -419,7 +423,8 @@ TEST(CommandLines, EachUsageListsItsOwnOptionsInItsOwnWords) {
          {"  --content DIR    the game's content (default: the installed content, or the source\n"
           "                   tree's content/ when run from the build tree)\n",
           "  --script FILE    play a runner script in the window (see docs/runner.md)\n",
-          "  --room N         start in room N (1 to 4) instead of the start scenes\n",
+          "  --room N         start in room N instead of the start scenes\n"
+          "                   (1 kitchen, 2 bedroom, 3 bathroom, 4 dining room)\n",
           "  --screenshot-after S FILE\n"
           "                   save the frame after S seconds of game time into FILE and quit\n"})
         EXPECT_NE(player.find(line), std::string::npos) << line;
