@@ -219,8 +219,7 @@ protected:
                             .dropped = {mainPlays("pieceMove"), wait(1), endLevel()},
                             .home = {200, 100}}));
         RoomLayer::Layout layout = layoutWith(std::move(tasks));
-        layout.levelEnd =
-            std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true});
+        layout.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false});
         enter(std::move(layout));
         room->task("piece")->makeAvailable();
     }
