@@ -92,10 +92,16 @@ TEST_F(FolderLockTest, OfTwoRunnersStartedTogetherOnAFreshFolderExactlyOnePlays)
             std::array<std::unique_ptr<ChildProcess>, 2> runners = {
                 startRunner(folder, "a" + std::to_string(round)),
                 startRunner(folder, "b" + std::to_string(round))};
+            // Every runner has played or given up before any is let go: one that ended early
+            // would free the folder for the other.
+            std::array<bool, 2> played{};
+            for (std::size_t r = 0; r < runners.size(); ++r)
+                played[r] = runners[r]->waitForOutput(kPlaying);
             int playing = 0;
             std::vector<int> statuses;
-            for (auto& runner : runners) {
-                const bool plays = runner->waitForOutput(kPlaying);
+            for (std::size_t r = 0; r < runners.size(); ++r) {
+                auto& runner = runners[r];
+                const bool plays = played[r];
                 playing += plays ? 1 : 0;
                 runner->closeInput();
                 statuses.push_back(runner->wait());
