@@ -171,6 +171,50 @@ TEST_F(Screenshot, SpritesLandWhereTheirGeometrySays) {
     }
 }
 
+// A picture drawn larger or turned is filtered, not stepped: where two columns of colour meet,
+// the window shows their mix. Stepped, the characters' round outlines would show stairs.
+TEST_F(Screenshot, ScaledAndTurnedPicturesBlendWhereTheirColoursMeet) {
+    // 4 x 2 points: two red columns, then two blue ones.
+    Image image{4, 2, {}};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.rgba.insert(image.rgba.end(), {std::uint8_t(x < 2 ? 250 : 0), 0,
+                                                 std::uint8_t(x < 2 ? 0 : 250), 255});
+    const std::string path = picturesDir() + "two-colours.png";
+    ASSERT_TRUE(writePngFile(path, image));
+    struct Case {
+        const char* name;
+        Vec2 position;
+        float rotation;
+        Vec2 seam, red; // where the colours meet; well inside the red half
+    };
+    // Scaled 40 times from the lower-left corner: 160 x 80 points.
+    const Case cases[] = {
+        // x 100..260, y 100..180: the seam is upright at x 180.
+        {"scaled", {100, 100}, 0, {180, 140}, {110, 140}},
+        // A quarter turn clockwise: x 100..180, y 240..400, the picture's x running down the
+        // window: the seam lies across at y 320.
+        {"scaled and turned", {100, 400}, 90, {140, 320}, {140, 390}},
+    };
+    Layer* layer = Layer::create();
+    runScene(layer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* s = Sprite::create(path);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(c.position);
+        s->setScale(40);
+        s->setRotation(c.rotation);
+        layer->addChild(s);
+        frames(1);
+        const Pixel seam = pixel(c.seam.x, c.seam.y);
+        EXPECT_GT(seam.r, 80) << "the seam is " << seam.r << ", " << seam.g << ", " << seam.b;
+        EXPECT_GT(seam.b, 80) << "the seam is " << seam.r << ", " << seam.g << ", " << seam.b;
+        EXPECT_TRUE(isRed(pixel(c.red.x, c.red.y)));
+        s->removeFromParent();
+    }
+}
+
 // A picture larger than the screen can show is drawn from fewer pixels than it has points, over
 // the whole of its size in points; shown past the window's edges, its part in the window lands
 // where its position says.
