@@ -95,6 +95,37 @@ TEST_F(Screenshot, SoundButtonShowsItsPictureAfterEachToggle) {
     }
 }
 
+// The house-ad overlay keeps a privacy node that nothing acts on when pressed: nothing is drawn
+// there to look pressable, on the menu or over the privacy popup that the menu's shield opens
+// (the overlay stands above the popup).
+TEST_F(Screenshot, HouseAdShowsNothingPressableOnTheMenuOrOverThePrivacyPopup) {
+    useGameSearchPaths();
+    keys::set(settings(), keys::cookiesShow, true); // the first run's notice would cover the menu
+    runScene(MainMenu::create());
+    advanceTo(5); // past the house ad's touch block
+    auto isGrass = [](Pixel p) {
+        return p.g > 150 && p.g > p.r + 60 && p.g > p.b + 60;
+    };
+    // The node's place: a 64-point picture at (70, 480); its green ring ...
+    const Vec2 node{70, 480};
+    for (const Vec2 offset : {Vec2{-20, 0}, Vec2{20, 0}, Vec2{0, -20}, Vec2{0, 20}}) {
+        SCOPED_TRACE("at (" + std::to_string(node.x + offset.x) + ", " +
+                     std::to_string(node.y + offset.y) + ")");
+        EXPECT_FALSE(isGrass(pixel(node.x + offset.x, node.y + offset.y)));
+    }
+    // ... and, with the privacy popup up, its middle on the popup's panel, coloured like the
+    // panel's left side below it.
+    const Vec2 shield{70, 585};
+    backend->queueTouch(TouchPhase::Began, shield);
+    backend->queueTouch(TouchPhase::Ended, shield);
+    frames(3);
+    const Pixel panel = pixel(node.x, 420), there = pixel(node.x, node.y);
+    EXPECT_GT(panel.b, panel.g + 40) << "the privacy popup's panel is up";
+    EXPECT_NEAR(there.r, panel.r, 8);
+    EXPECT_NEAR(there.g, panel.g, 8);
+    EXPECT_NEAR(there.b, panel.b, 8);
+}
+
 // A half-second fade to black: darker than before it at a quarter, black in the middle,
 // the new scene fully bright at the end.
 TEST_F(Screenshot, FadeDarkensTowardsTheMiddleOfTheTransition) {
