@@ -153,6 +153,8 @@ SdlBackend::Uploaded* SdlBackend::upload(const std::shared_ptr<const Texture>& t
     kept = Uploaded{made, opaque, true, static_cast<float>(image.width) / points.width,
                     static_cast<float>(image.height) / points.height};
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    // Filtered when drawn larger, smaller or turned: stepped, round outlines show stairs.
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
     return &kept;
 }
 
