@@ -2,8 +2,8 @@
 # Makes the game's short spoken sounds: each line of the table below is a content file, the
 # words and the voice settings, spoken by espeak-ng, levelled and encoded small by lame
 # (tools/sounds.sh). Add a line for a new sound. The main menu's music loop is synthesised by
-# sox at the end, at 44.1 kHz and 8 LU under the voices. Needs espeak-ng, sox, lame and ffmpeg; the outputs are committed, so the
-# build does not.
+# sox at the end, at 44.1 kHz and 8 LU under the voices. Needs espeak-ng, sox, lame and ffmpeg;
+# the outputs are committed, so the build does not.
 # Run from the repository root: sh tools/make_sounds.sh
 set -eu
 

@@ -18,8 +18,10 @@ done
 
 # Every voice and effect of the pack plays at this loudness (EBU R128, LUFS), so no chime drowns
 # the praise said with it; the music loop plays MUSIC_LOUDNESS, 8 LU under them, so that every
-# spoken line is heard clearly over it (docs/content-pipeline.md#loudness).
-# tools/check_sounds_and_touch.py reads both here.
+# spoken line is heard clearly over it. Measured: the voices -17.9 to -18.2 LUFS (their loudest
+# 400 ms -15.4 to -16.0), the music -26.0 (loudest 400 ms -23.9); levelled with the rest it was
+# -18.0, 0 LU under (docs/content-pipeline.md#loudness). tools/check_sounds_and_touch.py reads
+# both here.
 LOUDNESS=-18
 MUSIC_LOUDNESS=-26
 
