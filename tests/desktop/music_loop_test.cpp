@@ -70,8 +70,19 @@ TEST(MusicLoop, PlaysOnWithoutAGapWhereItStartsAgain) {
     const auto end =
         std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(left.size()),
                                  start + static_cast<std::ptrdiff_t>((kLoopSeconds + 1) * kRate));
-    ASSERT_GT(end - start, static_cast<std::ptrdiff_t>((kLoopSeconds + 0.5) * kRate))
-        << "the loop started again";
+    ASSERT_GT(end - start, static_cast<std::ptrdiff_t>((kLoopSeconds + 0.7) * kRate));
+    // A round is the loop's 32 s exactly (tools/make_sounds.sh): 0.1 s of its second round is
+    // its first round's, so the beat does not slip (the padding made it 52 ms late) and the
+    // seam lies inside what is measured below.
+    double differs = 0, heard = 0;
+    for (std::ptrdiff_t i = 0; i < kRate / 10; ++i) {
+        const auto at = static_cast<std::size_t>(start + kRate / 2 + i);
+        const int first = left[at];
+        const int second = left[at + static_cast<std::size_t>(kLoopSeconds * kRate)];
+        differs += std::abs(second - first);
+        heard += std::abs(first);
+    }
+    EXPECT_LT(differs, heard / 100) << "the second round is not the first, 32 s on";
     std::ptrdiff_t longest = 0, longestAt = 0, run = 0;
     for (auto i = start; i < end; ++i) {
         run = loud(left[static_cast<std::size_t>(i)]) ? 0 : run + 1;
