@@ -1,12 +1,15 @@
 """Checks what a small hand and an ear meet in the content pack: every sound plays at the pack's
-loudness (tools/sounds.sh's LOUDNESS, within LOUDNESS_WINDOW, measured by tools/loudness.sh),
-the music loop is long enough not to wear, everything a child picks up or presses is at least
+loudness (tools/sounds.sh's LOUDNESS, the music loop its MUSIC_LOUDNESS, within LOUDNESS_WINDOW,
+measured by tools/loudness.sh), the music loop is long enough not to wear, is at MUSIC_RATE and
+meets its start without a gap (at most MAX_SEAM_GAP_MS quiet where it starts again, as the
+decoder plays it), everything a child picks up or presses is at least
 TOUCH_SIDE design points on its short side (tools/art.py), and the boxes of the buttons that
 stand side by side on one screen do not overlap.
 
 Run from the repository root: python3 tools/check_sounds_and_touch.py (exit status 1 on a problem)
 """
 
+import array
 import os
 import re
 import subprocess
@@ -19,6 +22,12 @@ from check_room_content import CONTENT, find, load, lookup, overlaps, picture_si
 LOUDNESS_WINDOW = 1.5  # LU either side
 MUSIC = "bg.mp3"
 MUSIC_SECONDS = 30
+MUSIC_RATE = 44100  # the player's own rate: no resampling on the way out
+# Where the loop starts again, how long it may stay quieter than SEAM_QUIET_DB under its peak:
+# the last note's own fade. An encoder's padding left in made 15 ms of it (28 ms under -50 dBFS
+# as the player played it).
+MAX_SEAM_GAP_MS = 5
+SEAM_QUIET_DB = 60
 
 # Scene file: the nodes (paths from the root) a child picks up or presses.
 PICKED = {
@@ -131,12 +140,12 @@ def overlap_problems(where, boxes):
     return found
 
 
-def pack_loudness():
-    """LOUDNESS as tools/sounds.sh sets it."""
+def pack_loudness(name="LOUDNESS"):
+    """LOUDNESS (or MUSIC_LOUDNESS) as tools/sounds.sh sets it."""
     with open(os.path.join(os.path.dirname(__file__), "sounds.sh")) as f:
-        match = re.search(r"^LOUDNESS=(-?[0-9.]+)$", f.read(), re.M)
+        match = re.search(r"^%s=(-?[0-9.]+)$" % name, f.read(), re.M)
     if not match:
-        raise SystemExit("check_sounds_and_touch: tools/sounds.sh sets no LOUDNESS=")
+        raise SystemExit("check_sounds_and_touch: tools/sounds.sh sets no %s=" % name)
     return float(match.group(1))
 
 
@@ -151,14 +160,58 @@ def measure(path):
     return float(run.stdout), float(length.stdout or 0)
 
 
-def sound_problems(measured, target, window, music, music_seconds):
-    """measured: {file: (loudness, seconds) or (None, message)}."""
+def seam_gap_ms(samples, rate, quiet_db=SEAM_QUIET_DB):
+    """How long the loop stays quieter than quiet_db under its peak where it meets its start:
+    its last quiet samples and its first, in ms."""
+    peak = max((abs(x) for x in samples), default=0)
+    if peak == 0:
+        return len(samples) * 1000.0 / rate
+    quiet = peak * 10 ** (-quiet_db / 20.0)
+    lead = next((i for i, x in enumerate(samples) if abs(x) > quiet), len(samples))
+    trail = next((i for i, x in enumerate(reversed(samples)) if abs(x) > quiet), len(samples))
+    return min(lead + trail, len(samples)) * 1000.0 / rate
+
+
+def decode(path):
+    """(rate, samples) of a sound file decoded by ffmpeg, mono 16 bit, or (None, message). ffmpeg
+    trims the encoder's delay and padding by the LAME tag as the player's decoder (mpg123) does."""
+    probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                            "stream=sample_rate", "-of", "default=nw=1:nk=1", path], capture_output=True, text=True)
+    if probe.returncode or not probe.stdout.strip():
+        return None, "ffprobe found no sound: %s" % probe.stderr.strip()
+    run = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-"],
+                         capture_output=True)
+    if run.returncode:
+        return None, "ffmpeg cannot decode it: %s" % run.stderr.decode(errors="replace").strip()
+    samples = array.array("h")
+    samples.frombytes(run.stdout[:len(run.stdout) // 2 * 2])
+    if sys.byteorder == "big":
+        samples.byteswap()
+    return int(probe.stdout.strip()), samples
+
+
+def music_problems(name, rate, gap_ms, want_rate=MUSIC_RATE, max_gap_ms=MAX_SEAM_GAP_MS):
+    """rate in Hz (None: gap_ms is why it could not be decoded), gap_ms at the loop's seam."""
+    if rate is None:
+        return ["%s: %s" % (name, gap_ms)]
+    found = []
+    if rate != want_rate:
+        found.append("%s: the music is at %d Hz, not %d" % (name, rate, want_rate))
+    if gap_ms > max_gap_ms:
+        found.append("%s: %.1f ms quiet where the loop starts again, over %d ms" % (name, gap_ms, max_gap_ms))
+    return found
+
+
+def sound_problems(measured, target, window, music, music_seconds, music_target=None):
+    """measured: {file: (loudness, seconds) or (None, message)}; the music is levelled to
+    music_target (target unless told)."""
     found = []
     for name, (loudness, seconds) in sorted(measured.items()):
+        want = music_target if name == music and music_target is not None else target
         if loudness is None:
             found.append("%s: %s" % (name, seconds))
-        elif abs(loudness - target) > window:
-            found.append("%s: %.1f LUFS, outside %.1f +- %.1f" % (name, loudness, target, window))
+        elif abs(loudness - want) > window:
+            found.append("%s: %.1f LUFS, outside %.1f +- %.1f" % (name, loudness, want, window))
         if name == music and loudness is not None and seconds < music_seconds:
             found.append("%s: the music loop is %.1f s, under %d s" % (name, seconds, music_seconds))
     if music not in measured:
@@ -174,7 +227,11 @@ def main():
     sounds = sorted(os.path.relpath(os.path.join(d, f), CONTENT)
                     for d, _, files in os.walk(CONTENT) for f in files if f.endswith(".mp3"))
     measured = {name: measure(os.path.join(CONTENT, name)) for name in sounds}
-    found += sound_problems(measured, pack_loudness(), LOUDNESS_WINDOW, MUSIC, MUSIC_SECONDS)
+    found += sound_problems(measured, pack_loudness(), LOUDNESS_WINDOW, MUSIC, MUSIC_SECONDS,
+                            pack_loudness("MUSIC_LOUDNESS"))
+    if MUSIC in measured:
+        rate, samples = decode(os.path.join(CONTENT, MUSIC))
+        found += music_problems(MUSIC, rate, seam_gap_ms(samples, rate) if rate else samples)
     for p in found:
         print("check_sounds_and_touch:", p)
     print("check_sounds_and_touch: %d sounds measured, %d problem(s)" % (len(measured), len(found)))

@@ -2,8 +2,8 @@
 # Makes the game's short spoken sounds: each line of the table below is a content file, the
 # words and the voice settings, spoken by espeak-ng, levelled and encoded small by lame
 # (tools/sounds.sh). Add a line for a new sound. The main menu's music loop is synthesised by
-# sox at the end. Needs espeak-ng, sox, lame and ffmpeg; the outputs are committed, so the
-# build does not.
+# sox at the end, at 44.1 kHz and 8 LU under the voices. Needs espeak-ng, sox, lame and ffmpeg;
+# the outputs are committed, so the build does not.
 # Run from the repository root: sh tools/make_sounds.sh
 set -eu
 
@@ -22,7 +22,8 @@ TABLE
 
 # bg.mp3: a cheerful loop of 32 s at 120 bpm, four phrases of eight beats a bar pair: a plucked
 # note a beat over a soft bass note a bar. Every note dies away inside its own beat or bar, so
-# the end meets the start without a click.
+# the end meets the start without a click. Made at 44.1 kHz (encode_music in tools/sounds.sh).
+PART_RATE=44100
 phrase_a="C5 E5 G5 E5 F5 A5 C6 A5 G5 B5 D6 B5 C6 G5 E5 C5"
 phrase_b="A4 C5 E5 C5 F5 A5 F5 C5 D5 F5 A5 F5 G5 B5 D6 G5"
 phrase_c="E5 G5 C6 G5 A5 C6 A5 F5 D5 G5 B5 G5 C6 E6 C6 G5"
@@ -47,4 +48,4 @@ sx $tune "$tmp/tune.wav"
 # shellcheck disable=SC2086
 sx $bass "$tmp/bass.wav"
 sx -m "$tmp/tune.wav" "$tmp/bass.wav" "$tmp/loop.wav" norm -3
-encode "$tmp/loop.wav" bg.mp3
+encode_music "$tmp/loop.wav" bg.mp3

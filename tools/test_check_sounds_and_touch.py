@@ -7,6 +7,7 @@ Run from the repository root: python3 -m unittest tools/test_check_sounds_and_to
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -92,6 +93,77 @@ class Loudness(unittest.TestCase):
                 self.assertEqual(len(found), len(wanted), found)
                 for text, want in zip(found, wanted):
                     self.assertIn(want, text)
+
+    def test_the_music_has_its_own_loudness(self):
+        cases = [  # measured, problems expected: the music 8 LU under the voices and effects
+            ({"bg.mp3": (-26.0, 32.0), "voice.mp3": (-18.0, 1.0)}, []),
+            ({"bg.mp3": (-18.0, 32.0), "voice.mp3": (-18.0, 1.0)}, ["bg.mp3: -18.0 LUFS, outside -26.0"]),
+            ({"bg.mp3": (-26.0, 32.0), "voice.mp3": (-26.0, 1.0)}, ["voice.mp3: -26.0 LUFS, outside -18.0"]),
+        ]
+        for measured, wanted in cases:
+            with self.subTest(measured=measured):
+                found = check.sound_problems(measured, -18.0, 1.5, "bg.mp3", 30, music_target=-26.0)
+                self.assertEqual(len(found), len(wanted), found)
+                for text, want in zip(found, wanted):
+                    self.assertIn(want, text)
+
+
+def tone(ms, rate=1000, level=10000):
+    """ms of a square wave at `level`, one sample a ms at 1 kHz."""
+    return [level if i % 2 else -level for i in range(ms * rate // 1000)]
+
+
+class MusicSeam(unittest.TestCase):
+    def test_quiet_where_the_loop_starts_again(self):
+        quiet = [0]  # 60 dB under a peak of 10000 is 10
+        cases = [  # samples (1 kHz), ms quiet at the seam
+            (tone(100), 0),
+            (tone(100) + quiet * 15, 15),  # an encoder's padding at the end
+            (quiet * 3 + tone(100) + quiet * 4, 7),  # its delay at the start too
+            (tone(100) + [9] * 5, 5),  # under -60 dB counts as quiet
+            (tone(100) + [12] * 5, 0),  # a tail above it is still heard
+            (quiet * 4 + tone(50) + quiet * 20 + tone(50), 4),  # a rest inside the loop is music
+            (quiet * 8, 8),
+        ]
+        for samples, ms in cases:
+            with self.subTest(samples=len(samples), ms=ms):
+                self.assertAlmostEqual(check.seam_gap_ms(samples, 1000), ms)
+
+    def test_rate_and_gap(self):
+        cases = [  # rate, gap in ms, problems expected (as parts of the messages)
+            (44100, 2.0, []),
+            (44100, 5.0, []),
+            (22050, 2.0, ["bg.mp3: the music is at 22050 Hz, not 44100"]),
+            (44100, 15.2, ["bg.mp3: 15.2 ms quiet where the loop starts again, over 5 ms"]),
+            (48000, 28.0, ["not 44100", "28.0 ms quiet"]),
+            (None, "ffmpeg cannot decode it", ["bg.mp3: ffmpeg cannot decode it"]),
+        ]
+        for rate, gap, wanted in cases:
+            with self.subTest(rate=rate, gap=gap):
+                found = check.music_problems("bg.mp3", rate, gap, 44100, 5)
+                self.assertEqual(len(found), len(wanted), found)
+                for text, want in zip(found, wanted):
+                    self.assertIn(want, text)
+
+    @unittest.skipUnless(shutil.which("ffmpeg") and shutil.which("lame") and shutil.which("sox"),
+                         "needs ffmpeg, lame and sox")
+    def test_lame_padding_is_trimmed_only_without_resampling(self):
+        # What tools/sounds.sh relies on: lame writes the LAME tag that lets the decoder trim
+        # its delay and padding only when it does not resample.
+        scratch = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, scratch)
+        wav = os.path.join(scratch, "tone.wav")
+        subprocess.run(["sox", "-R", "-D", "-n", "-r", "44100", "-c", "1", "-b", "16", wav,
+                        "synth", "2", "sine", "440"], check=True)
+        cases = [(["-m", "m", "-b", "64"], 44100, False), (["-m", "m", "-b", "48", "--resample", "22.05"], 22050, True)]
+        for options, rate, gap in cases:
+            with self.subTest(options=options):
+                mp3 = os.path.join(scratch, "tone.mp3")
+                subprocess.run(["lame", "--quiet"] + options + [wav, mp3], check=True)
+                got_rate, samples = check.decode(mp3)
+                self.assertEqual(got_rate, rate)
+                self.assertEqual(bool(check.music_problems("tone.mp3", got_rate, check.seam_gap_ms(samples, got_rate),
+                                                           got_rate, 5)), gap)
 
 
 if __name__ == "__main__":

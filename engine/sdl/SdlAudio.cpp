@@ -7,8 +7,62 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
 
 namespace engine::sdl {
+
+namespace {
+
+// libasound writes every failed step of finding a device onto standard error ("ALSA lib
+// confmisc.c:855:(parse_card) cannot find card '0'", eight lines on a machine without a sound
+// card) while SDL opens the device. The player keeps the terminal quiet: its handler keeps the
+// last message, the one that gave up ("Unknown PCM default"), for the player's own log line.
+// libasound is opened here, before SDL opens it, so that SDL's copy is the same one, handler set.
+struct Alsa {
+    using ErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* format, ...);
+    int (*setErrorHandler)(ErrorHandler) = nullptr;
+
+    bool load(std::string& why) {
+        static SharedLibrary library{"libasound.so.2", "libasound.so"};
+        if (library.loaded() && library.bind(setErrorHandler, "snd_lib_error_set_handler"))
+            return true;
+        why = library.error();
+        return false;
+    }
+};
+
+// The handler may be called from SDL's audio thread too.
+std::mutex alsaMessageMutex;
+std::string lastAlsaMessage;
+
+void keepAlsaMessage(const char*, int, const char*, int, const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    const std::lock_guard lock(alsaMessageMutex);
+    lastAlsaMessage = text;
+}
+
+// Where there is no libasound, nothing of it can be written either.
+void quietAlsa() {
+    std::string why;
+    if (const Alsa* alsa = loadOnce<Alsa>(why))
+        alsa->setErrorHandler(keepAlsaMessage);
+}
+
+std::string takeLastAlsaMessage() {
+    const std::lock_guard lock(alsaMessageMutex);
+    return std::exchange(lastAlsaMessage, {});
+}
+
+} // namespace
 
 // ---- Audio
 
@@ -22,12 +76,16 @@ bool SdlBackend::openAudio() {
         engine::log("desktop: no sound, playing silent (" + why + ")");
         return false;
     }
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         mixer_->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::log(std::string("desktop: no audio device, playing silent (") + SDL_GetError() +
-                    ")");
+        std::string reason = SDL_GetError();
+        if (const std::string alsaSaid = takeLastAlsaMessage(); !alsaSaid.empty())
+            reason += "; ALSA: " + alsaSaid;
+        engine::log("desktop: no audio device, playing silent (" + reason + ")");
         return false;
     }
+    takeLastAlsaMessage();
     mixer_->init(MIX_INIT_MP3 | MIX_INIT_OGG);
     audio_ = AudioState::Open;
     return true;

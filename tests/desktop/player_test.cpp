@@ -3,8 +3,11 @@
 
 #include "Player.h"
 #include "SdlBackend.h"
+#include "TempDir.h"
 #include "engine/Log.h"
 
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +70,43 @@ TEST(PlayerAudio, WithoutADeviceItPlaysSilentWithOneLogLine) {
     EXPECT_FALSE(backend->audioOpen());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("desktop: no audio device, playing silent", 0), 0u) << lines[0];
+}
+
+// A machine without a sound card: ALSA finds no device. Its library's own complaints ("ALSA lib
+// pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM ...") never reach the terminal; the player's
+// one line says why there is no sound, on standard error only with --verbose (echoLog).
+TEST(PlayerAudio, WithoutASoundCardTheTerminalStaysQuietAndTheVerboseLineSaysWhy) {
+    testing_support::TempDir dir("pt-no-sound-card");
+    const std::string config = (dir.path() / "asound.conf").string();
+    // What ALSA finds as its default device: a name that leads to no device, on any machine.
+    std::ofstream(config) << "pcm.!default { type plug slave.pcm \"nosuchpcm\" }\n";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        engine::sdl::WindowOptions options;
+        options.echoLog = verbose;
+        std::string error;
+        auto backend = engine::sdl::SdlBackend::create(options, error);
+        ASSERT_TRUE(backend) << error;
+        engine::setPlatformLog([&](std::string_view line) { backend->log(line); });
+        testing::internal::CaptureStderr();
+        backend->audio().playMusic(kContent + "bg.mp3", true);
+        backend->audio().playEffect(kContent + "sounds/selection.mp3", false, 1, 0, 1);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        engine::setPlatformLog(nullptr);
+        EXPECT_FALSE(backend->audioOpen());
+        if (!verbose) {
+            EXPECT_EQ(printed, "");
+            continue;
+        }
+        EXPECT_EQ(printed.rfind("desktop: no audio device, playing silent (", 0), 0u) << printed;
+        EXPECT_NE(printed.find("ALSA: Unknown PCM nosuchpcm)"), std::string::npos) << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    }
+    unsetenv("ALSA_CONFIG_PATH");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 } // namespace
