@@ -190,9 +190,9 @@ TEST_F(PlayerRun, ErrorsSayWhatWentWrongAndExitWithAStatus) {
              "not-content\" is not a content pack: it has no Armatures/, misc/, scenes/, sounds/, "
              "promotion/\n"},
         {"a room that does not exist",
-         {"--room", "5"},
+         {"--room", "99"},
          2,
-         "plumtwiggle: --room: expected a room number from 1 to 4, got \"5\"\n"},
+         "plumtwiggle: --room: expected a room number from 1 to 4, got \"99\"\n"},
         {"a log that cannot be written",
          {"--log", dir + "no/such/folder/log.jsonl", "--script", shortScript},
          2,
