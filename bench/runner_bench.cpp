@@ -47,12 +47,12 @@ void BM_KitchenPlaythrough(benchmark::State& state) {
     double runSeconds = 0;
     double frameSeconds = 0;
     for (auto _ : state) {
-        sim::RunnerOptions options;
+        host::RunnerOptions options;
         options.contentDir = PT_CONTENT_DIR;
         options.strict = true;
         options.room = 1;
         Promotion::instance()->setFeedBase("");
-        sim::Runner runner(options, [](const sim::RunnerOptions& o) {
+        host::Runner runner(options, [](const host::RunnerOptions& o) {
             return std::make_unique<AppDelegate>(o.room);
         });
         double frames = 0;
@@ -70,7 +70,7 @@ void BM_KitchenPlaythrough(benchmark::State& state) {
         const auto start = Clock::now();
         const int status = runner.run(script, "kitchen.txt", log, errors);
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
-        if (status != sim::kExitDone) {
+        if (status != host::kExitDone) {
             state.SkipWithError(("the run failed: " + errors.str()).c_str());
             return;
         }

@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "CommandLine.h"
 #include "GameLaunch.h"
 #include "GrownUpsGate.h"
 #include "JavaPartStandIn.h"
@@ -14,7 +15,6 @@
 #include "engine/Log.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,7 +72,7 @@ struct ScreenshotWatch {
     int status(int runStatus, bool scripted) const {
         if (asked && !saved)
             return kExitScreenshotFailed;
-        if (after >= 0 && !asked && runStatus == sim::kExitDone) {
+        if (after >= 0 && !asked && runStatus == host::kExitDone) {
             char when[96];
             std::snprintf(when, sizeof when, "%g s of game time, before the %g s asked for",
                           reached, after);
@@ -95,16 +95,16 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
         file.open(options.script);
         if (!file) {
             std::cerr << "plumtwiggle: cannot read the script " << inQuotes(options.script) << "\n";
-            return sim::kExitScriptError;
+            return host::kExitScriptError;
         }
         script = &file;
     }
-    sim::RunnerOptions run;
+    host::RunnerOptions run;
     run.contentDir = options.contentDir;
     run.writableDir = options.writableDir;
     run.feedUrl = options.feedUrl;
     run.room = options.room;
-    sim::Runner runner(run, sim::launchGame);
+    host::Runner runner(run, host::launchGame);
     runner.setBackend(&backend);
     // A screenshot run only needs its frame: no waiting.
     runner.setRealTime(watched() && options.screenshotAfter < 0);
@@ -117,7 +117,7 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
     runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
         backend.queueTouch(phase, point);
     });
-    runner.setJavaHandler(sim::deliverJavaMessage);
+    runner.setJavaHandler(host::deliverJavaMessage);
     runner.setPlayOn(options.script.empty());
     const bool scripted = !options.script.empty();
     return shot.status(runner.run(*script, scripted ? options.script : "<window>", log, std::cerr),
@@ -126,39 +126,87 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
 
 } // namespace
 
+namespace {
+
+// plumtwiggle's options, in the order the usage lists them.
+std::vector<host::Option> playerOptions(PlayerOptions& o) {
+    return {
+        host::contentOption(o.contentDir),
+        host::writableOption(o.writableDir,
+                             "settings, downloads and screenshots (default: the user's data\n"
+                             "directory, $XDG_DATA_HOME/plumtwiggle)"),
+        host::feedOption(o.feedUrl),
+        host::switchOption("--fullscreen", "start in fullscreen (F11 toggles it)", o.fullscreen),
+        {"--window", "WxH", "a size like 960x640", "the window's size in pixels (default 960x640)",
+         1,
+         [&o](const std::vector<std::string>& values, std::string& error) {
+             int w = 0, h = 0;
+             char extra = 0;
+             if (std::sscanf(values[0].c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 ||
+                 h < 64 || w > 16384 || h > 16384) {
+                 error = "--window: expected a size like 960x640 (64 to 16384 a side), got " +
+                         inQuotes(values[0]);
+                 return false;
+             }
+             o.width = w;
+             o.height = h;
+             return true;
+         }},
+        host::switchOption("--mute", "no sound", o.mute),
+        host::roomOption(o.room, "start in room N instead of the start scenes"),
+        host::scriptOption(o.script, host::ScriptFrom::File,
+                           "play a runner script in the window (see docs/runner.md)"),
+        {"--screenshot-after", "S FILE", "seconds and a file",
+         "save the frame after S seconds of game time into FILE and quit", 2,
+         [&o](const std::vector<std::string>& values, std::string& error) {
+             if (!readNumber(values[0], o.screenshotAfter)) {
+                 error = "--screenshot-after: expected seconds of game time, got " +
+                         inQuotes(values[0]);
+                 return false;
+             }
+             o.screenshotFile = values[1];
+             return true;
+         }},
+        host::logOption(o.log, "write the runner's log of the game (JSON Lines) into FILE, - for\n"
+                               "standard output"),
+        host::switchOption("--no-gate", "links open without the grown-ups' gate first", o.gate,
+                           false),
+        host::switchOption("--sticky-drag",
+                           "a click picks a thing up, the pointer carries it without a button\n"
+                           "held, the next click drops it",
+                           o.stickyDrag),
+        host::switchOption("--verbose", "the game's log lines on standard error too", o.verbose),
+        host::switchOption("--reset",
+                           "move the settings aside (the line printed says where) and start\n"
+                           "afresh",
+                           o.reset),
+    };
+}
+
+// The usage around the options' lines.
+constexpr const char* kUsageHead =
+    "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--fullscreen]\n"
+    "                   [--window WxH] [--mute] [--room N] [--script FILE]\n"
+    "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
+    "                   [--sticky-drag] [--verbose] [--reset]\n"
+    "Plays the game in a window.\n";
+constexpr const char* kUsageTail =
+    "Keys: Escape or Backspace is the back key, F11 fullscreen, F12 a screenshot.\n"
+    "Before a link opens, the grown-ups' gate asks for a number written in words to be\n"
+    "typed on its keypad or with the digit keys (Backspace takes a digit back); a wrong\n"
+    "one rests the keypad for three seconds. \"Back to the game\" or Escape opens nothing.\n"
+    "Exit status: 0 done, 1 launch failed, 2 usage or script error, 3 missing content,\n"
+    "4 no display, 5 the screenshot could not be saved or was not due before the end,\n"
+    "6 another Plumtwiggle is using the writable folder (--reset then moves nothing).\n";
+
+} // namespace
+
 const char* playerUsageText() {
-    return "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--fullscreen]\n"
-           "                   [--window WxH] [--mute] [--room N] [--script FILE]\n"
-           "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
-           "                   [--sticky-drag] [--verbose] [--reset]\n"
-           "Plays the game in a window.\n"
-           "  --content DIR    the game's content (default: the installed content, or the source\n"
-           "                   tree's content/ when run from the build tree)\n"
-           "  --writable DIR   settings, downloads and screenshots (default: the user's data\n"
-           "                   directory, $XDG_DATA_HOME/plumtwiggle)\n"
-           "  --feed URL       the address of the game's feed\n"
-           "  --fullscreen     start in fullscreen (F11 toggles it)\n"
-           "  --window WxH     the window's size in pixels (default 960x640)\n"
-           "  --mute           no sound\n"
-           "  --room N         start in room N (1 to 4) instead of the start scenes\n"
-           "  --script FILE    play a runner script in the window (see docs/runner.md)\n"
-           "  --screenshot-after S FILE\n"
-           "                   save the frame after S seconds of game time into FILE and quit\n"
-           "  --log FILE|-     write the runner's log of the game (JSON Lines) into FILE, - for\n"
-           "                   standard output\n"
-           "  --no-gate        links open without the grown-ups' gate first\n"
-           "  --sticky-drag    a click picks a thing up, the pointer carries it without a button\n"
-           "                   held, the next click drops it\n"
-           "  --verbose        the game's log lines on standard error too\n"
-           "  --reset          move the settings aside (the line printed says where) and start\n"
-           "                   afresh\n"
-           "Keys: Escape or Backspace is the back key, F11 fullscreen, F12 a screenshot.\n"
-           "Before a link opens, the grown-ups' gate asks for a number written in words to be\n"
-           "typed on its keypad or with the digit keys (Backspace takes a digit back); a wrong\n"
-           "one rests the keypad for three seconds. \"Back to the game\" or Escape opens nothing.\n"
-           "Exit status: 0 done, 1 launch failed, 2 usage or script error, 3 missing content,\n"
-           "4 no display, 5 the screenshot could not be saved or was not due before the end,\n"
-           "6 another Plumtwiggle is using the writable folder (--reset then moves nothing).\n";
+    static const std::string text = [] {
+        PlayerOptions unused;
+        return kUsageHead + host::optionsHelp(playerOptions(unused)) + kUsageTail;
+    }();
+    return text.c_str();
 }
 
 std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::string>& args,
@@ -166,101 +214,14 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
                                                     std::string& error) {
     PlayerOptions o;
     o.contentDir = defaultContentDir;
-    std::vector<std::string> seen;
-    std::string option;
-    auto value = [&](std::size_t& i, const char* expected) -> std::optional<std::string> {
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            error = option + ": expected " + expected;
-            return std::nullopt;
-        }
-        return args[++i];
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (std::find(seen.begin(), seen.end(), arg) != seen.end()) {
-            error = arg + " is given twice";
-            return std::nullopt;
-        }
-        seen.push_back(arg);
-        option = arg;
-        std::optional<std::string> v;
-        if (arg == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (arg == "--mute") {
-            o.mute = true;
-        } else if (arg == "--no-gate") {
-            o.gate = false;
-        } else if (arg == "--sticky-drag") {
-            o.stickyDrag = true;
-        } else if (arg == "--verbose") {
-            o.verbose = true;
-        } else if (arg == "--reset") {
-            o.reset = true;
-        } else if (arg == "--log") {
-            if (!(v = value(i, "a file or -")))
-                return std::nullopt;
-            o.log = *v;
-        } else if (arg == "--content") {
-            if (!(v = value(i, "a directory")))
-                return std::nullopt;
-            o.contentDir = *v;
-        } else if (arg == "--writable") {
-            if (!(v = value(i, "a directory")))
-                return std::nullopt;
-            o.writableDir = *v;
-        } else if (arg == "--feed") {
-            if (!(v = value(i, "an address")))
-                return std::nullopt;
-            o.feedUrl = *v;
-        } else if (arg == "--script") {
-            if (!(v = value(i, "a file")))
-                return std::nullopt;
-            o.script = *v;
-        } else if (arg == "--room") {
-            if (!(v = value(i, "a room number from 1 to 4")))
-                return std::nullopt;
-            const auto room = sim::parseRoomNumber(*v, error);
-            if (!room)
-                return std::nullopt;
-            o.room = *room;
-        } else if (arg == "--window") {
-            if (!(v = value(i, "a size like 960x640")))
-                return std::nullopt;
-            int w = 0, h = 0;
-            char extra = 0;
-            if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 ||
-                w > 16384 || h > 16384) {
-                error = "--window: expected a size like 960x640 (64 to 16384 a side), got " +
-                        inQuotes(*v);
-                return std::nullopt;
-            }
-            o.width = w;
-            o.height = h;
-        } else if (arg == "--screenshot-after") {
-            if (!(v = value(i, "seconds and a file")))
-                return std::nullopt;
-            if (!readNumber(*v, o.screenshotAfter)) {
-                error = "--screenshot-after: expected seconds of game time, got " + inQuotes(*v);
-                return std::nullopt;
-            }
-            if (!(v = value(i, "seconds and a file")))
-                return std::nullopt;
-            o.screenshotFile = *v;
-        } else {
-            error = arg.rfind("-", 0) == 0 ? "unknown option " + inQuotes(arg)
-                                           : "unexpected argument " + inQuotes(arg);
-            return std::nullopt;
-        }
-    }
+    const auto parsed = host::parseOptions(playerOptions(o), args, error);
+    if (!parsed)
+        return std::nullopt;
+    o.help = parsed->help;
     if (o.help)
         return o;
-    std::error_code ec;
-    if (!fs::is_directory(o.contentDir, ec)) {
-        error = "--content: no such directory " + inQuotes(o.contentDir);
+    if (std::string problem = host::contentDirectoryProblem(o.contentDir); !problem.empty()) {
+        error = std::move(problem);
         return std::nullopt;
     }
     if (const std::string problem = contentPackProblem(o.contentDir); !problem.empty()) {
@@ -334,7 +295,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         std::cerr << "plumtwiggle: cannot use the writable directory "
                   << inQuotes(options.writableDir) << (ec ? ": " + ec.message() : "")
                   << " (set it with --writable DIR)\n";
-        return sim::kExitLaunchFailed;
+        return host::kExitLaunchFailed;
     }
     // Held before --reset moves anything and until the game ends; the engine takes it again.
     std::optional<engine::FolderLock> folder;
@@ -347,7 +308,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         else
             std::cerr << "plumtwiggle: " << inUse.what()
                       << "; close that one first, or play with another --writable DIR\n";
-        return sim::kExitFolderInUse;
+        return host::kExitFolderInUse;
     }
     // With the log on standard output, the player's own lines go beside the errors.
     std::ostream& say = options.log == "-" ? std::cerr : std::cout;
@@ -355,7 +316,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         const auto aside = moveSettingsAside(options.writableDir, error);
         if (!aside) {
             std::cerr << "plumtwiggle: --reset: " << error << "\n";
-            return sim::kExitLaunchFailed;
+            return host::kExitLaunchFailed;
         }
         say << "plumtwiggle: --reset: "
             << (aside->empty() ? "there were no settings in " + inQuotes(options.writableDir)
@@ -370,7 +331,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         logFile.open(options.log, std::ios::binary | std::ios::trunc);
         if (!logFile) {
             std::cerr << "plumtwiggle: cannot write the log " << inQuotes(options.log) << "\n";
-            return sim::kExitScriptError;
+            return host::kExitScriptError;
         }
     }
 

@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     std::string error;
     const auto options = desktop::parsePlayerCommandLine(
-        std::vector<std::string>(argv + 1, argv + argc), sim::defaultContentDir(), error);
+        std::vector<std::string>(argv + 1, argv + argc), host::defaultContentDir(), error);
     if (!options) {
         std::cerr << "plumtwiggle: " << error << "\n" << desktop::playerUsageText();
         return 2;

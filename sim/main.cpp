@@ -4,6 +4,7 @@
 #include "GameLaunch.h"
 #include "GameScreens.h"
 #include "Runner.h"
+#include "RunnerCommandLine.h"
 #include "crosspromo/Promotion.h"
 
 #include <fstream>
@@ -11,23 +12,23 @@
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto line = sim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                            sim::defaultContentDir(), error);
+    const auto line = host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                             host::defaultContentDir(), error);
     if (!line) {
-        std::cerr << "plumtwiggle-sim: " << error << "\n" << sim::usageText();
-        return sim::kExitScriptError;
+        std::cerr << "plumtwiggle-sim: " << error << "\n" << host::usageText();
+        return host::kExitScriptError;
     }
     if (line->help) {
-        std::cout << sim::usageText();
+        std::cout << host::usageText();
         return 0;
     }
     // No feed unless one is given, so that runs never depend on a network.
     Promotion::instance()->setFeedBase(line->options.feedUrl);
     if (line->checkContent)
-        return sim::checkContent(line->options.contentDir, sim::gameScreens(), std::cout,
-                                 std::cerr);
+        return host::checkContent(line->options.contentDir, host::gameScreens(), std::cout,
+                                  std::cerr);
     if (line->roomNeeds)
-        return sim::printRoomNeeds(line->options.contentDir, std::cout, std::cerr);
+        return host::printRoomNeeds(line->options.contentDir, std::cout, std::cerr);
 
     std::ifstream scriptFile;
     std::istream* script = &std::cin;
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         scriptFile.open(line->script);
         if (!scriptFile) {
             std::cerr << "plumtwiggle-sim: cannot read the script \"" << line->script << "\"\n";
-            return sim::kExitScriptError;
+            return host::kExitScriptError;
         }
         script = &scriptFile;
         scriptName = line->script;
@@ -47,12 +48,12 @@ int main(int argc, char** argv) {
         logFile.open(line->log, std::ios::binary | std::ios::trunc);
         if (!logFile) {
             std::cerr << "plumtwiggle-sim: cannot write the log \"" << line->log << "\"\n";
-            return sim::kExitScriptError;
+            return host::kExitScriptError;
         }
         log = &logFile;
     }
 
-    sim::Runner runner(line->options, sim::launchGame);
-    runner.setJavaHandler(sim::deliverJavaMessage);
+    host::Runner runner(line->options, host::launchGame);
+    runner.setJavaHandler(host::deliverJavaMessage);
     return runner.run(*script, scriptName, *log, std::cerr);
 }

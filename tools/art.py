@@ -295,8 +295,9 @@ def character(clothes, hair, shoes=RED, bows=RED, pigtails=True, trousers=None):
     c = head = Canvas(120, 116)
     c.circle(60, 54, 50, hair)
     if pigtails:
-        c.circle(14, 62, 16, hair)
-        c.circle(106, 62, 16, hair)
+        # Inside the picture's edges, so that they end round, not cut off straight.
+        c.circle(16.5, 62, 16, hair)
+        c.circle(103.5, 62, 16, hair)
     c.circle(60, 62, 42, SKIN)
     c.shape(lambda x, y: (x - 60) ** 2 + (y - 44) ** 2 <= 44 ** 2 and y < 38, (16, 0, 104, 38), hair)
     c.circle(44, 60, 6, INK)

@@ -82,11 +82,37 @@ class Canvas:
         nx, ny = -dy / length * width / 2, dx / length * width / 2
         self.polygon([(xa + nx, ya + ny), (xb + nx, yb + ny), (xb - nx, yb - ny), (xa - nx, ya - ny)], color)
 
+    def bled(self):
+        """The pixels with every clear pixel beside a drawn one coloured like its drawn
+        neighbours (weighted by their alpha), still clear. A renderer that filters a scaled or
+        turned picture mixes in the colour of the clear pixels at its edges: black ones would
+        draw a dark rim round every shape."""
+        w, h, pixels = self.width, self.height, self.pixels
+        out = list(pixels)
+        for i, p in enumerate(pixels):
+            if p[3]:
+                continue
+            y, x = divmod(i, w)
+            r = g = b = weight = 0
+            for ny in range(max(0, y - 1), min(h, y + 2)):
+                row = ny * w
+                for nx in range(max(0, x - 1), min(w, x + 2)):
+                    q = pixels[row + nx]
+                    if q[3]:
+                        r += q[0] * q[3]
+                        g += q[1] * q[3]
+                        b += q[2] * q[3]
+                        weight += q[3]
+            if weight:
+                out[i] = [r // weight, g // weight, b // weight, 0]
+        return out
+
     def save(self, path):
+        pixels = self.bled()
         raw = bytearray()
         for y in range(self.height):
             raw.append(0)
-            for p in self.pixels[y * self.width:(y + 1) * self.width]:
+            for p in pixels[y * self.width:(y + 1) * self.width]:
                 raw.extend(p)
 
         def chunk(kind, data):

@@ -93,10 +93,10 @@ def buttons():
         c.polygon(star_points(s / 2, s / 2 + 2, s * 0.3, s * 0.13), GOLD)
     round_button("mainMenu/rateus.png", 96, ORANGE, star_icon)
 
-    def info_icon(c, s):
-        c.circle(s / 2, s * 0.32, s * 0.07, WHITE)
-        c.rounded(s * 0.43, s * 0.44, s * 0.57, s * 0.74, 4, WHITE)
-    round_button("mainAd/privacyBtn.png", 64, GRASS, info_icon)
+    # The house-ad overlay's privacy node: the overlay looks it up and hides it with its exit
+    # panel, but nothing acts on a press of it (the menu's shield opens the privacy popup). It
+    # draws nothing, so that nothing looks pressable there; its size stays that of a button.
+    Canvas(64, 64).save(out("mainAd/privacyBtn.png"))
 
     def cross_icon(c, s):
         c.line(s * 0.32, s * 0.32, s * 0.68, s * 0.68, s * 0.12, WHITE)

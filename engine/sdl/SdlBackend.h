@@ -175,7 +175,6 @@ private:
     // Frees the rendered lines of text the frame just drawn did not use.
     void dropUndrawnTexts();
     void textureFreed(const Texture& texture) override;
-    WebView* webViewAt(Vec2 design);
 
     // Painter, in design points.
     void fillRect(const Rect& rect, Color4B color) override;
@@ -220,8 +219,8 @@ private:
     bool stickyDrag_ = false;
     bool echoLog_ = true;
     UrlHandler urlHandler_;
-    // The press in progress is not the game's: an overlay or a web view took it, or it fell
-    // outside the game area.
+    // The press in progress is not the game's: an overlay took it, or it fell outside the
+    // game area.
     bool pressOffGame_ = false;
     Overlay* pressOwner_ = nullptr; // the overlay that took the press in progress
     bool closed_ = false;

@@ -2,9 +2,6 @@
 // handed to the overlays and the director a frame's share at a time.
 #include "SdlBackend.h"
 #include "engine/Director.h"
-#include "engine/Engine.h"
-#include "engine/Scene.h"
-#include "engine/Widgets.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -95,20 +92,6 @@ void SdlBackend::pollEvents() {
     }
 }
 
-WebView* SdlBackend::webViewAt(Vec2 point) {
-    Director& director = Engine::current().director();
-    Scene* scene = director.isInTransition() ? nullptr : director.runningScene();
-    if (!scene)
-        return nullptr;
-    std::vector<Node*> order;
-    collectDrawOrder(scene, order, true);
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (auto* web = dynamic_cast<WebView*>(*it))
-            if (web->worldBoundingBox().containsPoint(point))
-                return web;
-    return nullptr;
-}
-
 void SdlBackend::dispatchInput(Director& director) {
     bool phaseChanged = false;
     while (!queue_.empty()) {
@@ -136,12 +119,6 @@ void SdlBackend::dispatchInput(Director& director) {
             pressOffGame_ = pressOwner_ != nullptr;
             if (!pressOffGame_ && !area.containsPoint(q.point))
                 pressOffGame_ = true; // the band or the bars: nothing of the game is there
-            if (!pressOffGame_) {
-                if (WebView* web = webViewAt(q.point)) {
-                    pressOffGame_ = true;
-                    Engine::current().openURL(web->url());
-                }
-            }
         } else if (pressOwner_) {
             if (q.phase == TouchPhase::Moved) {
                 pressOwner_->moved(q.point);

@@ -153,6 +153,8 @@ SdlBackend::Uploaded* SdlBackend::upload(const std::shared_ptr<const Texture>& t
     kept = Uploaded{made, opaque, true, static_cast<float>(image.width) / points.width,
                     static_cast<float>(image.height) / points.height};
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    // Filtered when drawn larger, smaller or turned: stepped, round outlines show stairs.
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
     return &kept;
 }
 
@@ -285,7 +287,7 @@ void SdlBackend::drawParticles(ParticleSystem* system, std::uint8_t alpha) {
         ParticlePicture& known = particlePictures_[c.picture];
         std::shared_ptr<const Texture> picture = known.loaded.lock();
         if (!picture && !known.unusable) {
-            Engine& engine = Engine::current();
+            Engine& engine = system->engine();
             const std::string path = engine.files().fullPathFor(c.picture);
             if (!path.empty())
                 picture = engine.textures().load(path);

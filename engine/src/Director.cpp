@@ -57,7 +57,7 @@ Vec2 GLView::pixelsToDesign(Vec2 pixel) const {
             design_.height - pixel.y * design_.height / frame_.height};
 }
 
-Director::Director() = default;
+Director::Director(Engine& engine) : engine_(engine) {}
 Director::~Director() {
     purge();
 }
@@ -114,6 +114,7 @@ void Director::end(int status) {
 void Director::setNextScene() {
     RefPtr<Scene> next = std::move(next_);
     RefPtr<Scene> old = running_;
+    next->director_ = this;
     if (auto* transition = dynamic_cast<TransitionFade*>(next.get())) {
         transition->out_ = old;
         running_ = next;
@@ -140,15 +141,14 @@ void Director::transitionFinished(TransitionFade* transition) {
 void Director::mainLoop() {
     if (!animating_ || ended_)
         return;
-    Engine& engine = Engine::current();
     time_ += interval_;
     ++frames_;
-    engine.mainThread().drain();
-    engine.runUpdates(interval_);
-    engine.actions().update(interval_);
+    engine_.mainThread().drain();
+    engine_.runUpdates(interval_);
+    engine_.actions().update(interval_);
     if (next_ && !isInTransition())
         setNextScene();
-    engine.backend().drawFrame(*this);
+    engine_.backend().drawFrame(*this);
     if (!afterDraw_.empty()) {
         auto pending = std::move(afterDraw_);
         afterDraw_.clear();
@@ -165,13 +165,13 @@ void Director::afterNextDraw(std::function<void()> fn) {
 void Director::dispatchTouch(TouchPhase phase, Vec2 designPoint) {
     if (isInTransition() || !running_)
         return;
-    Engine::current().events().dispatchTouch(phase, designPoint, shownScene());
+    engine_.events().dispatchTouch(phase, designPoint, shownScene());
 }
 
 void Director::dispatchKeyReleased(KeyCode key) {
     if (isInTransition() || !running_)
         return;
-    Engine::current().events().dispatchKeyReleased(key, shownScene());
+    engine_.events().dispatchKeyReleased(key, shownScene());
 }
 
 void Director::purge() {

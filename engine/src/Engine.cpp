@@ -47,7 +47,7 @@ Engine::Engine(EngineConfig config)
     if (!folderLock_.problem().empty())
         log("writable directory " + files_.writablePath() + ": " + folderLock_.problem() +
             "; another game on it would not be noticed");
-    director_ = std::make_unique<Director>();
+    director_ = std::make_unique<Director>(*this);
 }
 
 Engine::~Engine() {

@@ -345,6 +345,24 @@ Outcome transfer(const std::string& url, const TransferLimits& limits,
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// TransferLimitsHolder
+
+void TransferLimitsHolder::setConnectTimeout(double seconds) {
+    std::lock_guard lock(mutex_);
+    limits_.connectTimeout = seconds;
+}
+
+void TransferLimitsHolder::setLimits(TransferLimits limits) {
+    std::lock_guard lock(mutex_);
+    limits_ = std::move(limits);
+}
+
+TransferLimits TransferLimitsHolder::limits() const {
+    std::lock_guard lock(mutex_);
+    return limits_;
+}
+
+// ---------------------------------------------------------------------------------------------
 // HttpClient
 
 // Counting: activity.begin() per accepted request; end() after its report ran. Reports still
@@ -359,8 +377,6 @@ struct HttpClient::Impl {
     NetworkActivity& activity;
     std::weak_ptr<Impl> self;
     std::atomic<int> undelivered{0};
-    mutable std::mutex limitsMutex;
-    TransferLimits limits;
     WorkerPool pool{kWorkerThreads};
 };
 
@@ -428,21 +444,6 @@ void HttpClient::Impl::run(const std::string& url, const std::string& tag,
     });
 }
 
-void HttpClient::setConnectTimeout(double seconds) {
-    std::lock_guard lock(impl_->limitsMutex);
-    impl_->limits.connectTimeout = seconds;
-}
-
-void HttpClient::setLimits(TransferLimits limits) {
-    std::lock_guard lock(impl_->limitsMutex);
-    impl_->limits = std::move(limits);
-}
-
-TransferLimits HttpClient::limits() const {
-    std::lock_guard lock(impl_->limitsMutex);
-    return impl_->limits;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Downloader
 
@@ -470,8 +471,6 @@ struct Downloader::Impl {
     Downloader* owner = nullptr; // main thread only; null once the downloader is gone
     std::weak_ptr<Impl> self;
     std::atomic<int> undelivered{0};
-    mutable std::mutex limitsMutex;
-    TransferLimits limits;
     WorkerPool pool{kWorkerThreads};
 };
 
@@ -695,21 +694,6 @@ std::size_t Downloader::removeStalePartials(const std::string& folder) {
     if (removed > 0)
         log("removed " + std::to_string(removed) + " partial downloads left in " + folder);
     return removed;
-}
-
-void Downloader::setConnectTimeout(double seconds) {
-    std::lock_guard lock(impl_->limitsMutex);
-    impl_->limits.connectTimeout = seconds;
-}
-
-void Downloader::setLimits(TransferLimits limits) {
-    std::lock_guard lock(impl_->limitsMutex);
-    impl_->limits = std::move(limits);
-}
-
-TransferLimits Downloader::limits() const {
-    std::lock_guard lock(impl_->limitsMutex);
-    return impl_->limits;
 }
 
 } // namespace engine

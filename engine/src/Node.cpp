@@ -180,9 +180,9 @@ void Node::onEnter() {
     running_ = true;
     registerBody();
     if (!actions_.empty())
-        Engine::current().actions().add(this);
+        engine().actions().add(this);
     if (updateScheduled_)
-        Engine::current().scheduleUpdate(this);
+        engine().scheduleUpdate(this);
     // Copy: a child's onEnter may add or remove children.
     std::vector<RefPtr<Node>> children = children_;
     for (auto& child : children)
@@ -209,12 +209,14 @@ void Node::onExit() {
     for (auto& child : children)
         if (child->parent_ == this && child->running_)
             child->onExit();
+    // Asked while still running: the scene's director knows the engine.
+    Engine& runningIn = engine();
     running_ = false;
     stopAllActions();
     if (updateScheduled_)
-        Engine::current().unscheduleUpdate(this);
+        runningIn.unscheduleUpdate(this);
     if (hasListeners_)
-        Engine::current().events().removeListenersForNode(this);
+        runningIn.events().removeListenersForNode(this);
 }
 
 Action* Node::runAction(Action* action) {
@@ -223,7 +225,7 @@ Action* Node::runAction(Action* action) {
     actions_.emplace_back(action);
     action->start(this);
     if (running_ && !inActionList_)
-        Engine::current().actions().add(this);
+        engine().actions().add(this);
     return action;
 }
 
@@ -248,12 +250,12 @@ std::size_t Node::numberOfRunningActions() const {
 void Node::scheduleUpdate() {
     updateScheduled_ = true;
     if (running_)
-        Engine::current().scheduleUpdate(this);
+        engine().scheduleUpdate(this);
 }
 
 void Node::unscheduleUpdate() {
     updateScheduled_ = false;
-    Engine::current().unscheduleUpdate(this);
+    engine().unscheduleUpdate(this);
 }
 
 void Node::update(float) {}
@@ -314,6 +316,14 @@ Scene* Node::scene() const {
     while (n->parent_)
         n = n->parent_;
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
+}
+
+Engine& Node::engine() const {
+    // A scene no longer running may outlive its director; only a running one is asked.
+    if (running_)
+        if (const Scene* shown = scene(); shown && shown->director())
+            return shown->director()->engine();
+    return Engine::current();
 }
 
 void Node::setPhysicsBody(PhysicsBody* body) {

@@ -98,13 +98,14 @@ TransitionFade* TransitionFade::create(double duration, Scene* incoming, Color3B
 double TransitionFade::progress() const {
     if (finished_ || duration_ <= 0)
         return 1.0;
-    const double elapsed = Engine::current().director().totalTime() - startTime_;
+    const double elapsed = engine().director().totalTime() - startTime_;
     return std::clamp(elapsed / duration_, 0.0, 1.0);
 }
 
 void TransitionFade::onEnter() {
     Scene::onEnter();
-    startTime_ = Engine::current().director().totalTime();
+    startTime_ = engine().director().totalTime();
+    in_->director_ = director_;
     runAction(Sequence::create({Delay::create(duration_), CallFunc::create([this] { finish(); })}));
     if (out_)
         notifySceneExitStart(out_.get());
@@ -113,7 +114,7 @@ void TransitionFade::onEnter() {
 
 void TransitionFade::finish() {
     finished_ = true;
-    Engine::current().director().transitionFinished(this);
+    engine().director().transitionFinished(this);
 }
 
 void TransitionFade::onExit() {

@@ -237,4 +237,25 @@ void WebView::loadURL(const std::string& url) {
     trace("webview", {{"url", url}});
 }
 
+void WebView::onEnter() {
+    Node::onEnter();
+    // Added on every entry: leaving the running tree drops a node's listeners.
+    auto* listener = TouchListener::create();
+    listener->swallowTouches = true;
+    listener->onTouchBegan = [this](const Touch& touch) {
+        if (!shownAt(touch.location))
+            return false;
+        engine().openURL(url_);
+        return true;
+    };
+    engine().events().addListenerWithSceneGraphPriority(listener, this);
+}
+
+bool WebView::shownAt(Vec2 world) const {
+    for (const Node* n = this; n; n = n->parent())
+        if (!n->isVisible())
+            return false;
+    return worldBoundingBox().containsPoint(world);
+}
+
 } // namespace engine

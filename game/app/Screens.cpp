@@ -24,13 +24,13 @@ bool hasRoom(int number) {
     return findRoom(number) != nullptr;
 }
 
-void showLevelUp(engine::Node* room, int level, bool lastRoom, int zOrder) {
+void showLevelUp(engine::Node* room, int level, int zOrder) {
     LevelUp* popup = LevelUp::createLevelUp(nullptr, room, level);
     if (!popup)
         return;
     room->addChild(popup, zOrder);
     popup->showLevel();
-    if (lastRoom)
+    if (!hasRoom(level + 1))
         popup->returncapture();
 }
 

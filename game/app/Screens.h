@@ -14,8 +14,8 @@ engine::Scene* roomSelection();
 // A new scene of room `number`, or nullptr when no room has that number.
 engine::Scene* room(int number);
 bool hasRoom(int number);
-// Puts the level-up popup of room `level` on `room` at `zOrder` and starts its show; with
-// `lastRoom`, in the last room's form (its second caption, no next button).
-void showLevelUp(engine::Node* room, int level, bool lastRoom, int zOrder);
+// Puts the level-up popup of room `level` on `room` at `zOrder` and starts its show; in the last
+// room's form (its second caption, no next button) when no room follows it.
+void showLevelUp(engine::Node* room, int level, int zOrder);
 
 } // namespace screens

@@ -33,15 +33,13 @@ RoomLayer::Layout GamePlaySceneCleaning4::layout() {
                     .sound = {40, 180},
                     .next = {40, 230},
                     .camera = {40, 250},
-                    .cameraShown = true,
-                    .nextShown = false};
+                    .cameraShown = true};
     room.particles = {"bubblesWater",  "bubblesTable",       "dustParticle",
                       "paintStar",     "paintStar2",         "dustSpider",
                       "bubblesMirror", "shower/showerDrops", "towel/towelDrops"};
 
     // The level ends with the last piece, without a done button.
-    room.levelEnd =
-        std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true});
+    room.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false});
 
     // In the order a touch tests them, after the level end.
     auto& tasks = room.tasks;

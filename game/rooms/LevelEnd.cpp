@@ -48,12 +48,11 @@ void LevelEnd::finish() {
     Beats sequence;
     if (rules_.doneButton)
         sequence = {wait(0.5), sound("sounds/completion.mp3"), burst(), wait(1.5)};
-    sequence +=
-        {sound("sounds/star-particles-2.mp3"), call([this] {
-             RoomLayer& room = this->room();
-             screens::showLevelUp(&room, room.level(), rules_.lastRoom, RoomLayer::kLevelUpZOrder);
-             room.restartBurst();
-             room.hideCornersForLevelUp();
-         })};
+    sequence += {sound("sounds/star-particles-2.mp3"), call([this] {
+                     RoomLayer& room = this->room();
+                     screens::showLevelUp(&room, room.level(), RoomLayer::kLevelUpZOrder);
+                     room.restartBurst();
+                     room.hideCornersForLevelUp();
+                 })};
     r.run(sequence);
 }

@@ -2,7 +2,8 @@
 // The end of a level. Rooms 1 to 3 end with the done button, shown once their last task is
 // done; touching it plays the room's closing animation, cheers and, 2 s later, puts up the
 // level-up popup. The last room has no done button: its last task cheers and ends the level
-// itself (the end-of-level beat), and the popup comes at once, in its last-room form.
+// itself (the end-of-level beat), and the popup comes at once, in its last-room form: the
+// form of a room that no room follows in the registry.
 
 #include "rooms/RoomTask.h"
 
@@ -13,7 +14,6 @@ public:
     struct Rules {
         std::string closingAnimation{}; // on the main timeline; "" for none
         bool doneButton = true;         // "doneBtn"
-        bool lastRoom = false;          // the popup shows no next button
     };
 
     explicit LevelEnd(Rules rules) : RoomTask("done"), rules_(std::move(rules)) {}

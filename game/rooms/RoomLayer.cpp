@@ -94,7 +94,7 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
     home_ = corner("home.png", c.home, 1);
     addSoundButton(c.sound, this);
     next_ = corner("next.png", c.next, 1);
-    if (!c.nextShown)
+    if (!c.nextShown.value_or(screens::hasRoom(level_ + 1)))
         next_->setScale(0);
     camera_ = corner("camera.png", c.camera, 3);
     if (!c.cameraShown)

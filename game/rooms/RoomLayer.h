@@ -36,7 +36,9 @@ public:
     struct Corners {
         engine::Vec2 moreGames{}, home{}, sound{}, next{}, camera{};
         bool cameraShown = false; // room 4 photographs; the others keep it at scale 0
-        bool nextShown = true;    // room 4 has no next room; its button stays at scale 0
+        // Without a value, shown when a room follows this one in the registry; the last room's
+        // stays at scale 0.
+        std::optional<bool> nextShown{};
     };
     // A node that runs two timelines of its own file: gestures, and "breathing" looped.
     struct Character {

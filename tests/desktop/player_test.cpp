@@ -1,4 +1,5 @@
-// The player's command line and its start without sound.
+// The player's default writable folder and its start without sound (its command line is in
+// tests/host/command_line_test.cpp).
 
 #include "Player.h"
 #include "SdlBackend.h"
@@ -9,80 +10,6 @@
 namespace {
 
 const std::string kContent = PT_CONTENT_DIR;
-
-TEST(PlayerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
-    std::string error;
-    const auto all = desktop::parsePlayerCommandLine(
-        {"--content",          kContent,    "--writable", "/w",     "--feed",    "http://f/",
-         "--fullscreen",       "--window",  "1280x720",   "--mute", "--room",    "1",
-         "--screenshot-after", "2.5",       "shot.png",   "--log",  "run.jsonl", "--no-gate",
-         "--sticky-drag",      "--verbose", "--reset"},
-        kContent, error);
-    ASSERT_TRUE(all) << error;
-    EXPECT_EQ(all->writableDir, "/w");
-    EXPECT_EQ(all->feedUrl, "http://f/");
-    EXPECT_TRUE(all->fullscreen);
-    EXPECT_TRUE(all->mute);
-    EXPECT_EQ(all->room, 1);
-    EXPECT_EQ(all->width, 1280);
-    EXPECT_EQ(all->height, 720);
-    EXPECT_DOUBLE_EQ(all->screenshotAfter, 2.5);
-    EXPECT_EQ(all->screenshotFile, "shot.png");
-    EXPECT_EQ(all->log, "run.jsonl");
-    EXPECT_FALSE(all->gate);
-    EXPECT_TRUE(all->stickyDrag);
-    EXPECT_TRUE(all->verbose);
-    EXPECT_TRUE(all->reset);
-    const auto defaults = desktop::parsePlayerCommandLine({}, kContent, error);
-    ASSERT_TRUE(defaults) << error;
-    EXPECT_EQ(defaults->width, 960);
-    EXPECT_EQ(defaults->height, 640);
-    EXPECT_LT(defaults->screenshotAfter, 0);
-    EXPECT_TRUE(defaults->script.empty());
-    EXPECT_TRUE(defaults->log.empty());
-    EXPECT_TRUE(defaults->gate) << "the grown-ups' gate is on unless turned off";
-    EXPECT_FALSE(defaults->stickyDrag);
-    EXPECT_FALSE(defaults->verbose);
-    EXPECT_FALSE(defaults->reset);
-    // A script can lead to the screen a screenshot shows.
-    const auto scripted = desktop::parsePlayerCommandLine(
-        {"--script", "a", "--screenshot-after", "1", "b"}, kContent, error);
-    ASSERT_TRUE(scripted) << error;
-    EXPECT_EQ(scripted->script, "a");
-    EXPECT_DOUBLE_EQ(scripted->screenshotAfter, 1);
-    EXPECT_EQ(scripted->screenshotFile, "b");
-
-    struct Case {
-        std::vector<std::string> args;
-        std::string error;
-    };
-    const Case cases[] = {
-        {{"--window", "960"},
-         "--window: expected a size like 960x640 (64 to 16384 a side), got \"960\""},
-        {{"--window", "10x10"},
-         "--window: expected a size like 960x640 (64 to 16384 a side), got \"10x10\""},
-        {{"--window", "960x640x"},
-         "--window: expected a size like 960x640 (64 to 16384 a side), got \"960x640x\""},
-        {{"--screenshot-after", "soon", "a.png"},
-         "--screenshot-after: expected seconds of game time, got \"soon\""},
-        {{"--screenshot-after", "-1", "a.png"},
-         "--screenshot-after: expected seconds of game time, got \"-1\""},
-        {{"--screenshot-after", "2"}, "--screenshot-after: expected seconds and a file"},
-        {{"--mute", "--mute"}, "--mute is given twice"},
-        {{"--room", "5"}, "--room: expected a room number from 1 to 4, got \"5\""},
-        {{"--volume"}, "unknown option \"--volume\""},
-        {{"--log"}, "--log: expected a file or -"},
-        {{"--no-gate", "--no-gate"}, "--no-gate is given twice"},
-        {{"extra"}, "unexpected argument \"extra\""},
-        {{"--content", "/nowhere/at/all"}, "--content: no such directory \"/nowhere/at/all\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.front());
-        error.clear();
-        EXPECT_FALSE(desktop::parsePlayerCommandLine(c.args, kContent, error));
-        EXPECT_EQ(error, c.error);
-    }
-}
 
 TEST(PlayerCommandLine, WritableDefaultsToTheUsersDataDirectory) {
     setenv("XDG_DATA_HOME", "/data/home", 1);

@@ -95,6 +95,37 @@ TEST_F(Screenshot, SoundButtonShowsItsPictureAfterEachToggle) {
     }
 }
 
+// The house-ad overlay keeps a privacy node that nothing acts on when pressed: nothing is drawn
+// there to look pressable, on the menu or over the privacy popup that the menu's shield opens
+// (the overlay stands above the popup).
+TEST_F(Screenshot, HouseAdShowsNothingPressableOnTheMenuOrOverThePrivacyPopup) {
+    useGameSearchPaths();
+    keys::set(settings(), keys::cookiesShow, true); // the first run's notice would cover the menu
+    runScene(MainMenu::create());
+    advanceTo(5); // past the house ad's touch block
+    auto isGrass = [](Pixel p) {
+        return p.g > 150 && p.g > p.r + 60 && p.g > p.b + 60;
+    };
+    // The node's place: a 64-point picture at (70, 480); its green ring ...
+    const Vec2 node{70, 480};
+    for (const Vec2 offset : {Vec2{-20, 0}, Vec2{20, 0}, Vec2{0, -20}, Vec2{0, 20}}) {
+        SCOPED_TRACE("at (" + std::to_string(node.x + offset.x) + ", " +
+                     std::to_string(node.y + offset.y) + ")");
+        EXPECT_FALSE(isGrass(pixel(node.x + offset.x, node.y + offset.y)));
+    }
+    // ... and, with the privacy popup up, its middle on the popup's panel, coloured like the
+    // panel's left side below it.
+    const Vec2 shield{70, 585};
+    backend->queueTouch(TouchPhase::Began, shield);
+    backend->queueTouch(TouchPhase::Ended, shield);
+    frames(3);
+    const Pixel panel = pixel(node.x, 420), there = pixel(node.x, node.y);
+    EXPECT_GT(panel.b, panel.g + 40) << "the privacy popup's panel is up";
+    EXPECT_NEAR(there.r, panel.r, 8);
+    EXPECT_NEAR(there.g, panel.g, 8);
+    EXPECT_NEAR(there.b, panel.b, 8);
+}
+
 // A half-second fade to black: darker than before it at a quarter, black in the middle,
 // the new scene fully bright at the end.
 TEST_F(Screenshot, FadeDarkensTowardsTheMiddleOfTheTransition) {
@@ -167,6 +198,50 @@ TEST_F(Screenshot, SpritesLandWhereTheirGeometrySays) {
         frames(1);
         EXPECT_TRUE(isWhite(pixel(c.covered.x, c.covered.y)));
         EXPECT_EQ(pixel(c.uncovered.x, c.uncovered.y).brightness(), 0);
+        s->removeFromParent();
+    }
+}
+
+// A picture drawn larger or turned is filtered, not stepped: where two columns of colour meet,
+// the window shows their mix. Stepped, the characters' round outlines would show stairs.
+TEST_F(Screenshot, ScaledAndTurnedPicturesBlendWhereTheirColoursMeet) {
+    // 4 x 2 points: two red columns, then two blue ones.
+    Image image{4, 2, {}};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.rgba.insert(image.rgba.end(), {std::uint8_t(x < 2 ? 250 : 0), 0,
+                                                 std::uint8_t(x < 2 ? 0 : 250), 255});
+    const std::string path = picturesDir() + "two-colours.png";
+    ASSERT_TRUE(writePngFile(path, image));
+    struct Case {
+        const char* name;
+        Vec2 position;
+        float rotation;
+        Vec2 seam, red; // where the colours meet; well inside the red half
+    };
+    // Scaled 40 times from the lower-left corner: 160 x 80 points.
+    const Case cases[] = {
+        // x 100..260, y 100..180: the seam is upright at x 180.
+        {"scaled", {100, 100}, 0, {180, 140}, {110, 140}},
+        // A quarter turn clockwise: x 100..180, y 240..400, the picture's x running down the
+        // window: the seam lies across at y 320.
+        {"scaled and turned", {100, 400}, 90, {140, 320}, {140, 390}},
+    };
+    Layer* layer = Layer::create();
+    runScene(layer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* s = Sprite::create(path);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(c.position);
+        s->setScale(40);
+        s->setRotation(c.rotation);
+        layer->addChild(s);
+        frames(1);
+        const Pixel seam = pixel(c.seam.x, c.seam.y);
+        EXPECT_GT(seam.r, 80) << "the seam is " << seam.r << ", " << seam.g << ", " << seam.b;
+        EXPECT_GT(seam.b, 80) << "the seam is " << seam.r << ", " << seam.g << ", " << seam.b;
+        EXPECT_TRUE(isRed(pixel(c.red.x, c.red.y)));
         s->removeFromParent();
     }
 }

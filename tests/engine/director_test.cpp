@@ -64,6 +64,25 @@ protected:
     TestEngine env;
 };
 
+// Every scene the director runs, the fade and the scene it brings in included, knows the
+// director, so its nodes reach their engine through it.
+TEST_F(Transitions, EveryRunSceneKnowsItsDirector) {
+    RefPtr<Scene> first = sceneWith(JournalLayer::create("A"));
+    RefPtr<Scene> incoming = sceneWith(JournalLayer::create("B"));
+    EXPECT_EQ(first->director(), nullptr) << "not run yet";
+    env.runScene(first.get());
+    auto* fade = TransitionFade::create(0.5, incoming.get());
+    env.director().replaceScene(fade);
+    env.frames(1);
+    ASSERT_TRUE(env.director().isInTransition());
+    EXPECT_EQ(fade->director(), &env.director());
+    for (Scene* scene : {first.get(), incoming.get()}) {
+        EXPECT_EQ(scene->director(), &env.director());
+        ASSERT_EQ(scene->children().size(), 1u);
+        EXPECT_EQ(&scene->children().front()->engine(), &env.engine());
+    }
+}
+
 TEST_F(Transitions, NotificationsArriveInOrderAndOnTime) {
     env.runScene(sceneWith(JournalLayer::create("A")));
     env.director().replaceScene(TransitionFade::create(0.5, sceneWith(JournalLayer::create("B"))));

@@ -2,6 +2,7 @@
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -220,6 +221,77 @@ TEST_F(Touches, AMenuItemFiresOnlyWhenReleasedOnIt) {
     env.touch(TouchPhase::Began, {100, 100});
     env.touch(TouchPhase::Ended, {100, 100});
     EXPECT_EQ(presses, 0);
+}
+
+// A web view hears its presses through the dispatcher, in the drawing order like any listener:
+// one that reaches it opens its address once and goes no further; a node above it that swallows
+// the press keeps it shut.
+TEST_F(Touches, AWebViewOpensItsAddressWhenAPressReachesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Node* holder, WebView* web)> arrange;
+        Vec2 at;
+        std::size_t opened;
+        Journal heard;
+    };
+    const Journal belowHeardAll = {"below:began", "below:moved", "below:ended"};
+    const Case cases[] = {
+        {"a press on it", {}, {200, 200}, 1, {}},
+        {"a press beside it", {}, {400, 400}, 0, belowHeardAll},
+        {"under a node that claims and swallows",
+         [this](Node* holder, WebView*) { listen(child(holder, 1), "above", true, true); },
+         {200, 200},
+         0,
+         {"above:began", "above:moved", "above:ended"}},
+        {"under a node that only looks",
+         [this](Node* holder, WebView*) { listen(child(holder, 1), "above", false, true); },
+         {200, 200},
+         1,
+         {"above:began"}},
+        {"hidden",
+         [](Node*, WebView* web) { web->setVisible(false); },
+         {200, 200},
+         0,
+         belowHeardAll},
+        {"in a hidden parent",
+         [](Node* holder, WebView*) { holder->setVisible(false); },
+         {200, 200},
+         0,
+         belowHeardAll},
+        {"taken out of the tree and put back",
+         [](Node* holder, WebView* web) {
+             RefPtr<WebView> keep(web);
+             web->removeFromParent();
+             holder->addChild(web);
+         },
+         {200, 200},
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* holder = child(scene, 0);
+        listen(child(scene, -1), "below", true, false);
+        WebView* web = WebView::create();
+        web->loadURL("https://a.example/page");
+        web->setContentSize({100, 100});
+        web->setPosition(200, 200);
+        holder->addChild(web);
+        if (c.arrange)
+            c.arrange(holder, web);
+        env.clearEvents();
+        journal.clear();
+        env.touch(TouchPhase::Began, c.at);
+        env.touch(TouchPhase::Moved, {c.at.x + 5, c.at.y});
+        env.touch(TouchPhase::Ended, {c.at.x + 5, c.at.y});
+        const auto opened = env.eventsNamed("open-url");
+        ASSERT_EQ(opened.size(), c.opened);
+        if (!opened.empty()) {
+            EXPECT_EQ(opened[0].field("url"), "https://a.example/page");
+        }
+        EXPECT_EQ(journal, c.heard);
+        scene->removeAllChildren();
+    }
 }
 
 TEST_F(Touches, KeysReachEveryRunningKeyboardListener) {

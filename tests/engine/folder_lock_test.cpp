@@ -57,7 +57,7 @@ TEST_F(FolderLockTest, ARunnerOnAHeldFolderIsRefusedUntilTheHolderIsKilled) {
         PT_SIM_BINARY, std::vector<std::string>{"--writable", folder, "--script", "-"},
         path("second"), "dump-settings\n");
     second->closeInput(); // were it to play, it would end with its script
-    EXPECT_EQ(second->wait(), sim::kExitFolderInUse);
+    EXPECT_EQ(second->wait(), host::kExitFolderInUse);
     const std::string message = "plumtwiggle-sim: the writable folder \"" + folder +
                                 "/\" is in use by another Plumtwiggle (process " +
                                 std::to_string(holder->pid()) +
@@ -71,7 +71,7 @@ TEST_F(FolderLockTest, ARunnerOnAHeldFolderIsRefusedUntilTheHolderIsKilled) {
               R"({"t":0.000,"ev":"error","kind":"launch","message":")" + inJson + "\"}\n");
 
     holder->kill();
-    EXPECT_EQ(runnerStatusOn(folder), sim::kExitDone) << "the kernel let the folder go";
+    EXPECT_EQ(runnerStatusOn(folder), host::kExitDone) << "the kernel let the folder go";
 }
 
 // Two runners on one fresh folder used to both play, one of them now and then failing to set up
@@ -92,10 +92,16 @@ TEST_F(FolderLockTest, OfTwoRunnersStartedTogetherOnAFreshFolderExactlyOnePlays)
             std::array<std::unique_ptr<ChildProcess>, 2> runners = {
                 startRunner(folder, "a" + std::to_string(round)),
                 startRunner(folder, "b" + std::to_string(round))};
+            // Every runner has played or given up before any is let go: one that ended early
+            // would free the folder for the other.
+            std::array<bool, 2> played{};
+            for (std::size_t r = 0; r < runners.size(); ++r)
+                played[r] = runners[r]->waitForOutput(kPlaying);
             int playing = 0;
             std::vector<int> statuses;
-            for (auto& runner : runners) {
-                const bool plays = runner->waitForOutput(kPlaying);
+            for (std::size_t r = 0; r < runners.size(); ++r) {
+                auto& runner = runners[r];
+                const bool plays = played[r];
                 playing += plays ? 1 : 0;
                 runner->closeInput();
                 statuses.push_back(runner->wait());
@@ -110,10 +116,10 @@ TEST_F(FolderLockTest, OfTwoRunnersStartedTogetherOnAFreshFolderExactlyOnePlays)
             std::sort(statuses.begin(), statuses.end());
             if (c.oneFolder) {
                 EXPECT_EQ(playing, 1);
-                EXPECT_EQ(statuses, (std::vector<int>{sim::kExitDone, sim::kExitFolderInUse}));
+                EXPECT_EQ(statuses, (std::vector<int>{host::kExitDone, host::kExitFolderInUse}));
             } else {
                 EXPECT_EQ(playing, 2);
-                EXPECT_EQ(statuses, (std::vector<int>{sim::kExitDone, sim::kExitDone}));
+                EXPECT_EQ(statuses, (std::vector<int>{host::kExitDone, host::kExitDone}));
             }
         }
     }
@@ -139,9 +145,9 @@ TEST_F(FolderLockTest, OneProcessTakesItsFolderAgainAndLetsItGoWithTheLast) {
     }
     first.reset();
     second.reset();
-    EXPECT_EQ(runnerStatusOn(folder), sim::kExitFolderInUse) << "one is still held";
+    EXPECT_EQ(runnerStatusOn(folder), host::kExitFolderInUse) << "one is still held";
     linked.reset();
-    EXPECT_EQ(runnerStatusOn(folder), sim::kExitDone);
+    EXPECT_EQ(runnerStatusOn(folder), host::kExitDone);
 }
 
 TEST_F(FolderLockTest, AFolderAnotherProcessHoldsThrowsNamingItAndItsHolder) {

@@ -1,4 +1,5 @@
 #include "HeadlessBackend.h"
+#include "TempDir.h"
 #include "engine/Engine.h"
 #include "engine/HostLoop.h"
 #include "engine/Scene.h"
@@ -64,7 +65,10 @@ class HostLoopFrames : public ::testing::TestWithParam<LoopCase> {};
 TEST_P(HostLoopFrames, RunInputThenTheFrameThenThePicture) {
     const LoopCase& c = GetParam();
     RecordingBackend backend(c.windowClosed);
-    Engine engine(EngineConfig{scratch("content"), scratch("writable"), &backend});
+    // A folder of the case's own: ctest runs the cases side by side, and a writable folder is
+    // locked by the engine that uses it.
+    const testing_support::TempDir writable("pt-host-loop");
+    Engine engine(EngineConfig{scratch("content"), writable.slashed(), &backend});
     engine.director().runWithScene(Scene::create());
     HostLoop loop(backend, engine.director());
     loop.frame();

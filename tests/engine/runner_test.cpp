@@ -201,12 +201,12 @@ protected:
     }
 
     Played play(const std::string& script, AppSetup setup = {}, bool strict = false,
-                sim::Runner::JavaHandler java = {}) {
-        sim::RunnerOptions options;
+                host::Runner::JavaHandler java = {}) {
+        host::RunnerOptions options;
         options.contentDir = content_;
         options.strict = strict;
         // Installed by the factory, as the game's bridge will be.
-        sim::Runner runner(options, [&runner, &setup, &java](const sim::RunnerOptions&) {
+        host::Runner runner(options, [&runner, &setup, &java](const host::RunnerOptions&) {
             if (java)
                 runner.setJavaHandler(java);
             return std::make_unique<TestApp>(setup);
@@ -324,7 +324,7 @@ TEST_F(RunnerScript, ErrorsStopTheRunWithTheirPlaceAndWhatWasExpected) {
         const Played run = play(std::string(c.script) + "dump-settings\n",
                                 withScene([&](engine::Scene* s) { buildPads(s, &journal); }));
         const std::string expected = "t.txt:" + std::to_string(c.line) + ": " + c.message;
-        EXPECT_EQ(run.status, sim::kExitScriptError);
+        EXPECT_EQ(run.status, host::kExitScriptError);
         if (c.prefixOnly)
             EXPECT_EQ(run.errors.rfind(expected, 0), 0u) << run.errors;
         else
@@ -367,7 +367,7 @@ TEST_F(RunnerScript, JavaHandsNameAndParametersToTheInstalledBridge) {
                                 [&](const std::string& name, const std::string& json) {
                                     got.emplace_back(name, json);
                                 });
-        EXPECT_EQ(run.status, sim::kExitDone) << run.errors;
+        EXPECT_EQ(run.status, host::kExitDone) << run.errors;
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].first, c.name);
         EXPECT_EQ(got[0].second, c.json);
@@ -380,7 +380,7 @@ TEST_F(RunnerScript, ALaunchThatFailsEndsWithStatusOne) {
         failing.launches = false;
         return failing;
     }());
-    EXPECT_EQ(run.status, sim::kExitLaunchFailed);
+    EXPECT_EQ(run.status, host::kExitLaunchFailed);
     EXPECT_NE(run.errors.find("launch failed"), std::string::npos);
     ASSERT_EQ(run.events.size(), 1u);
     EXPECT_EQ(run.events[0].text("kind"), "launch");
@@ -407,7 +407,7 @@ TEST_F(RunnerLog, EveryLineStartsWithTheClockAndTheEvent) {
                                             engine::log("launched");
                                             engine::audio().setBackgroundMusicVolume(0.3f);
                                         }));
-    ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+    ASSERT_EQ(run.status, host::kExitDone) << run.errors;
     EXPECT_EQ(run.errors, "");
     const std::regex head(R"(^\{"t":[0-9]+\.[0-9]{3},"ev":"[a-z-]+"[,}])");
     std::vector<std::string> order;
@@ -475,16 +475,16 @@ private:
 };
 
 TEST_F(RunnerLog, EachCommandIsLoggedAndFlushedBeforeTheNextLineIsRead) {
-    sim::RunnerOptions options;
+    host::RunnerOptions options;
     options.contentDir = content_;
-    sim::Runner runner(
-        options, [](const sim::RunnerOptions&) { return std::make_unique<TestApp>(AppSetup{}); });
+    host::Runner runner(
+        options, [](const host::RunnerOptions&) { return std::make_unique<TestApp>(AppSetup{}); });
     FlushRecorder recorder;
     std::ostream log(&recorder);
     LineFeeder feeder({"advance 0.1", "# nothing", "dump-settings", "advance 0.1"}, recorder);
     std::istream script(&feeder);
     std::ostringstream errors;
-    ASSERT_EQ(runner.run(script, "t.txt", log, errors), sim::kExitDone) << errors.str();
+    ASSERT_EQ(runner.run(script, "t.txt", log, errors), host::kExitDone) << errors.str();
     ASSERT_EQ(feeder.flushedBefore.size(), 4u);
     EXPECT_EQ(feeder.flushedBefore[0], "");
     std::vector<std::string> seen;
@@ -526,7 +526,7 @@ TEST_F(RunnerClock, AdvanceRunsWholeFramesRoundedUp) {
                  false, [&](const std::string&, const std::string&) {
                      frames.push_back(engine::director().frameCount());
                  });
-        ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+        ASSERT_EQ(run.status, host::kExitDone) << run.errors;
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0], c.frames);
     }
@@ -540,7 +540,7 @@ TEST_F(RunnerClock, KeepsTickingWhileTheGameIsInTheBackground) {
             frames.push_back(engine::director().frameCount());
             engine::log("probe");
         });
-    ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+    ASSERT_EQ(run.status, host::kExitDone) << run.errors;
     EXPECT_EQ(frames, (std::vector<std::uint64_t>{3, 6}));
     const auto probes = named(run.events, "log");
     ASSERT_EQ(probes.size(), 2u);
@@ -588,7 +588,7 @@ TEST_F(RunnerTouch, CommandsReachTheNodesTheyName) {
         std::vector<std::string> journal;
         const Played run = play(std::string("advance 0.1\n") + c.script + "\n",
                                 withScene([&](engine::Scene* s) { buildPads(s, &journal); }));
-        EXPECT_EQ(run.status, sim::kExitDone) << run.errors;
+        EXPECT_EQ(run.status, host::kExitDone) << run.errors;
         EXPECT_EQ(journal, c.journal);
     }
 }
@@ -605,7 +605,7 @@ TEST_F(RunnerTouch, TheBackKeyAndBackspaceAreDistinct) {
                  };
                  engine::events().addListenerWithFixedPriority(l, 1);
              }));
-    EXPECT_EQ(run.status, sim::kExitDone) << run.errors;
+    EXPECT_EQ(run.status, host::kExitDone) << run.errors;
     EXPECT_EQ(keys, (std::vector<std::string>{"back", "backspace"}));
 }
 
@@ -626,13 +626,13 @@ TEST_F(RunnerStrict, MissingContentFailsAStrictRunAfterItsCommand) {
         EXPECT_EQ(missing[0].text("what"), "picture");
         EXPECT_EQ(missing[0].text("name"), "pics/nowhere.png");
         if (strict) {
-            EXPECT_EQ(run.status, sim::kExitMissingContent);
+            EXPECT_EQ(run.status, host::kExitMissingContent);
             EXPECT_EQ(run.errors, "plumtwiggle-sim: missing content at t.txt:2 (key back): "
                                   "picture \"pics/nowhere.png\"\n");
             EXPECT_EQ(run.events.back().text("kind"), "strict");
             EXPECT_TRUE(named(run.events, "settings").empty());
         } else {
-            EXPECT_EQ(run.status, sim::kExitDone);
+            EXPECT_EQ(run.status, host::kExitDone);
             EXPECT_EQ(named(run.events, "settings").size(), 1u);
         }
     }
@@ -662,7 +662,7 @@ TEST_F(RunnerStrict, AContentProblemFailsAStrictRunAfterItsCommand) {
                   "\"z\" must be an integer from -2147483648 to 2147483647");
         EXPECT_TRUE(named(run.events, "missing").empty());
         if (strict) {
-            EXPECT_EQ(run.status, sim::kExitMissingContent);
+            EXPECT_EQ(run.status, host::kExitMissingContent);
             EXPECT_EQ(run.errors,
                       "plumtwiggle-sim: content problems at t.txt:2 (key back): scenes/panel.csb: "
                       "root > \"a\": \"opacity\" must be an integer from 0 to 255; "
@@ -671,7 +671,7 @@ TEST_F(RunnerStrict, AContentProblemFailsAStrictRunAfterItsCommand) {
             EXPECT_EQ(run.events.back().text("kind"), "strict");
             EXPECT_TRUE(named(run.events, "settings").empty());
         } else {
-            EXPECT_EQ(run.status, sim::kExitDone) << run.errors;
+            EXPECT_EQ(run.status, host::kExitDone) << run.errors;
             EXPECT_EQ(named(run.events, "settings").size(), 1u);
             std::size_t lines = 0;
             for (const auto& e : named(run.events, "log"))
@@ -689,7 +689,7 @@ TEST_F(RunnerStrict, ContentProblemsAndMissingContentAreNamedTogether) {
                                 engine::Sprite::create("pics/nowhere.png");
                             }),
                             true);
-    EXPECT_EQ(run.status, sim::kExitMissingContent);
+    EXPECT_EQ(run.status, host::kExitMissingContent);
     EXPECT_EQ(run.errors, "plumtwiggle-sim: content problems at t.txt:2 (key back): bad.plist: "
                           "particle: \"life\" must be a number from 0 to 60; missing: picture "
                           "\"pics/nowhere.png\"\n");
@@ -702,7 +702,7 @@ TEST_F(RunnerStrict, PresentContentPassesAStrictRun) {
                  engine::director().shownScene()->addChild(engine::Sprite::create("pics/here.png"));
              }),
              true);
-    EXPECT_EQ(run.status, sim::kExitDone) << run.errors;
+    EXPECT_EQ(run.status, host::kExitDone) << run.errors;
     EXPECT_TRUE(named(run.events, "missing").empty());
 }
 
@@ -740,7 +740,7 @@ TEST_F(RunnerDump, TreeListsEveryNodeInDrawingOrderWithItsWorldBox) {
                                 panel->addChild(inner);
                                 panel->addChild(engine::Node::create());
                             }));
-    ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+    ASSERT_EQ(run.status, host::kExitDone) << run.errors;
     const auto trees = named(run.events, "tree");
     ASSERT_EQ(trees.size(), 1u);
     json_t* nodes = trees[0].get("nodes");
@@ -784,7 +784,7 @@ TEST_F(RunnerDump, NamedSubtreesAloneWithTheirPathsFromTheScene) {
                                 ui->addChild(panel);
                                 panel->addChild(engine::Node::create());
                             }));
-    ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+    ASSERT_EQ(run.status, host::kExitDone) << run.errors;
     const auto trees = named(run.events, "tree");
     ASSERT_EQ(trees.size(), 1u);
     json_t* nodes = trees[0].get("nodes");
@@ -804,7 +804,7 @@ TEST_F(RunnerLog, PathsInTheWritableDirectoryAreWrittenRelativeToIt) {
                                 engine::settings().setString("picture", stored);
                                 engine::log("saved " + stored + " and " + stored);
                             }));
-    ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+    ASSERT_EQ(run.status, host::kExitDone) << run.errors;
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(run.log.find(stored), std::string::npos) << run.log;
     const auto settings = named(run.events, "settings");
@@ -824,7 +824,7 @@ TEST_F(RunnerDump, SettingsAreTypedAndOrderedByKey) {
                  engine::settings().setInt("coins", -12);
                  engine::settings().setBool("sound", false);
              }));
-    ASSERT_EQ(run.status, sim::kExitDone) << run.errors;
+    ASSERT_EQ(run.status, host::kExitDone) << run.errors;
     const auto dumps = named(run.events, "settings");
     ASSERT_EQ(dumps.size(), 2u);
     EXPECT_EQ(dumps[0].raw, R"({"t":0.000,"ev":"settings","values":{}})");
@@ -859,7 +859,7 @@ TEST_F(RunnerNetwork, WaitDeliversEveryReportWithoutGameTime) {
     };
     const Played done =
         play("advance 0.1\njava fetch\nwait-network\njava probe\n", {}, false, bridge);
-    ASSERT_EQ(done.status, sim::kExitDone) << done.errors;
+    ASSERT_EQ(done.status, host::kExitDone) << done.errors;
     EXPECT_EQ(frames, (std::vector<std::uint64_t>{3, 3}));
     const auto logs = named(done.events, "log");
     ASSERT_EQ(logs.size(), 1u);
@@ -867,80 +867,11 @@ TEST_F(RunnerNetwork, WaitDeliversEveryReportWithoutGameTime) {
     EXPECT_TRUE(named(done.events, "network-timeout").empty());
 
     const Played stuck = play("java hang\nwait-network 0.05\ndump-settings\n", {}, false, bridge);
-    ASSERT_EQ(stuck.status, sim::kExitDone) << stuck.errors;
+    ASSERT_EQ(stuck.status, host::kExitDone) << stuck.errors;
     const auto timeouts = named(stuck.events, "network-timeout");
     ASSERT_EQ(timeouts.size(), 1u);
     EXPECT_EQ(timeouts[0].raw, R"({"t":0.000,"ev":"network-timeout","seconds":0.05,"inFlight":1})");
     EXPECT_EQ(named(stuck.events, "settings").size(), 1u);
-}
-
-// ---- The command line
-
-TEST(RunnerCommandLine, ReadsEveryOptionAndRejectsMistakes) {
-    const std::string content = fs::temp_directory_path().string();
-    std::string error;
-    const auto line =
-        sim::parseCommandLine({"--content", content, "--writable", "/w", "--feed", "http://f/",
-                               "--script", "s.txt", "--log", "l.jsonl", "--strict"},
-                              "/nowhere", error);
-    ASSERT_TRUE(line) << error;
-    EXPECT_EQ(line->options.contentDir, content);
-    EXPECT_EQ(line->options.writableDir, "/w");
-    EXPECT_EQ(line->options.feedUrl, "http://f/");
-    EXPECT_EQ(line->script, "s.txt");
-    EXPECT_EQ(line->log, "l.jsonl");
-    EXPECT_TRUE(line->options.strict);
-
-    const auto defaults = sim::parseCommandLine({}, content, error);
-    ASSERT_TRUE(defaults) << error;
-    EXPECT_EQ(defaults->options.contentDir, content);
-    EXPECT_EQ(defaults->options.writableDir, "");
-    EXPECT_EQ(defaults->script, "-");
-    EXPECT_EQ(defaults->log, "-");
-    EXPECT_FALSE(defaults->options.strict);
-    EXPECT_EQ(defaults->options.room, 0);
-    const auto inRoom = sim::parseCommandLine({"--room", "1"}, content, error);
-    ASSERT_TRUE(inRoom) << error;
-    EXPECT_EQ(inRoom->options.room, 1);
-    EXPECT_FALSE(inRoom->checkContent);
-    EXPECT_FALSE(inRoom->roomNeeds);
-    const auto check =
-        sim::parseCommandLine({"--check-content", "--content", content}, "/x", error);
-    ASSERT_TRUE(check) << error;
-    EXPECT_TRUE(check->checkContent);
-    EXPECT_FALSE(check->roomNeeds);
-    EXPECT_EQ(check->options.contentDir, content);
-    const auto needs = sim::parseCommandLine({"--room-needs"}, content, error);
-    ASSERT_TRUE(needs) << error;
-    EXPECT_TRUE(needs->roomNeeds);
-
-    struct Case {
-        std::vector<std::string> args;
-        const char* error;
-    };
-    const Case cases[] = {
-        {{"--bogus"}, "unknown option \"--bogus\""},
-        {{"script.txt"}, "unexpected argument \"script.txt\""},
-        {{"--script"}, "--script: expected a file or -"},
-        {{"--content", ""}, "--content: expected a directory"},
-        {{"--strict", "--strict"}, "--strict is given twice"},
-        {{"--room", "5"}, "--room: expected a room number from 1 to 4, got \"5\""},
-        {{"--room", "1x"}, "--room: expected a room number from 1 to 4, got \"1x\""},
-        {{"--log", "a", "--log", "b"}, "--log is given twice"},
-        {{"--content", "/nowhere/at/all"}, "--content: no such directory \"/nowhere/at/all\""},
-        {{"--check-content", "--strict"}, "--check-content takes no --strict (only --content)"},
-        {{"--script", "s.txt", "--room-needs"}, "--room-needs takes no --script (only --content)"},
-        {{"--check-content", "--room-needs"}, "--check-content and --room-needs go one at a time"},
-        {{"--check-content", "--check-content"}, "--check-content is given twice"},
-        {{"--check-content", "--content", "/nowhere/at/all"},
-         "--content: no such directory \"/nowhere/at/all\""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
-        error.clear();
-        EXPECT_FALSE(sim::parseCommandLine(c.args, content, error));
-        EXPECT_EQ(error, c.error);
-    }
 }
 
 // ---- The binary

@@ -1,9 +1,11 @@
 #include "GameScreen.h"
+#include "app/RoomRegistry.h"
 #include "base/SettingsKeys.h"
 #include "engine/Settings.h"
 #include "engine/Timeline.h"
 #include "engine/Widgets.h"
 #include "menus/LevelUp.h"
+#include "rooms/RoomLayer.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,9 +19,8 @@ namespace {
 
 constexpr Vec2 kHome{330, 150}, kReplay{480, 150}, kNext{630, 150}, kOutside{80, 560};
 constexpr double kShowEnd = 1.48;
-// The screen class of each room number.
-const char* const kRooms[] = {"", "GamePlaySceneCleaning", "GamePlaySceneCleaning2",
-                              "GamePlaySceneCleaning3", "GamePlaySceneCleaning4"};
+// The last room of the registry: no room follows it.
+const int kLastRoom = static_cast<int>(roomRegistry().size());
 
 // A room stand-in hosting the popup as the rooms do: z-order 20, the show started at once.
 class LevelUpPopup : public HostScreenTest {
@@ -56,6 +57,14 @@ protected:
     std::string shownAfterAFrame() {
         env.frames(1);
         return env.director().shownScene()->layerClassName();
+    }
+
+    // The number of the room shown after that frame; 0 for a screen that is no room.
+    int roomShownAfterAFrame() {
+        env.frames(1);
+        const auto& layers = env.director().shownScene()->children();
+        auto* room = layers.empty() ? nullptr : dynamic_cast<RoomLayer*>(layers.front().get());
+        return room ? room->level() : 0;
     }
 
     double start = 0;
@@ -156,7 +165,10 @@ TEST_P(LevelUpButtons, LeaveForTheirScenesOrStayWhenTheRoomIsNotThere) {
     if (press.room == 0 || LevelUp::hasRoom(press.room)) {
         EXPECT_FALSE(host->listener->isRegistered())
             << "every listener of every screen goes before the fade";
-        EXPECT_EQ(shownAfterAFrame(), press.room == 0 ? "MainMenu" : kRooms[press.room]);
+        if (press.room == 0)
+            EXPECT_EQ(shownAfterAFrame(), "MainMenu");
+        else
+            EXPECT_EQ(roomShownAfterAFrame(), press.room);
         EXPECT_NE(env.director().shownScene(), scene) << "a fresh scene, also for replay";
     } else {
         EXPECT_EQ(env.engine().events().listenerCount(), listeners) << "the popup stays usable";
@@ -168,18 +180,18 @@ TEST_P(LevelUpButtons, LeaveForTheirScenesOrStayWhenTheRoomIsNotThere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Popup, LevelUpButtons,
-                         ::testing::Values(Press{1, "home", 0}, Press{4, "home", 0},
-                                           Press{1, "replay", 1}, Press{2, "replay", 2},
-                                           Press{4, "replay", 4}, Press{1, "next", 2},
-                                           Press{3, "next", 4}, Press{4, "next", 5}),
-                         [](const ::testing::TestParamInfo<Press>& param) {
-                             return std::string(param.param.button) + "AfterRoom" +
-                                    std::to_string(param.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Popup, LevelUpButtons,
+    ::testing::Values(Press{1, "home", 0}, Press{kLastRoom, "home", 0}, Press{1, "replay", 1},
+                      Press{2, "replay", 2}, Press{kLastRoom, "replay", kLastRoom},
+                      Press{1, "next", 2}, Press{kLastRoom - 1, "next", kLastRoom},
+                      Press{kLastRoom, "next", kLastRoom + 1}),
+    [](const ::testing::TestParamInfo<Press>& param) {
+        return std::string(param.param.button) + "AfterRoom" + std::to_string(param.param.level);
+    });
 
 TEST_F(LevelUpPopup, TheLastRoomShowsTheSecondCaptionAndNoNext) {
-    LevelUp* popup = open(4);
+    LevelUp* popup = open(kLastRoom);
     popup->returncapture();
     Node* box = popup->rootNode()->getChildByName("popup");
     EXPECT_FALSE(box->getChildByName("Text")->isVisible());
@@ -209,14 +221,13 @@ TEST_F(LevelUpPopup, ATouchOutsideTheButtonsClicksAndChangesNothing) {
 
 TEST_F(LevelUpPopup, RunSceneNumberOpensOnlyRoomsThatExist) {
     LevelUp* popup = open(1);
-    for (int n : {0, 5, -1, 99, 1, 2, 3, 4}) {
+    for (int n : {0, kLastRoom + 1, -1, 99, 1}) {
         popup->runSceneNumber(n);
-        const std::string shown = shownAfterAFrame();
         if (!LevelUp::hasRoom(n)) {
-            EXPECT_EQ(shown, "HostScreen") << n;
+            EXPECT_EQ(shownAfterAFrame(), "HostScreen") << n;
             continue;
         }
-        EXPECT_EQ(shown, kRooms[n]);
+        EXPECT_EQ(roomShownAfterAFrame(), n);
         break; // the popup's scene is on its way out
     }
 }

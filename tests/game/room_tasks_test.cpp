@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override {
         for (const auto& e : env.eventsNamed("missing"))
-            if (e.field("name").rfind("room 4", 0) == 0)
+            if (e.field("name").rfind("room 9", 0) == 0)
                 ADD_FAILURE() << "missing " << e.field("what") << " " << e.field("name");
     }
 
@@ -69,7 +69,7 @@ protected:
     static RoomLayer::Layout layoutWith(std::vector<std::unique_ptr<RoomTask>> tasks,
                                         bool nextShown = false) {
         RoomLayer::Layout layout;
-        layout.level = 4;
+        layout.level = 9; // no room of the game, nor one after it: the fixture is a last room
         layout.sceneFile = layout.panelFile = "fixture_room.csb";
         layout.corners = {.moreGames = {40, 600},
                           .home = {110, 600},
@@ -193,7 +193,7 @@ TEST_F(RoomTasks, OneToolInTwoStepsScrubsOnlyTheAvailableOne) {
     env.touch(TouchPhase::Ended, {600, 300});
 }
 
-// The fixture is room 4, after which there is no room: a next button shown anyway does
+// The fixture is room 9, after which there is no room: a next button shown anyway does
 // nothing, and the room plays on with its listeners and actions.
 TEST_F(RoomTasks, ANextButtonWithoutItsRoomDoesNothing) {
     build({}, true);
@@ -219,8 +219,7 @@ protected:
                             .dropped = {mainPlays("pieceMove"), wait(1), endLevel()},
                             .home = {200, 100}}));
         RoomLayer::Layout layout = layoutWith(std::move(tasks));
-        layout.levelEnd =
-            std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false, .lastRoom = true});
+        layout.levelEnd = std::make_unique<LevelEnd>(LevelEnd::Rules{.doneButton = false});
         enter(std::move(layout));
         room->task("piece")->makeAvailable();
     }
@@ -275,7 +274,7 @@ struct BrokenFrame {
     std::vector<const char*> ids; // of Bare tasks, before the fixture's "btn1"
     std::vector<std::size_t> holding;
     bool levelEnd;
-    const char* wrong; // after "room 4 (fixture_room.csb): "; "" for a sound frame
+    const char* wrong; // after "room 9 (fixture_room.csb): "; "" for a sound frame
 };
 
 class FrameInvariants : public RoomTasks, public ::testing::WithParamInterface<BrokenFrame> {};
@@ -294,7 +293,7 @@ TEST_P(FrameInvariants, AreSaidWithTheRoomAndWhatIsWrong) {
     ASSERT_NE(made(std::move(layout)), nullptr);
     for (std::size_t i : f.holding)
         bare[i]->hold();
-    const std::string wrong = *f.wrong ? std::string("room 4 (fixture_room.csb): ") + f.wrong : "";
+    const std::string wrong = *f.wrong ? std::string("room 9 (fixture_room.csb): ") + f.wrong : "";
     EXPECT_EQ(room->validate(), wrong);
 }
 
@@ -334,7 +333,7 @@ TEST_F(RoomTasks, ABrokenFrameStopsADebugBuildAtTheNextFrame) {
     static_cast<Bare*>(room->task("a"))->hold();
     env.frames(1);
     static_cast<Bare*>(room->task("b"))->hold();
-    EXPECT_DEATH(env.frames(1), "the room's frame is broken: room 4 .fixture_room.csb.: only one "
+    EXPECT_DEATH(env.frames(1), "the room's frame is broken: room 9 .fixture_room.csb.: only one "
                                 "task may hold something, and \"a\", \"b\" do");
 #endif
 }
@@ -392,9 +391,9 @@ TEST_F(RoomTasks, AnEntryNamingWhatIsNotThereIsReportedAsTheEntryRow) {
         reported.push_back(e.field("what") + " " + e.field("name"));
     env.clearEvents();
     EXPECT_EQ(reported,
-              (std::vector<std::string>{"animation room 4 (fixture_room.csb), entry: btns btnsGone",
-                                        "step room 4 (fixture_room.csb), entry: nobody",
-                                        "node room 4 (fixture_room.csb), scene: gone"}));
+              (std::vector<std::string>{"animation room 9 (fixture_room.csb), entry: btns btnsGone",
+                                        "step room 9 (fixture_room.csb), entry: nobody",
+                                        "node room 9 (fixture_room.csb), scene: gone"}));
 }
 
 } // namespace

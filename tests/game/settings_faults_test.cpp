@@ -93,12 +93,12 @@ Played playWholeGame(const std::string& writableDir, std::function<void(const st
     // library's is all zeros), as in the runs the expected log comes from.
     unsigned short fresh[3] = {0, 0, 0};
     ::seed48(fresh);
-    sim::RunnerOptions options;
+    host::RunnerOptions options;
     options.contentDir = PT_CONTENT_DIR;
     options.writableDir = writableDir;
     options.strict = true;
-    sim::Runner runner(options, sim::launchGame);
-    runner.setJavaHandler(sim::deliverJavaMessage);
+    host::Runner runner(options, host::launchGame);
+    runner.setJavaHandler(host::deliverJavaMessage);
     ScriptFeed feed(fileLines(std::string(PT_SOURCE_DIR) + kScriptName), std::move(before),
                     std::move(atEnd));
     std::istream script(&feed);
@@ -170,7 +170,7 @@ std::map<std::string, std::string> storedSettings(const std::string& writableDir
     std::map<std::string, std::string> values;
     const Settings store(writableDir);
     for (const auto& [key, value] : store.entries()) {
-        json_t* json = sim::jsonSetting(value);
+        json_t* json = host::jsonSetting(value);
         char* text = json_dumps(json, JSON_ENCODE_ANY | JSON_COMPACT);
         values.emplace(key, text ? text : "");
         std::free(text);
@@ -236,7 +236,7 @@ TEST_P(WholeGameUnderAStoreFault, PlaysToItsEndAndTheNextLaunchFindsEveryValue) 
     ASSERT_TRUE(met) << "the script has no line " << fault.from;
     faultOff();
 
-    EXPECT_EQ(played.status, sim::kExitDone) << played.errors;
+    EXPECT_EQ(played.status, host::kExitDone) << played.errors;
     const std::vector<std::string> expected =
         fileLines(std::string(PT_SOURCE_DIR) + "sim/scripts/wholegame.expected.jsonl");
     EXPECT_EQ(firstDifference(withoutSettingsLines(played.log), expected), "")

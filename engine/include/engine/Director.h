@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Engine;
 class Scene;
 class TransitionFade;
 
@@ -52,10 +53,14 @@ private:
 
 class Director {
 public:
-    Director();
+    // `engine` owns this director: its main-thread queue, actions, event dispatcher and
+    // backend are what the frames and the input go to.
+    explicit Director(Engine& engine);
     ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
+
+    Engine& engine() const { return engine_; }
 
     GLView* openGLView() const { return view_.get(); }
     void setOpenGLView(GLView* view);
@@ -111,6 +116,7 @@ private:
     void setNextScene();
     void transitionFinished(TransitionFade* transition);
 
+    Engine& engine_;
     RefPtr<GLView> view_;
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;

@@ -1,5 +1,5 @@
 #pragma once
-// The frame loop every host runs (the desktop player, the headless runner, the phone's glue):
+// The frame loop every host runs (the desktop player and the headless runner; phones would too):
 // the backend's input in, the game's frame, the picture out, and in a window someone watches,
 // the wait until the next frame is due.
 

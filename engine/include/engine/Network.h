@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,21 +16,39 @@ class NetworkActivity;
 // Limits that hold for every transfer. Redirects obey the same scheme allowlist.
 struct TransferLimits {
     std::vector<std::string> schemes{"http", "https"};
-    double connectTimeout = 10;      // seconds until the connection must be up
-    double totalTimeout = 60;        // seconds for the whole transfer
+    double connectTimeout = 10;       // seconds until the connection must be up
+    double totalTimeout = 60;         // seconds for the whole transfer
     long lowSpeedBytesPerSecond = 64; // below this rate for `lowSpeedSeconds`, the transfer ends
     long lowSpeedSeconds = 10;
     long maxRedirects = 5;
     std::size_t maxBytes = 16 * 1024 * 1024; // body cap, counted as bytes arrive
 };
 
+// The limits the next transfers of a client or downloader get. Any thread may set or read
+// them; each request or batch takes a copy when it is sent, so a change never reaches a
+// transfer already under way.
+class TransferLimitsHolder {
+public:
+    void setConnectTimeout(double seconds);
+    void setLimits(TransferLimits limits);
+    TransferLimits limits() const;
+
+protected:
+    TransferLimitsHolder() = default;
+    ~TransferLimitsHolder() = default;
+
+private:
+    mutable std::mutex mutex_;
+    TransferLimits limits_;
+};
+
 struct HttpResponse {
     std::string url;
     std::string tag;
-    bool succeeded = false;   // transfer completed and the status is 2xx
-    long status = 0;          // HTTP status, 0 when no response arrived
-    std::vector<char> body;   // empty unless a response arrived
-    std::string error;        // why it failed, empty on success
+    bool succeeded = false; // transfer completed and the status is 2xx
+    long status = 0;        // HTTP status, 0 when no response arrived
+    std::vector<char> body; // empty unless a response arrived
+    std::string error;      // why it failed, empty on success
 };
 
 struct HttpRequest {
@@ -38,7 +57,7 @@ struct HttpRequest {
     std::function<void(const HttpResponse&)> onDone; // main thread
 };
 
-class HttpClient {
+class HttpClient : public TransferLimitsHolder {
 public:
     HttpClient(MainThreadQueue& mainThread, NetworkActivity& activity);
     // Stops the workers; reports not yet delivered are dropped.
@@ -49,9 +68,6 @@ public:
     // Sends a GET. The callback runs on the main thread exactly once, unless the client is
     // destroyed first.
     void send(HttpRequest request);
-    void setConnectTimeout(double seconds);
-    void setLimits(TransferLimits limits);
-    TransferLimits limits() const;
 
 private:
     struct Impl;
@@ -77,7 +93,7 @@ struct DownloadError {
 // Downloads batches of files. Per file: one success report (url, path, customId) or one error
 // report; per batch, once every unit has been processed: one success report with an empty url
 // and path and the batch id as custom id.
-class Downloader {
+class Downloader : public TransferLimitsHolder {
 public:
     Downloader(MainThreadQueue& mainThread, NetworkActivity& activity);
     ~Downloader();
@@ -97,9 +113,6 @@ public:
     // files directly in it named as the downloader names them ("<file>.part-" and six letters
     // or digits). Call it before the folder's first batch; returns how many went.
     static std::size_t removeStalePartials(const std::string& folder);
-    void setConnectTimeout(double seconds);
-    void setLimits(TransferLimits limits);
-    TransferLimits limits() const;
 
 private:
     struct Impl;

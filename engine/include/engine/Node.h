@@ -13,6 +13,7 @@
 namespace engine {
 
 class Action;
+class Engine;
 class PhysicsBody;
 class Scene;
 
@@ -125,6 +126,9 @@ public:
 
     // The scene this node is in, if any.
     Scene* scene() const;
+    // The engine of the director that runs this node's scene while the node runs; otherwise
+    // (not running, or in a tree no director runs) the current engine.
+    Engine& engine() const;
 
     PhysicsBody* physicsBody() const { return body_.get(); }
     void setPhysicsBody(PhysicsBody* body);

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Director;
+
 struct PhysicsMaterial {
     float density = 0.1f;
     float restitution = 0.5f;
@@ -60,6 +62,8 @@ public:
     PhysicsWorld* physicsWorld() const { return world_.get(); }
     // The class name of the scene's first layer, as the runner's log shows it.
     std::string layerClassName() const;
+    // The director that runs this scene (set when it starts running), else nullptr.
+    Director* director() const { return director_; }
 
     // Use create(); public only for the factories.
     Scene() = default;
@@ -68,7 +72,10 @@ protected:
     ~Scene() override;
 
 private:
+    friend class Director;
+    friend class TransitionFade; // hands its director to the incoming scene
     std::unique_ptr<PhysicsWorld> world_;
+    Director* director_ = nullptr;
 };
 
 // A full-screen node; screens and popups derive from it.

@@ -149,6 +149,9 @@ private:
 };
 
 // Shows a web page. Backends without a browser show the address; headless records it.
+// While it runs it has a swallowing touch listener: a press that begins on it (it and its
+// parents visible) asks the engine to open its address, once, and keeps the touch from the
+// listeners after it; a node above it that swallows the press first keeps it shut.
 class WebView final : public Node {
 public:
     static WebView* create();
@@ -158,10 +161,15 @@ public:
     void setScalesPageToFit(bool fit) { scalesToFit_ = fit; }
     bool scalesPageToFit() const { return scalesToFit_; }
 
+    void onEnter() override;
+
     // Use create(); public only for the factories.
     WebView() = default;
 
 private:
+    // Whether a touch at `world` lands on it as drawn.
+    bool shownAt(Vec2 world) const;
+
     std::string url_;
     bool scalesToFit_ = false;
 };

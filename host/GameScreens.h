@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace sim {
+namespace host {
 
 // The game's launch, then every screen and popup, each once: the first-run screen, the splash,
 // the main menu, the room selection, the four rooms and the popups.
@@ -18,4 +18,4 @@ GameScreens gameScreens();
 // checkContent's.
 int printRoomNeeds(const std::string& contentDir, std::ostream& out, std::ostream& errors);
 
-} // namespace sim
+} // namespace host

@@ -20,7 +20,7 @@ class HeadlessBackend;
 class Scene;
 } // namespace engine
 
-namespace sim {
+namespace host {
 
 // A "content-problem" event's fields as the engine logs them: "FILE: WHERE: PROBLEM".
 std::string contentProblemText(std::initializer_list<engine::TraceField> fields);
@@ -82,4 +82,4 @@ void loadEveryFile(CheckSession& session);
 int checkContent(const std::string& contentDir, const GameScreens& game, std::ostream& out,
                  std::ostream& errors);
 
-} // namespace sim
+} // namespace host

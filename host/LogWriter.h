@@ -13,7 +13,7 @@
 
 struct json_t;
 
-namespace sim {
+namespace host {
 
 class LogWriter {
 public:
@@ -42,4 +42,4 @@ json_t* jsonValue(const engine::TraceValue& value);
 // A stored setting as a `settings` event writes it: a JSON boolean, integer or string.
 json_t* jsonSetting(const engine::Settings::Value& value);
 
-} // namespace sim
+} // namespace host

@@ -14,7 +14,7 @@
 #include <ostream>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 namespace fs = std::filesystem;
 
@@ -163,4 +163,4 @@ int checkContent(const std::string& contentDir, const GameScreens& game, std::os
     return kExitMissingContent;
 }
 
-} // namespace sim
+} // namespace host

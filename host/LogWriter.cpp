@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -177,4 +177,4 @@ void LogWriter::flush() {
     out_.flush();
 }
 
-} // namespace sim
+} // namespace host

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 enum class Op {
     Advance,
@@ -58,4 +58,4 @@ ParsedLine parseLine(std::string_view line);
 // "a/b/c" as text again.
 std::string joinPath(const NodePath& path, std::size_t count = static_cast<std::size_t>(-1));
 
-} // namespace sim
+} // namespace host

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace sim {
+namespace host {
 
 // The game's app, opening the room the options name (or the start scenes).
 std::unique_ptr<engine::Application> launchGame(const RunnerOptions& options);
@@ -16,4 +16,4 @@ std::unique_ptr<engine::Application> launchGame(const RunnerOptions& options);
 // library's native entry.
 void deliverJavaMessage(const std::string& name, const std::string& jsonText);
 
-} // namespace sim
+} // namespace host

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <jansson.h>
 
-namespace sim {
+namespace host {
 
 std::unique_ptr<engine::Application> launchGame(const RunnerOptions& options) {
     return std::make_unique<AppDelegate>(options.room);
@@ -24,4 +24,4 @@ void deliverJavaMessage(const std::string& name, const std::string& jsonText) {
     std::free(text);
 }
 
-} // namespace sim
+} // namespace host

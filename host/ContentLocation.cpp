@@ -5,7 +5,7 @@
 
 namespace fs = std::filesystem;
 
-namespace sim {
+namespace host {
 
 std::string defaultContentDir() {
     std::error_code ec;
@@ -19,4 +19,4 @@ std::string defaultContentDir() {
     return installed.empty() ? PT_SOURCE_CONTENT_DIR : installed.string();
 }
 
-} // namespace sim
+} // namespace host

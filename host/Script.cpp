@@ -5,7 +5,7 @@
 #include <cmath>
 #include <jansson.h>
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -274,4 +274,4 @@ std::string joinPath(const NodePath& path, std::size_t count) {
     return text;
 }
 
-} // namespace sim
+} // namespace host

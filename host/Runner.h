@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 struct Command;
 
@@ -98,23 +98,4 @@ private:
     std::unique_ptr<Session> session_;
 };
 
-// The command line of plumtwiggle-sim.
-struct CommandLine {
-    RunnerOptions options;
-    std::string script = "-"; // "-": standard input
-    std::string log = "-";    // "-": standard output
-    bool help = false;
-    bool checkContent = false; // --check-content: check the content instead of playing
-    bool roomNeeds = false;    // --room-needs: print what each room asks of its content
-};
-
-// Reads the arguments after the program name; nothing (with `error` set) on a usage error.
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
-                                            const std::string& defaultContentDir,
-                                            std::string& error);
-const char* usageText();
-// The room `--room` names (the runner's and the player's): 1 to 4; nothing, with `error` set,
-// for anything else.
-std::optional<int> parseRoomNumber(const std::string& text, std::string& error);
-
-} // namespace sim
+} // namespace host

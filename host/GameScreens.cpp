@@ -21,7 +21,7 @@
 #include <jansson.h>
 #include <ostream>
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -159,4 +159,4 @@ int printRoomNeeds(const std::string& contentDir, std::ostream& out, std::ostrea
     return session.problems().empty() ? kExitDone : kExitMissingContent;
 }
 
-} // namespace sim
+} // namespace host

@@ -9,7 +9,6 @@
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace sim {
+namespace host {
 
 namespace fs = std::filesystem;
 
@@ -483,132 +482,4 @@ void Runner::execute(const Command& c) {
     }
 }
 
-// ---- Command line
-
-const char* usageText() {
-    return "usage: plumtwiggle-sim [--content DIR] [--writable DIR] [--feed URL]\n"
-           "                       [--script FILE|-] [--log FILE|-] [--strict] [--room N]\n"
-           "       plumtwiggle-sim --check-content [--content DIR]\n"
-           "       plumtwiggle-sim --room-needs [--content DIR]\n"
-           "Plays the game on a virtual clock from a script and writes a JSON Lines log.\n"
-           "  --content DIR    the game's content (default: the installed content, or the source\n"
-           "                   tree's content/ when run from the build tree)\n"
-           "  --writable DIR   settings and downloads (default: a fresh temporary directory)\n"
-           "  --feed URL       the address of the game's feed\n"
-           "  --script FILE|-  the commands to run (default: standard input, read as it comes)\n"
-           "  --log FILE|-     where the log goes (default: standard output)\n"
-           "  --strict         missing content, or a content file with an unknown key or a\n"
-           "                   value of the wrong kind or out of its bounds, fails the run\n"
-           "                   with status 3\n"
-           "  --room N         launch into room N (1 to 4) instead of the start scenes\n"
-           "  --check-content  loads every scene file, particle file and picture header of the\n"
-           "                   content and makes every screen and room once; prints each\n"
-           "                   problem once, one a line, on standard output (a count on\n"
-           "                   standard error); status 3 if there is any, else 0\n"
-           "  --room-needs     builds each room once and prints, as JSON on standard output,\n"
-           "                   the files, nodes, particles and animations its table names and\n"
-           "                   the problems met; status as for --check-content\n"
-           "Exit status: 0 at the end of the script, 1 when the launch fails, 2 for a usage or\n"
-           "script error, 3 for missing or broken content with --strict, 6 when another\n"
-           "Plumtwiggle is using the --writable folder, else the game's own status.\n"
-           "See docs/runner.md.\n";
-}
-
-namespace {
-
-// The checks of the content play nothing: only --content goes with them, and one at a time.
-std::optional<std::string> checkModeError(const CommandLine& line,
-                                          const std::vector<std::string>& seen) {
-    if (line.checkContent && line.roomNeeds)
-        return std::string("--check-content and --room-needs go one at a time");
-    if (!line.checkContent && !line.roomNeeds)
-        return std::nullopt;
-    const std::string mode = line.checkContent ? "--check-content" : "--room-needs";
-    for (const auto& option : seen)
-        if (option != mode && option != "--content")
-            return mode + " takes no " + option + " (only --content)";
-    return std::nullopt;
-}
-
-} // namespace
-
-std::optional<int> parseRoomNumber(const std::string& text, std::string& error) {
-    if (text.size() != 1 || text[0] < '1' || text[0] > '4') {
-        error = "--room: expected a room number from 1 to 4, got " + inQuotes(text);
-        return std::nullopt;
-    }
-    return text[0] - '0';
-}
-
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
-                                            const std::string& defaultContentDir,
-                                            std::string& error) {
-    CommandLine line;
-    line.options.contentDir = defaultContentDir;
-    std::string room;
-    struct Valued {
-        const char* option;
-        const char* expected;
-        std::string* target;
-    };
-    const Valued valued[] = {
-        {"--content", "a directory", &line.options.contentDir},
-        {"--writable", "a directory", &line.options.writableDir},
-        {"--feed", "an address", &line.options.feedUrl},
-        {"--script", "a file or -", &line.script},
-        {"--log", "a file or -", &line.log},
-        {"--room", "a room number from 1 to 4", &room},
-    };
-    std::vector<std::string> seen;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            line.help = true;
-            continue;
-        }
-        if (std::find(seen.begin(), seen.end(), arg) != seen.end()) {
-            error = arg + " is given twice";
-            return std::nullopt;
-        }
-        if (arg == "--strict" || arg == "--check-content" || arg == "--room-needs") {
-            (arg == "--strict"          ? line.options.strict
-             : arg == "--check-content" ? line.checkContent
-                                        : line.roomNeeds) = true;
-            seen.push_back(arg);
-            continue;
-        }
-        const auto option = std::find_if(std::begin(valued), std::end(valued),
-                                         [&](const Valued& v) { return arg == v.option; });
-        if (option == std::end(valued)) {
-            error = arg.rfind("-", 0) == 0 ? "unknown option " + inQuotes(arg)
-                                           : "unexpected argument " + inQuotes(arg);
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            error = arg + ": expected " + option->expected;
-            return std::nullopt;
-        }
-        *option->target = args[++i];
-        seen.push_back(arg);
-    }
-    if (line.help)
-        return line;
-    if (const auto mode = checkModeError(line, seen)) {
-        error = *mode;
-        return std::nullopt;
-    }
-    if (!room.empty()) {
-        const auto number = parseRoomNumber(room, error);
-        if (!number)
-            return std::nullopt;
-        line.options.room = *number;
-    }
-    std::error_code ec;
-    if (!fs::is_directory(line.options.contentDir, ec)) {
-        error = "--content: no such directory " + inQuotes(line.options.contentDir);
-        return std::nullopt;
-    }
-    return line;
-}
-
-} // namespace sim
+} // namespace host
