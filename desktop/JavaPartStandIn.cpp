@@ -118,8 +118,7 @@ void JavaPartStandIn::savePhoto(const std::string& source) {
         return;
     }
     fs::create_directories(picturesDir_, ec);
-    const std::string stem =
-        (fs::path(picturesDir_) / localTimeText("Plumtwiggle-%Y-%m-%d-%H%M%S")).string();
+    const std::string stem = (fs::path(picturesDir_) / savedFileStem(localTimeNow())).string();
     fs::path target = stem + ".png";
     for (int n = 2; fs::exists(target, ec); ++n)
         target = stem + "-" + std::to_string(n) + ".png";

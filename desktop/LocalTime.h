@@ -1,23 +1,25 @@
 #pragma once
-// The local time now as text, for the names of the files the player saves.
+// The names of the files the player saves for the user: F12's screenshots and the photos.
 
 #include <ctime>
 #include <string>
 
 namespace desktop {
 
-// `format` as std::strftime reads it (the compiler checks it); the text must stay under 64
-// characters.
-__attribute__((format(strftime, 1, 0))) inline std::string localTimeText(const char* format) {
+inline std::tm localTimeNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    return local;
+}
+
+// "plumtwiggle-YYYY-MM-DD-HHMMSS" for `when`: one form for every saved file, whose names sort
+// in the order they were taken and say which program made them among the user's pictures.
+// The callers add ".png", with "-2", "-3", ... before it for more in the same second.
+inline std::string savedFileStem(const std::tm& when) {
     char text[64];
-    // The callers' formats are checked where they are written (the attribute above).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const std::size_t length = std::strftime(text, sizeof text, format, &local);
-#pragma GCC diagnostic pop
+    const std::size_t length =
+        std::strftime(text, sizeof text, "plumtwiggle-%Y-%m-%d-%H%M%S", &when);
     return std::string(text, length);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Settings.h"
 
 #include <SDL.h>
+#include <filesystem>
 
 namespace desktop {
 
@@ -77,11 +78,20 @@ void PlayerWindow::screenshot() {
 }
 
 std::string PlayerWindow::screenshotName() {
-    const std::string stamp = localTimeText("screenshot-%Y%m%d-%H%M%S");
+    const std::string stamp = savedFileStem(localTimeNow());
     shotsThisSecond_ = stamp == lastShotStamp_ ? shotsThisSecond_ + 1 : 1;
     lastShotStamp_ = stamp;
-    return shotsThisSecond_ == 1 ? stamp + ".png"
-                                 : stamp + "-" + std::to_string(shotsThisSecond_) + ".png";
+    const auto name = [&] {
+        return shotsThisSecond_ == 1 ? stamp + ".png"
+                                     : stamp + "-" + std::to_string(shotsThisSecond_) + ".png";
+    };
+    // The counter tells apart the shots still being written; a file already there (an earlier
+    // run's shot, a photo saved into the same folder) is never written over.
+    const std::filesystem::path folder = engine::Engine::current().files().writablePath();
+    std::error_code ec;
+    while (std::filesystem::exists(folder / name(), ec))
+        ++shotsThisSecond_;
+    return name();
 }
 
 void PlayerWindow::open(const std::string& url) {

@@ -48,7 +48,7 @@ private:
     // Hands an address the gate let through to the system.
     void handOver(const std::string& url);
     void screenshot();
-    // "screenshot-DATE-TIME.png", with "-2", "-3", ... for more in the same second.
+    // savedFileStem() + ".png", with "-2", "-3", ... for more in the same second.
     std::string screenshotName();
 
     engine::sdl::SdlBackend& backend_;

@@ -21,7 +21,8 @@ rm -rf "$stage"
 
 for file in bin/plumtwiggle bin/plumtwiggle-sim share/plumtwiggle/content/scenes \
     share/applications/plumtwiggle.desktop share/icons/hicolor/256x256/apps/plumtwiggle.png \
-    share/icons/hicolor/48x48/apps/plumtwiggle.png; do
+    share/icons/hicolor/48x48/apps/plumtwiggle.png \
+    share/metainfo/com.quorrelfen.plumtwiggle.metainfo.xml share/doc/plumtwiggle/copyright; do
     [ -e "$stage/$file" ] || fail "the install lacks $file"
 done
 desktop-file-validate "$stage/share/applications/plumtwiggle.desktop" ||

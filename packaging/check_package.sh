@@ -1,11 +1,13 @@
 #!/bin/sh
-# Makes the Debian package of a build and checks it: the programs, the content, the menu entry
-# and the icon in it, the libraries' packages among its dependencies, and lintian's verdict.
-#   sh packaging/check_package.sh CPACK BUILD_DIR
+# Makes the Debian package of a build and checks it: the programs (in games/, as Debian keeps
+# games), the content, the menu entry, the icon, the metadata and the copyright file in it, the
+# libraries' packages among its dependencies, the packaged runner playing SCRIPT from the
+# unpacked package, and lintian's verdict.
+#   sh packaging/check_package.sh CPACK BUILD_DIR SCRIPT
 # Status 1 names what is wrong.
 set -eu
 
-cpack=$1 build=$(cd "$2" && pwd)
+cpack=$1 build=$(cd "$2" && pwd) script=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 out="$build/package-check"
 
 fail() {
@@ -20,12 +22,35 @@ deb=$(find "$out" -maxdepth 1 -name 'plumtwiggle_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "cpack made no plumtwiggle_*.deb in $out"
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/plumtwiggle ./usr/bin/plumtwiggle-sim ./usr/share/plumtwiggle/content/scenes/ \
+for file in ./usr/games/plumtwiggle ./usr/games/plumtwiggle-sim ./usr/share/plumtwiggle/content/scenes/ \
     ./usr/share/applications/plumtwiggle.desktop \
     ./usr/share/icons/hicolor/256x256/apps/plumtwiggle.png \
-    ./usr/share/icons/hicolor/48x48/apps/plumtwiggle.png; do
+    ./usr/share/icons/hicolor/48x48/apps/plumtwiggle.png \
+    ./usr/share/metainfo/com.quorrelfen.plumtwiggle.metainfo.xml \
+    ./usr/share/doc/plumtwiggle/copyright; do
     echo "$contents" | grep -q " $file\$" || fail "the package lacks $file"
 done
+if echo "$contents" | grep -q " ./usr/bin/"; then
+    fail "the package has programs in usr/bin/, not only in usr/games/: $(echo "$contents" | grep " ./usr/bin/")"
+fi
+
+# The packaged runner plays from games/ with the packaged content (../share/plumtwiggle/content),
+# in a home of its own: without one of the package's pictures the strict run fails on it.
+unpacked="$out/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+mkdir "$out/home"
+runner() {
+    (cd "$out" && HOME="$out/home" XDG_DATA_HOME="" "$unpacked/usr/games/plumtwiggle-sim" --strict \
+        --script "$script" >runner.log 2>runner.err)
+}
+runner || fail "the packaged runner failed with status $?: $(cat "$out/runner.err")"
+picture=mainMenu/bg.png
+rm "$unpacked/usr/share/plumtwiggle/content/$picture"
+status=0
+runner || status=$?
+if [ "$status" != 3 ] || ! grep -q "$picture" "$out/runner.err"; then
+    fail "without the packaged $picture the packaged runner gave status $status, not 3 naming it: $(cat "$out/runner.err")"
+fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libjansson4 libsqlite3-0 \
@@ -34,8 +59,7 @@ for package in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libjansson4 l
         fail "the package does not depend on $package: Depends: $depends"
 done
 
-# The project has not chosen its licence yet, so there is no copyright file to ship; the
-# programs' options are in their --help and in docs/, not in manual pages.
-lintian --fail-on error,warning --suppress-tags no-copyright-file,no-manual-page "$deb" ||
+# The programs' options are in their --help and in docs/, not yet in manual pages.
+lintian --fail-on error,warning --suppress-tags no-manual-page "$deb" ||
     fail "lintian refuses $(basename "$deb")"
 echo "check_package: $(basename "$deb") depends on $depends"

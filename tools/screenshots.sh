@@ -45,7 +45,7 @@ rm -rf "$writable"/*
 XDG_PICTURES_DIR="$writable/Pictures" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$player" --mute \
     --window 960x700 --writable "$writable" --room 4 --script sim/scripts/diningroom.txt \
     --screenshot-after 33.3 "$writable/after-photo.png" >/dev/null
-photo=$(find "$writable/Pictures" -name 'Plumtwiggle-*.png' | head -n 1)
+photo=$(find "$writable/Pictures" -name 'plumtwiggle-*.png' | head -n 1)
 if [ -z "$photo" ]; then
     echo "screenshots: the dining room's photo was not saved" >&2
     exit 1

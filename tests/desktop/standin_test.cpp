@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 
 using desktop::JavaPartStandIn;
 using testing_support::TestEngine;
@@ -139,8 +140,10 @@ TEST(JavaPartStandIn, SavePhotoCopiesIntoThePicturesFolderUnderADatedName) {
         saved.push_back(entry.path());
     ASSERT_EQ(saved.size(), 2u) << "the second photo does not overwrite the first";
     for (const fs::path& p : saved) {
-        EXPECT_EQ(p.filename().string().rfind("Plumtwiggle-20", 0), 0u) << p;
-        EXPECT_EQ(p.extension(), ".png");
+        // desktop::savedFileStem's form, as F12's screenshots have it.
+        EXPECT_TRUE(std::regex_match(
+            p.filename().string(), std::regex(R"(plumtwiggle-\d{4}-\d{2}-\d{2}-\d{6}(-2)?\.png)")))
+            << p;
         std::ifstream in(p);
         std::string bytes;
         std::getline(in, bytes);

@@ -1,13 +1,17 @@
 // The window's own keys and pointer: the player's F12 screenshots and F11 fullscreen and back,
 // and the sticky drag that turns click, carry, click into the game's touch down, moves and up.
 
+#include "LocalTime.h"
 #include "PlayerWindow.h"
 #include "SdlFixture.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 
 #include <SDL.h>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 using namespace engine;
 
@@ -15,6 +19,9 @@ namespace desktop_tests {
 namespace {
 
 namespace fs = std::filesystem;
+
+// desktop::savedFileStem's form, with the counter of more shots in the same second.
+const std::regex kSavedFileName(R"(plumtwiggle-\d{4}-\d{2}-\d{2}-\d{6}(-\d+)?\.png)");
 
 void releaseKey(SDL_Window* window, SDL_Keycode key) {
     SDL_Event e{};
@@ -43,13 +50,45 @@ TEST_F(WindowKeys, F12PressedSeveralTimesInOneSecondGivesSeveralFiles) {
     frames(3);
     std::vector<std::string> shots;
     for (const auto& entry : fs::directory_iterator(engine->files().writablePath()))
-        if (entry.path().filename().string().rfind("screenshot-", 0) == 0)
+        if (std::regex_match(entry.path().filename().string(), kSavedFileName))
             shots.push_back(entry.path().filename().string());
     EXPECT_EQ(shots.size(), 3u);
     const auto captures = traced("capture", "file");
     ASSERT_EQ(captures.size(), 3u);
     EXPECT_NE(captures[0], captures[1]);
     EXPECT_NE(captures[1], captures[2]);
+}
+
+// Files of the same names already in the folder (a photo, an earlier run's shots) are kept: the
+// shot takes the next free name. They are laid out for the seconds the press may fall in.
+TEST_F(WindowKeys, F12KeepsTheFilesAlreadyThere) {
+    desktop::PlayerWindow furniture(*backend);
+    runEmptyScene();
+    const fs::path folder = engine->files().writablePath();
+    const std::time_t now = std::time(nullptr);
+    std::vector<fs::path> earlier;
+    for (std::time_t second = now; second < now + 5; ++second) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        const std::string stem = desktop::savedFileStem(local);
+        for (const std::string& name : {stem + ".png", stem + "-2.png"}) {
+            earlier.push_back(folder / name);
+            std::ofstream(earlier.back()) << "earlier";
+        }
+    }
+    releaseKey(backend->sdlWindow(), SDLK_F12);
+    backend->pollEvents();
+    frames(3);
+    for (const fs::path& file : earlier) {
+        std::ifstream in(file);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "earlier") << file << " was written over";
+    }
+    const auto captures = traced("capture", "file");
+    ASSERT_EQ(captures.size(), 1u);
+    EXPECT_TRUE(std::regex_match(captures[0], kSavedFileName)) << captures[0];
+    EXPECT_TRUE(fs::file_size(folder / captures[0]) > std::string("earlier").size());
 }
 
 TEST_F(WindowKeys, F11TwiceReturnsTheWindowAsItWas) {
