@@ -306,10 +306,16 @@ TEST_F(PlayerRun, OfTwoPlayersStartedTogetherOnAFreshFolderExactlyOnePlays) {
         std::array<std::unique_ptr<testing_support::ChildProcess>, 2> players = {
             startPlayer(folder, dir + "a" + std::to_string(round)),
             startPlayer(folder, dir + "b" + std::to_string(round))};
+        // Both have played or given up before either is let go: one that ended early would
+        // free the folder for the other.
+        std::array<bool, 2> played{};
+        for (std::size_t p = 0; p < players.size(); ++p)
+            played[p] = players[p]->waitForOutput(kPlaying);
         int playing = 0;
         std::vector<int> statuses;
-        for (auto& player : players) {
-            const bool plays = player->waitForOutput(kPlaying);
+        for (std::size_t p = 0; p < players.size(); ++p) {
+            auto& player = players[p];
+            const bool plays = played[p];
             playing += plays ? 1 : 0;
             player->closeInput();
             statuses.push_back(player->wait());
