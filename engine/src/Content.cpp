@@ -128,11 +128,27 @@ std::string Files::realPathOf(const std::string& candidate) const {
         return {};
     // Most files are no link: their folder's real path, worked out once, is theirs.
     const fs::path path(candidate);
-    const std::string folder = path.parent_path().string();
-    auto it = realFolders_.find(folder);
-    if (it == realFolders_.end())
-        it = realFolders_.emplace(folder, realFolder(folder.empty() ? "." : folder)).first;
-    return it->second + path.filename().string();
+    return realFolderOf(path.parent_path().string()) + path.filename().string();
+}
+
+const std::string& Files::realFolderOf(const std::string& folder) const {
+    namespace fs = std::filesystem;
+    if (auto it = realFolders_.find(folder); it != realFolders_.end())
+        return it->second;
+    // A folder that is no link lies in its parent's real folder: one lstat, where resolving
+    // the whole path would read every folder on the way again. Anything else (a link, a
+    // relative path, "." or "..") is resolved whole.
+    const fs::path path(folder);
+    const fs::path parent = path.parent_path();
+    const std::string name = path.filename().string();
+    std::error_code ec;
+    std::string real;
+    if (path.is_absolute() && parent != path && !name.empty() && name != "." && name != ".." &&
+        fs::is_directory(fs::symlink_status(path, ec)))
+        real = realFolderOf(parent.string()) + name + '/';
+    else
+        real = realFolder(folder.empty() ? "." : folder);
+    return realFolders_.emplace(folder, std::move(real)).first->second;
 }
 
 bool Files::usable(const std::string& name, const std::string& candidate) const {
