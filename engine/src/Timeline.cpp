@@ -41,6 +41,7 @@ void Timeline::start(Node* target) {
     Action::start(target);
     trackNodes_.clear();
     targetTracks_.clear();
+    keyAt_.assign(data_->tracks.size(), 0);
     for (const auto& track : data_->tracks) {
         Node* node = nullptr;
         if (target)
@@ -115,10 +116,14 @@ void Timeline::apply() {
         if (!node || !actsAt(data_->tracks[i], frame_))
             continue;
         // The last key at or before the frame (the first when none is); keys are sorted.
-        const auto after = std::upper_bound(
-            keys.begin() + 1, keys.end(), frame_ + kFrameEpsilon,
-            [](double frame, const TimelineData::Key& key) { return frame < key.frame; });
-        const std::size_t k = static_cast<std::size_t>(after - keys.begin()) - 1;
+        const double at = frame_ + kFrameEpsilon;
+        auto reached = [at](const TimelineData::Key& key) {
+            return key.frame <= at;
+        };
+        std::uint32_t& k = keyAt_[i];
+        if (!((k == 0 || reached(keys[k])) && (k + 1 == keys.size() || !reached(keys[k + 1]))))
+            k = static_cast<std::uint32_t>(
+                std::partition_point(keys.begin() + 1, keys.end(), reached) - keys.begin() - 1);
         const auto& a = keys[k];
         const auto& b = k + 1 < keys.size() ? keys[k + 1] : a;
         const double span = b.frame - a.frame;

@@ -83,6 +83,9 @@ private:
     // animation playing), so that a frame walks those alone; none yet.
     std::vector<std::uint32_t> acting_;
     double actingFirst_ = 0, actingLast_ = -1;
+    // Per track, the key the last frame it acted at was on or after: the next frame is mostly
+    // between the same two keys.
+    std::vector<std::uint32_t> keyAt_;
     std::string animation_;
     double from_ = 0, to_ = 0;
     double frame_ = 0;
