@@ -83,7 +83,7 @@ private:
     // animation playing), so that a frame walks those alone; none yet.
     std::vector<std::uint32_t> acting_;
     double actingFirst_ = 0, actingLast_ = -1;
-    // Per track, the key the last frame it acted at was on or after: the next frame is mostly
+    // Per track, the key found for the last frame it acted at: the next frame mostly lies
     // between the same two keys.
     std::vector<std::uint32_t> keyAt_;
     std::string animation_;
