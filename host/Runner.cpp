@@ -308,8 +308,8 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
             options.writableDir = s.temporaryDir;
         engine::Backend& backend = backend_ ? *backend_ : s.backend;
         try {
-            s.engine = std::make_unique<engine::Engine>(
-                engine::EngineConfig{options.contentDir, options.writableDir, &backend});
+            s.engine = std::make_unique<engine::Engine>(engine::EngineConfig{
+                options.contentDir, options.writableDir, &backend, !s.temporaryDir.empty()});
         } catch (const engine::FolderInUse& inUse) {
             s.report("launch", std::string("plumtwiggle-sim: ") + inUse.what() +
                                    "; give this run another --writable DIR, or none for a "

@@ -1,5 +1,6 @@
 #include "engine/Content.h"
 
+#include "ContentJson.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Timeline.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
-#include <jansson.h>
 #include <limits>
 #include <set>
 #include <sys/stat.h>
@@ -128,11 +128,27 @@ std::string Files::realPathOf(const std::string& candidate) const {
         return {};
     // Most files are no link: their folder's real path, worked out once, is theirs.
     const fs::path path(candidate);
-    const std::string folder = path.parent_path().string();
-    auto it = realFolders_.find(folder);
-    if (it == realFolders_.end())
-        it = realFolders_.emplace(folder, realFolder(folder.empty() ? "." : folder)).first;
-    return it->second + path.filename().string();
+    return realFolderOf(path.parent_path().string()) + path.filename().string();
+}
+
+const std::string& Files::realFolderOf(const std::string& folder) const {
+    namespace fs = std::filesystem;
+    if (auto it = realFolders_.find(folder); it != realFolders_.end())
+        return it->second;
+    // A folder that is no link lies in its parent's real folder: one lstat, where resolving
+    // the whole path would read every folder on the way again. Anything else (a link, a
+    // relative path, "." or "..") is resolved whole.
+    const fs::path path(folder);
+    const fs::path parent = path.parent_path();
+    const std::string name = path.filename().string();
+    std::error_code ec;
+    std::string real;
+    if (path.is_absolute() && parent != path && !name.empty() && name != "." && name != ".." &&
+        fs::is_directory(fs::symlink_status(path, ec)))
+        real = realFolderOf(parent.string()) + name + '/';
+    else
+        real = realFolder(folder.empty() ? "." : folder);
+    return realFolders_.emplace(folder, std::move(real)).first->second;
 }
 
 bool Files::usable(const std::string& name, const std::string& candidate) const {
@@ -197,6 +213,20 @@ Files::Text Files::read(const std::string& fullPath, std::size_t maxBytes) const
 
 namespace {
 
+using content_json::elements;
+using content_json::isArray;
+using content_json::isBool;
+using content_json::isInteger;
+using content_json::isNumber;
+using content_json::isObject;
+using content_json::isString;
+using content_json::isTrue;
+using content_json::member;
+using content_json::members;
+using content_json::numberValue;
+using content_json::stringValue;
+using content_json::Value;
+
 struct NodeDescription {
     std::string kind = "node";
     std::string name;
@@ -255,50 +285,46 @@ public:
     }
 
     // Every key of `obj` that is not one of `known` is a problem at `where`.
-    void unknownKeys(json_t* obj, const std::string& where,
+    void unknownKeys(const Value* obj, const std::string& where,
                      std::initializer_list<std::string_view> known) {
-        const char* key;
-        json_t* v;
-        json_object_foreach(obj, key, v) {
+        for (const auto [key, v] : members(obj)) {
             if (std::find(known.begin(), known.end(), key) == known.end())
                 problem(where, "unknown key \"" + std::string(key) + "\"");
         }
     }
 
     // An integer that fits the engine's int (z-orders, tags).
-    bool integer(json_t* v, int& out) {
-        if (!json_is_integer(v) || json_integer_value(v) < std::numeric_limits<int>::min() ||
-            json_integer_value(v) > std::numeric_limits<int>::max())
+    bool integer(const Value* v, int& out) {
+        if (!isInteger(v) || v->integer < std::numeric_limits<int>::min() ||
+            v->integer > std::numeric_limits<int>::max())
             return false;
-        out = static_cast<int>(json_integer_value(v));
+        out = static_cast<int>(v->integer);
         return true;
     }
 
-    bool number(json_t* v, double& out) {
-        if (!json_is_number(v))
+    bool number(const Value* v, double& out) {
+        if (!isNumber(v))
             return false;
-        out = json_number_value(v);
+        out = numberValue(v);
         return true;
     }
 
-    bool pair(json_t* v, float& a, float& b) {
+    bool pair(const Value* v, float& a, float& b) {
         double x, y;
-        if (!json_is_array(v) || json_array_size(v) != 2 || !number(json_array_get(v, 0), x) ||
-            !number(json_array_get(v, 1), y))
+        if (!isArray(v) || elements(v).size() != 2 || !number(&elements(v)[0], x) ||
+            !number(&elements(v)[1], y))
             return false;
         a = static_cast<float>(x);
         b = static_cast<float>(y);
         return true;
     }
 
-    void readNode(json_t* obj, const std::string& where, NodeDescription& desc) {
-        if (!json_is_object(obj)) {
+    void readNode(const Value* obj, const std::string& where, NodeDescription& desc) {
+        if (!isObject(obj)) {
             problem(where, "expected an object describing a node");
             return;
         }
-        const char* key;
-        json_t* v;
-        json_object_foreach(obj, key, v) {
+        for (const auto [key, v] : members(obj)) {
             const std::string k = key;
             auto bad = [&](const char* expected) {
                 problem(where, "\"" + k + "\" must be " + expected);
@@ -306,12 +332,12 @@ public:
             double d;
             if (k == "kind") {
                 static const std::set<std::string> kinds{"node", "sprite", "particle"};
-                if (!json_is_string(v) || !kinds.count(json_string_value(v)))
+                if (!isString(v) || !kinds.count(stringValue(v)))
                     bad("\"node\", \"sprite\" or \"particle\"");
                 else
-                    desc.kind = json_string_value(v);
+                    desc.kind = stringValue(v);
             } else if (k == "name") {
-                json_is_string(v) ? void(desc.name = json_string_value(v)) : bad("a string");
+                isString(v) ? void(desc.name = stringValue(v)) : bad("a string");
             } else if (k == "tag") {
                 if (!integer(v, desc.tag))
                     bad(kIntRange);
@@ -335,35 +361,33 @@ public:
                 number(v, d) ? void(desc.rotation = static_cast<float>(d))
                              : bad("a number of degrees");
             } else if (k == "opacity") {
-                if (json_is_integer(v) && json_integer_value(v) >= 0 &&
-                    json_integer_value(v) <= 255)
-                    desc.opacity = static_cast<int>(json_integer_value(v));
+                if (isInteger(v) && v->integer >= 0 && v->integer <= 255)
+                    desc.opacity = static_cast<int>(v->integer);
                 else
                     bad("an integer from 0 to 255");
             } else if (k == "color") {
                 if (!color(v, desc.color))
                     bad("[r, g, b] with values from 0 to 255");
             } else if (k == "visible") {
-                json_is_boolean(v) ? void(desc.visible = json_is_true(v)) : bad("true or false");
+                isBool(v) ? void(desc.visible = isTrue(v)) : bad("true or false");
             } else if (k == "z") {
                 if (!integer(v, desc.z))
                     bad(kIntRange);
             } else if (k == "globalZ") {
                 number(v, d) ? void(desc.globalZ = static_cast<float>(d)) : bad("a number");
             } else if (k == "picture") {
-                json_is_string(v) ? void(desc.picture = json_string_value(v)) : bad("a file name");
+                isString(v) ? void(desc.picture = stringValue(v)) : bad("a file name");
             } else if (k == "file") {
-                json_is_string(v) ? void(desc.file = json_string_value(v)) : bad("a file name");
+                isString(v) ? void(desc.file = stringValue(v)) : bad("a file name");
             } else if (k == "children") {
-                if (!json_is_array(v)) {
+                if (!isArray(v)) {
                     bad("an array of nodes");
                     continue;
                 }
-                std::size_t i;
-                json_t* child;
-                json_array_foreach(v, i, child) {
+                for (std::size_t i = 0; i < elements(v).size(); ++i) {
+                    const Value* child = &elements(v)[i];
                     NodeDescription c;
-                    const char* childName = json_string_value(json_object_get(child, "name"));
+                    const char* childName = stringValue(member(child, "name"));
                     readNode(child,
                              where + " > " +
                                  (childName ? "\"" + std::string(childName) + "\""
@@ -378,20 +402,20 @@ public:
     }
 
     // An array of `count` channels, each 0 to 255.
-    bool channels(json_t* v, std::size_t count, std::uint8_t* out) {
-        if (!json_is_array(v) || json_array_size(v) != count)
+    bool channels(const Value* v, std::size_t count, std::uint8_t* out) {
+        if (!isArray(v) || elements(v).size() != count)
             return false;
         for (std::size_t i = 0; i < count; ++i) {
-            json_t* e = json_array_get(v, i);
-            if (!json_is_integer(e) || json_integer_value(e) < 0 || json_integer_value(e) > 255)
+            const Value* e = &elements(v)[i];
+            if (!isInteger(e) || e->integer < 0 || e->integer > 255)
                 return false;
         }
         for (std::size_t i = 0; i < count; ++i)
-            out[i] = static_cast<std::uint8_t>(json_integer_value(json_array_get(v, i)));
+            out[i] = static_cast<std::uint8_t>(elements(v)[i].integer);
         return true;
     }
 
-    bool color(json_t* v, Color3B& out) {
+    bool color(const Value* v, Color3B& out) {
         std::uint8_t c[3];
         if (!channels(v, 3, c))
             return false;
@@ -399,7 +423,7 @@ public:
         return true;
     }
 
-    bool color4(json_t* v, Color4B& out) {
+    bool color4(const Value* v, Color4B& out) {
         std::uint8_t c[4];
         if (!channels(v, 4, c))
             return false;
@@ -407,14 +431,12 @@ public:
         return true;
     }
 
-    void readTimeline(json_t* obj, TimelineData& data) {
-        if (!json_is_object(obj)) {
+    void readTimeline(const Value* obj, TimelineData& data) {
+        if (!isObject(obj)) {
             problem("timeline", "expected an object");
             return;
         }
-        const char* key;
-        json_t* v;
-        json_object_foreach(obj, key, v) {
+        for (const auto [key, v] : members(obj)) {
             const std::string k = key;
             if (k == "duration") {
                 double frames;
@@ -432,69 +454,65 @@ public:
         }
     }
 
-    void readAnimations(json_t* v, TimelineData& data) {
-        if (!json_is_array(v)) {
+    void readAnimations(const Value* v, TimelineData& data) {
+        if (!isArray(v)) {
             problem("timeline", "\"animations\" must be an array");
             return;
         }
-        std::size_t i;
-        json_t* a;
-        json_array_foreach(v, i, a) {
-            json_t* name = json_object_get(a, "name");
+        for (std::size_t i = 0; i < elements(v).size(); ++i) {
+            const Value* a = &elements(v)[i];
+            const Value* name = member(a, "name");
             const std::string where =
                 "timeline > animations #" + std::to_string(i) +
-                (json_is_string(name) ? " (\"" + std::string(json_string_value(name)) + "\")" : "");
+                (isString(name) ? " (\"" + std::string(stringValue(name)) + "\")" : "");
             TimelineData::Animation anim;
-            if (!json_is_string(name) || !number(json_object_get(a, "start"), anim.start) ||
-                !number(json_object_get(a, "end"), anim.end) || anim.start < 0 ||
-                anim.end < anim.start) {
+            if (!isString(name) || !number(member(a, "start"), anim.start) ||
+                !number(member(a, "end"), anim.end) || anim.start < 0 || anim.end < anim.start) {
                 problem(where, "expected {\"name\": text, \"start\": frame, \"end\": frame} with "
                                "0 <= start <= end");
                 continue;
             }
             unknownKeys(a, where, {"name", "start", "end"});
-            anim.name = json_string_value(name);
+            anim.name = stringValue(name);
             data.animations.push_back(std::move(anim));
         }
     }
 
-    void readTracks(json_t* v, TimelineData& data) {
+    void readTracks(const Value* v, TimelineData& data) {
         using Property = TimelineData::Property;
         static const std::pair<const char*, Property> properties[] = {
             {"position", Property::Position}, {"scale", Property::Scale},
             {"rotation", Property::Rotation}, {"opacity", Property::Opacity},
             {"visible", Property::Visible},   {"picture", Property::Picture}};
-        if (!json_is_array(v)) {
+        if (!isArray(v)) {
             problem("timeline", "\"tracks\" must be an array");
             return;
         }
-        std::size_t i;
-        json_t* t;
-        json_array_foreach(v, i, t) {
+        for (std::size_t i = 0; i < elements(v).size(); ++i) {
+            const Value* t = &elements(v)[i];
             const std::string where = "timeline > tracks #" + std::to_string(i);
             TimelineData::Track track;
-            json_t* node = json_object_get(t, "node");
-            json_t* prop = json_object_get(t, "property");
-            json_t* keys = json_object_get(t, "keys");
+            const Value* node = member(t, "node");
+            const Value* prop = member(t, "property");
+            const Value* keys = member(t, "keys");
             const auto found =
                 std::find_if(std::begin(properties), std::end(properties), [&](const auto& p) {
-                    return json_is_string(prop) && p.first == std::string(json_string_value(prop));
+                    return isString(prop) && p.first == std::string(stringValue(prop));
                 });
-            if (!json_is_string(node) || found == std::end(properties) || !json_is_array(keys)) {
+            if (!isString(node) || found == std::end(properties) || !isArray(keys)) {
                 problem(where, "expected {\"node\": name, \"property\": "
                                "position|scale|rotation|opacity|visible|picture, \"keys\": [...]}");
                 continue;
             }
-            track.node = json_string_value(node);
+            track.node = stringValue(node);
             track.property = found->second;
             const std::string trackWhere = where + " (\"" + track.node + "\")";
             unknownKeys(t, trackWhere, {"node", "property", "keys"});
-            std::size_t j;
-            json_t* k;
-            json_array_foreach(keys, j, k) {
+            for (std::size_t j = 0; j < elements(keys).size(); ++j) {
+                const Value* k = &elements(keys)[j];
                 TimelineData::Key key;
-                json_t* value = json_object_get(k, "value");
-                bool ok = number(json_object_get(k, "frame"), key.frame) && key.frame >= 0;
+                const Value* value = member(k, "value");
+                bool ok = number(member(k, "frame"), key.frame) && key.frame >= 0;
                 double d = 0;
                 switch (track.property) {
                 case Property::Position:
@@ -512,12 +530,12 @@ public:
                     key.vec.x = static_cast<float>(d);
                     break;
                 case Property::Visible:
-                    ok = ok && json_is_boolean(value);
-                    key.flag = json_is_true(value);
+                    ok = ok && isBool(value);
+                    key.flag = isTrue(value);
                     break;
                 case Property::Picture:
-                    ok = ok && json_is_string(value);
-                    key.text = ok ? json_string_value(value) : "";
+                    ok = ok && isString(value);
+                    key.text = ok ? stringValue(value) : "";
                     break;
                 }
                 const std::string keyWhere = trackWhere + " > keys #" + std::to_string(j);
@@ -535,14 +553,12 @@ public:
         }
     }
 
-    void readParticle(json_t* obj, ParticleConfig& c) {
-        if (!json_is_object(obj)) {
+    void readParticle(const Value* obj, ParticleConfig& c) {
+        if (!isObject(obj)) {
             problem("particle", "expected an object of emitter settings");
             return;
         }
-        const char* key;
-        json_t* v;
-        json_object_foreach(obj, key, v) {
+        for (const auto [key, v] : members(obj)) {
             const std::string k = key;
             double d;
             // Bounds that no sensible effect reaches: past them a value is a mistake that
@@ -573,8 +589,8 @@ public:
                     problem("particle", "\"" + k + "\" must be a number from " + bound(num->min) +
                                             " to " + bound(num->max));
             } else if (k == "maxParticles") {
-                json_is_integer(v) && json_integer_value(v) >= 0 && json_integer_value(v) <= 10000
-                    ? void(c.maxParticles = static_cast<int>(json_integer_value(v)))
+                isInteger(v) && v->integer >= 0 && v->integer <= 10000
+                    ? void(c.maxParticles = static_cast<int>(v->integer))
                     : problem("particle", "\"maxParticles\" must be an integer from 0 to 10000");
             } else if (k == "gravity" || k == "positionVar") {
                 Vec2& target = k == "gravity" ? c.gravity : c.positionVar;
@@ -590,8 +606,8 @@ public:
                     problem("particle",
                             "\"" + k + "\" must be [r, g, b, a] with values from 0 to 255");
             } else if (k == "picture") {
-                json_is_string(v) ? void(c.picture = json_string_value(v))
-                                  : problem("particle", "\"picture\" must be a file name");
+                isString(v) ? void(c.picture = stringValue(v))
+                            : problem("particle", "\"picture\" must be a file name");
             } else {
                 problem("particle", "unknown key \"" + k + "\"");
             }
@@ -604,12 +620,11 @@ private:
 };
 
 // The nodes a scene's node describes, itself and those below it, counted up to `limit`.
-std::size_t nodesUpTo(json_t* node, std::size_t limit) {
+std::size_t nodesUpTo(const Value* node, std::size_t limit) {
     std::size_t count = 1;
-    json_t* children = json_object_get(node, "children");
-    std::size_t i;
-    json_t* child;
-    json_array_foreach(children, i, child) {
+    const Value* children = member(node, "children");
+    for (std::size_t i = 0; i < elements(children).size(); ++i) {
+        const Value* child = &elements(children)[i];
         if (count >= limit)
             break;
         count += nodesUpTo(child, limit - count);
@@ -676,28 +691,26 @@ std::shared_ptr<const ContentLoader::Document> ContentLoader::document(const std
         if (!files_.refused(file))
             reportMissing("file", file);
     } else {
-        json_error_t error;
-        json_t* json = json_loadb(text->data(), text->size(), JSON_REJECT_DUPLICATES, &error);
-        json_t* root = json_object_get(json, "root");
-        if (!json) {
+        const auto parsed = content_json::parse(*text);
+        const auto* error = std::get_if<content_json::ParseError>(&parsed);
+        const Value* json = std::get_if<Value>(&parsed);
+        const Value* root = member(json, "root");
+        if (error) {
             reportContentProblem(file,
-                                 std::to_string(error.line) + ":" + std::to_string(error.column),
-                                 std::string("not a valid JSON document: ") + error.text);
+                                 std::to_string(error->line) + ":" + std::to_string(error->column),
+                                 "not a valid JSON document: " + error->text);
         } else if (root && nodesUpTo(root, kMaxSceneNodes + 1) > kMaxSceneNodes) {
             // Building and showing that many nodes would stall the game for minutes.
             reportContentProblem(file, "root",
                                  "more than " + std::to_string(kMaxSceneNodes) +
                                      " nodes (expected at most " + std::to_string(kMaxSceneNodes) +
                                      " in a scene)");
-            json_decref(json);
         } else {
             Reader reader(file);
-            if (!json_is_object(json)) {
+            if (!isObject(json)) {
                 reader.problem("document", "expected a JSON object");
-            } else if (root || json_object_get(json, "timeline")) {
-                const char* key;
-                json_t* v;
-                json_object_foreach(json, key, v) {
+            } else if (root || member(json, "timeline")) {
+                for (const auto [key, v] : members(json)) {
                     const std::string k = key;
                     if (k == "root")
                         reader.readNode(v, "root", doc->root);
@@ -712,7 +725,6 @@ std::shared_ptr<const ContentLoader::Document> ContentLoader::document(const std
                 reader.readParticle(json, doc->particle);
             }
             doc->ok = true;
-            json_decref(json);
         }
     }
     documents_[file] = doc;

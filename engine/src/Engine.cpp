@@ -35,7 +35,8 @@ Backend* requireBackend(Backend* given) {
 Engine::Engine(EngineConfig config)
     : backend_(requireBackend(config.backend)),
       files_(std::move(config.contentDir), std::move(config.writableDir)),
-      folderLock_(files_.writablePath()), content_(files_), audio_(files_, backend_->audio()) {
+      folderLock_(files_.writablePath()), content_(files_), audio_(files_, backend_->audio()),
+      writableIsDisposable_(config.writableIsDisposable) {
     assert(!g_current && "one engine at a time");
     g_current = this;
     {
@@ -99,7 +100,9 @@ bool Engine::onMainThread() {
 
 Settings& Engine::settings() {
     if (!settings_)
-        settings_ = std::make_unique<Settings>(files_.writablePath());
+        settings_ = std::make_unique<Settings>(
+            files_.writablePath(),
+            writableIsDisposable_ ? Settings::Lifetime::Disposable : Settings::Lifetime::Lasting);
     return *settings_;
 }
 

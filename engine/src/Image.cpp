@@ -188,6 +188,18 @@ std::optional<PictureSize> readPngSizeFile(const std::string& path, std::string*
     return size;
 }
 
+std::optional<PictureSize> PngSizeCache::sizeOf(const std::string& path, std::string* error) {
+    auto it = headers_.find(path);
+    if (it == headers_.end()) {
+        Header header;
+        header.size = readPngSizeFile(path, &header.error);
+        it = headers_.emplace(path, std::move(header)).first;
+    }
+    if (!it->second.size && error)
+        *error = it->second.error;
+    return it->second.size;
+}
+
 std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error,
                                int maxSide) {
     if (!isPng(bytes)) {

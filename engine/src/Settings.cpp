@@ -34,6 +34,10 @@
 // stored wait, in the order they were last written, and go into the store in one transaction
 // with the next write and at closing; a failed attempt rolls back only itself, so whatever
 // was committed before stays. Each cause is logged once a session.
+//
+// A disposable store (Lifetime::Disposable) keeps synchronous=OFF and closes without a
+// checkpoint: its folder is deleted when the host ends, so a sync would guard nothing. Its
+// commits still go to the WAL before a write returns.
 
 namespace engine {
 
@@ -218,6 +222,7 @@ struct OpenFailure {
 struct Settings::Impl {
     std::string directory;
     std::string path;
+    bool disposable = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     std::map<std::string, Value, std::less<>> values;
@@ -285,10 +290,19 @@ struct Settings::Impl {
             return OpenFailure{false, "open: " + error()};
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (disposable)
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
         // Switching to WAL reads the header first, so this is where "not a database" shows.
-        for (const char* pragma : {fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL",
-                                   "PRAGMA journal_mode=WAL", "PRAGMA cell_size_check=ON"}) {
+        // No one else opens a disposable store: its locks are taken once, and its WAL index
+        // lives in memory rather than in a -shm file.
+        std::vector<const char*> pragmas;
+        if (disposable)
+            pragmas.push_back("PRAGMA locking_mode=EXCLUSIVE");
+        pragmas.insert(pragmas.end(), {fresh || disposable ? "PRAGMA synchronous=OFF"
+                                                           : "PRAGMA synchronous=NORMAL",
+                                       "PRAGMA journal_mode=WAL", "PRAGMA cell_size_check=ON"});
+        for (const char* pragma : pragmas) {
             Statement statement(db, pragma);
             rc = statement.prepareResult();
             while (rc == SQLITE_OK || rc == SQLITE_ROW)
@@ -327,8 +341,9 @@ struct Settings::Impl {
                           nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return failure(rc, "create table");
-        if (fresh && (rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                                        nullptr)) != SQLITE_OK)
+        if (fresh && !disposable &&
+            (rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
+                SQLITE_OK)
             return failure(rc, "PRAGMA synchronous=NORMAL");
 
         if (auto bad = load())
@@ -597,11 +612,15 @@ struct Settings::Impl {
             sqlite3_db_readonly(db, "main") == 0) {
             sqlite3_extended_result_codes(db, 1);
             sqlite3_busy_timeout(db, kBusyTimeoutMs);
-            if (sqlite3_exec(db,
-                             "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL; "
-                             "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, "
-                             "type INTEGER NOT NULL, value) WITHOUT ROWID",
-                             nullptr, nullptr, nullptr) == SQLITE_OK) {
+            if (disposable)
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            const std::string setUp =
+                std::string(disposable ? "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; "
+                                       : "PRAGMA synchronous=NORMAL; ") +
+                "PRAGMA journal_mode=WAL; "
+                "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, "
+                "type INTEGER NOT NULL, value) WITHOUT ROWID";
+            if (sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
                 Statement prepared(db,
                                    "INSERT OR REPLACE INTO settings(key, type, value) "
                                    "VALUES(?, ?, ?)",
@@ -717,7 +736,8 @@ struct Settings::Impl {
     }
 };
 
-Settings::Settings(std::string directory) : impl_(std::make_unique<Impl>()) {
+Settings::Settings(std::string directory, Lifetime lifetime) : impl_(std::make_unique<Impl>()) {
+    impl_->disposable = lifetime == Lifetime::Disposable;
     if (!directory.empty() && directory.back() != '/')
         directory += '/';
     impl_->path = directory + "settings.sqlite";

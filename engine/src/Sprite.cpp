@@ -65,7 +65,7 @@ std::shared_ptr<const Texture> TextureCache::load(const std::string& fullPath,
     if (auto it = textures_.find(fullPath); it != textures_.end())
         return it->second;
     std::string error;
-    const auto size = readPngSizeFile(fullPath, &error);
+    const auto size = headers_.sizeOf(fullPath, &error);
     if (!size) {
         if (!refused_[fullPath].insert(error).second)
             return nullptr;
@@ -94,6 +94,7 @@ void TextureCache::removeAllTextures() {
 void TextureCache::forget(const std::string& fullPath) {
     textures_.erase(fullPath);
     refused_.erase(fullPath);
+    headers_.forget(fullPath);
 }
 
 Sprite* Sprite::create() {

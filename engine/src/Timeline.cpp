@@ -10,7 +10,24 @@
 namespace engine {
 
 namespace {
-constexpr double kFrameEpsilon = 1e-6;
+constexpr double kFrameEpsilon = Timeline::kFrameTolerance;
+}
+
+bool actsAt(const TimelineData::Track& track, double frame) {
+    return !track.keys.empty() && !(frame < track.keys.front().frame - kFrameEpsilon ||
+                                    frame > track.keys.back().frame + kFrameEpsilon);
+}
+
+std::vector<std::uint32_t> tracksActingWithin(const TimelineData& data, double first, double last) {
+    std::vector<std::uint32_t> acting;
+    for (std::size_t i = 0; i < data.tracks.size(); ++i) {
+        const auto& keys = data.tracks[i].keys;
+        // The same bounds as actsAt, so that a frame in the range finds every track it would.
+        if (!keys.empty() && !(keys.front().frame - kFrameEpsilon > last ||
+                               keys.back().frame + kFrameEpsilon < first))
+            acting.push_back(static_cast<std::uint32_t>(i));
+    }
+    return acting;
 }
 
 Timeline* Timeline::create(std::shared_ptr<const TimelineData> data) {
@@ -24,6 +41,7 @@ void Timeline::start(Node* target) {
     Action::start(target);
     trackNodes_.clear();
     targetTracks_.clear();
+    keyAt_.assign(data_->tracks.size(), 0);
     for (const auto& track : data_->tracks) {
         Node* node = nullptr;
         if (target)
@@ -50,6 +68,10 @@ void Timeline::play(const std::string& animation, bool loop) {
         frame_ = a.start;
         loop_ = loop;
         playing_ = true;
+        // Playing keeps the frame from the start to the end (a hair past it at the last step).
+        actingFirst_ = from_;
+        actingLast_ = to_ + kFrameEpsilon;
+        acting_ = tracksActingWithin(*data_, actingFirst_, actingLast_);
         apply();
         return;
     }
@@ -81,16 +103,27 @@ double Timeline::step(double dt) {
 
 void Timeline::apply() {
     using Property = TimelineData::Property;
-    for (std::size_t i = 0; i < data_->tracks.size() && i < trackNodes_.size(); ++i) {
+    if (!(frame_ >= actingFirst_ && frame_ <= actingLast_)) {
+        // A frame outside the animation (posed by hand): the tracks acting at it alone.
+        actingFirst_ = actingLast_ = frame_;
+        acting_ = tracksActingWithin(*data_, frame_, frame_);
+    }
+    for (const std::uint32_t i : acting_) {
+        if (i >= trackNodes_.size())
+            break;
         Node* node = targetTracks_[i] ? target_ : trackNodes_[i].get();
         const auto& keys = data_->tracks[i].keys;
-        // A track acts only while the frame lies within its keys.
-        if (!node || keys.empty() || frame_ < keys.front().frame - kFrameEpsilon ||
-            frame_ > keys.back().frame + kFrameEpsilon)
+        if (!node || !actsAt(data_->tracks[i], frame_))
             continue;
-        std::size_t k = 0;
-        while (k + 1 < keys.size() && keys[k + 1].frame <= frame_ + kFrameEpsilon)
-            ++k;
+        // The last key at or before the frame (the first when none is); keys are sorted.
+        const double at = frame_ + kFrameEpsilon;
+        auto reached = [at](const TimelineData::Key& key) {
+            return key.frame <= at;
+        };
+        std::uint32_t& k = keyAt_[i];
+        if (!((k == 0 || reached(keys[k])) && (k + 1 == keys.size() || !reached(keys[k + 1]))))
+            k = static_cast<std::uint32_t>(
+                std::partition_point(keys.begin() + 1, keys.end(), reached) - keys.begin() - 1);
         const auto& a = keys[k];
         const auto& b = k + 1 < keys.size() ? keys[k + 1] : a;
         const double span = b.frame - a.frame;

@@ -565,6 +565,20 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::string("scene.csb");
                  },
                  true},
+        LinkCase{"PictureInAFolderBelowALinkedOutFolder",
+                 [](TestEngine& env, const std::string& outside) {
+                     // The folder holding it is no link, one above it is.
+                     testing_support::writePictureBelow(outside + "deep/", "picture.png", 6, 4, 50);
+                     fs::create_directories(env.contentDir() + "level9");
+                     fs::create_directory_symlink(outside, env.contentDir() + "level9/linked");
+                     return std::string("level9/linked/deep/picture.png");
+                 },
+                 true},
+        LinkCase{"FullPathOutsideThroughDotDot",
+                 [](TestEngine& env, const std::string&) {
+                     return env.contentDir() + "../outside/picture.png";
+                 },
+                 true},
         LinkCase{"PictureLinkedOut",
                  [](TestEngine& env, const std::string& outside) {
                      fs::create_symlink(outside + "picture.png", env.contentDir() + "bg.png");

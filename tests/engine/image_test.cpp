@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -18,6 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 using engine::decodePng;
 using engine::decodePngFile;
 using engine::Image;
+using engine::PngSizeCache;
 using engine::readPngSize;
 using engine::readPngSizeFile;
 using engine::writePngFile;
@@ -396,6 +398,67 @@ TEST_F(ImageFiles, SizeFromTheFileHeaderNamesThePath) {
         EXPECT_FALSE(readPngSizeFile(path.string(), &error));
         EXPECT_NE(error.find(path.string()), std::string::npos) << error;
     }
+}
+
+// The cache answers as the file does, sizes and refusals alike, and reads each header once:
+// a file replaced behind it shows only once it is forgotten.
+TEST_F(ImageFiles, TheSizeCacheAnswersAsTheFileDoes) {
+    const Bytes good = validPng();
+    const Bytes headerOnly(good.begin(),
+                           good.begin() + static_cast<std::ptrdiff_t>(chunkData(good, "IDAT") - 8));
+    const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'P', 'N', 'G'};
+    struct Case {
+        const char* name;
+        std::optional<Bytes> bytes; // nothing: no file at all
+    };
+    const Case cases[] = {
+        {"valid.png", good},
+        {"header-only.png", headerOnly},
+        {"text.png", text},
+        {"cut.png", Bytes(good.begin(), good.begin() + 20)},
+        {"too-wide.png", withIhdrSize(good, 5000, 3)},
+        {"missing.png", std::nullopt},
+    };
+    auto write = [](const fs::path& path, const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+    const Bytes replacement = withIhdrSize(good, 7, 2);
+    PngSizeCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        if (c.bytes)
+            write(path, *c.bytes);
+        std::string direct = "untouched";
+        const auto expected = readPngSizeFile(path, &direct);
+        EXPECT_EQ(expected.has_value(), c.bytes == good || c.bytes == headerOnly);
+        for (int ask = 0; ask < 2; ++ask) {
+            std::string error = "untouched";
+            const auto size = cache.sizeOf(path, &error);
+            ASSERT_EQ(size.has_value(), expected.has_value());
+            if (size) {
+                EXPECT_EQ(size->width, expected->width);
+                EXPECT_EQ(size->height, expected->height);
+            }
+            EXPECT_EQ(error, direct);
+        }
+
+        write(path, replacement);
+        std::string error;
+        const auto kept = cache.sizeOf(path, &error);
+        EXPECT_EQ(kept.has_value(), expected.has_value()) << "the header is read once";
+        if (kept) {
+            EXPECT_EQ(kept->width, expected->width);
+        }
+        cache.forget(path);
+        const auto reread = cache.sizeOf(path, &error);
+        ASSERT_TRUE(reread) << error;
+        EXPECT_EQ(reread->width, 7);
+        EXPECT_EQ(reread->height, 2);
+    }
+    EXPECT_EQ(cache.size(), std::size(cases));
 }
 
 TEST_F(ImageFiles, ReadErrorsNameThePath) {

@@ -301,6 +301,19 @@ TEST(Sprites, PicturesPastTheScreenAreDrawnFromFewerPixels) {
     }
 }
 
+// Screens empty the texture cache as they go; a picture loaded again after that is not read
+// again (its header is known), until it is forgotten.
+TEST(Sprites, APictureLoadedAgainIsNotReadAgain) {
+    TestEngine env;
+    env.writePicture("a.png", 5, 5);
+    EXPECT_EQ(Sprite::create("a.png")->contentSize(), (Size{5, 5}));
+    env.engine().textures().removeAllTextures();
+    env.writePicture("a.png", 9, 4);
+    EXPECT_EQ(Sprite::create("a.png")->contentSize(), (Size{5, 5}));
+    env.engine().textures().forget(env.contentDir() + "a.png");
+    EXPECT_EQ(Sprite::create("a.png")->contentSize(), (Size{9, 4}));
+}
+
 TEST(Sprites, SearchPathsAreTriedInOrderAndTheCacheCanBeEmptied) {
     TestEngine env;
     env.writePicture("misc/a.png", 5, 5);

@@ -209,6 +209,49 @@ TEST(Settings, ValuesSurviveReopeningAndOverwriting) {
     EXPECT_TRUE(log.lines().empty()) << log.all();
 }
 
+// A store in a folder that is deleted afterwards is never synced, yet every write is in the
+// file when it returns: a store opened on it later (as after a kill) reads them all.
+TEST(Settings, OnlyALastingStoreIsSynced) {
+    struct Case {
+        const char* name;
+        Settings::Lifetime lifetime;
+        bool synced;
+        bool walIndexFile;    // else the WAL's index is in memory, no other process opening it
+        bool walAfterClosing; // the closing checkpoint folds the WAL into the store
+    };
+    const Case cases[] = {
+        {"lasting", Settings::Lifetime::Lasting, true, true, false},
+        {"disposable", Settings::Lifetime::Disposable, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreDir dir;
+        LogCapture log;
+        {
+            FaultyDisk disk;
+            {
+                Settings settings(dir.slashed(), c.lifetime);
+                EXPECT_TRUE(settings.setBool("sound", false));
+                EXPECT_TRUE(settings.setInt("level", 3));
+                {
+                    Settings::Batch batch(settings);
+                    settings.setString("name", "Pip");
+                    settings.setInt("level", 4);
+                }
+                EXPECT_TRUE(settings.saving());
+                EXPECT_EQ(fs::exists(dir.store() + "-shm"), c.walIndexFile);
+            }
+            EXPECT_EQ(disk.syncs > 0, c.synced) << disk.syncs << " syncs";
+        }
+        EXPECT_EQ(fs::exists(dir.store() + "-wal"), c.walAfterClosing);
+        Settings reopened(dir.slashed());
+        EXPECT_EQ(stored(reopened, "sound"), Value(false));
+        EXPECT_EQ(stored(reopened, "level"), Value(std::int32_t{4}));
+        EXPECT_EQ(stored(reopened, "name"), Value(std::string("Pip")));
+        EXPECT_TRUE(log.lines().empty()) << log.all();
+    }
+}
+
 TEST(Settings, EntriesAreOrderedByKey) {
     StoreDir dir;
     Settings settings(dir.slashed());

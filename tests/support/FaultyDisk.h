@@ -37,6 +37,7 @@ public:
 
     int writeError = SQLITE_OK;
     int syncError = SQLITE_OK;
+    int syncs = 0; // syncs asked for, failed ones included
     // As in a read-only folder: files that exist open for reading only, new ones not at all.
     bool readOnlyFolder = false;
     // As with a store file that is read-only in a writable folder: it opens for reading only.
@@ -86,6 +87,7 @@ private:
         return baseOf(file)->xWrite(file, data, size, offset);
     }
     static int sync(sqlite3_file* file, int flags) {
+        ++current_->syncs;
         if (current_->syncError != SQLITE_OK)
             return current_->syncError;
         return baseOf(file)->xSync(file, flags);

@@ -56,6 +56,8 @@ private:
     bool usable(const std::string& name, const std::string& candidate) const;
     // Where `candidate`, a regular file or a link to one, really is; "" when it is neither.
     std::string realPathOf(const std::string& candidate) const;
+    // A folder's real path, ending with a separator, worked out once.
+    const std::string& realFolderOf(const std::string& folder) const;
     const std::vector<std::string>& allowedFolders() const;
     std::string root_;
     std::string writable_;

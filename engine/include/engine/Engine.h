@@ -28,6 +28,9 @@ struct EngineConfig {
     std::string contentDir;     // default search path
     std::string writableDir;    // settings, downloads, captures; created when missing
     Backend* backend = nullptr; // required, not owned: where the game draws, plays and logs
+    // The host deletes the writable directory when it ends: the settings there are never
+    // synced to the disk (Settings::Lifetime::Disposable).
+    bool writableIsDisposable = false;
 };
 
 class Engine {
@@ -100,6 +103,7 @@ private:
     EventDispatcher events_;
     std::vector<RefPtr<Node>> updates_;
     std::unique_ptr<Settings> settings_;
+    bool writableIsDisposable_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<Director> director_;
     bool accelerometer_ = false;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -29,6 +30,23 @@ std::optional<PictureSize> readPngSizeFile(const std::string& path, std::string*
                                            int maxSide = kMaxPictureSide);
 std::optional<PictureSize> readPngSize(std::span<const std::uint8_t> bytes,
                                        std::string* error = nullptr, int maxSide = kMaxPictureSide);
+
+// readPngSizeFile's answers by path, each file's header read once: for pictures that stay as
+// they are while the program runs, as a content pack's do. A refusal is kept with its reason.
+// A file replaced on disk is read again once it has been forgotten.
+class PngSizeCache {
+public:
+    std::optional<PictureSize> sizeOf(const std::string& path, std::string* error = nullptr);
+    void forget(const std::string& path) { headers_.erase(path); }
+    std::size_t size() const { return headers_.size(); }
+
+private:
+    struct Header {
+        std::optional<PictureSize> size;
+        std::string error; // why it was refused
+    };
+    std::unordered_map<std::string, Header> headers_;
+};
 
 // Decodes a PNG file into RGBA. On failure returns nothing and, if `error` is given, says why
 // ("not a PNG file", "4097 x 12 is larger than 4096 points a side", ...).

@@ -22,12 +22,18 @@ public:
         Value value;
     };
 
+    // How long the store must last. A Disposable store lives in a folder its host deletes when
+    // it ends (the runner's fresh one): it is never synced to the disk and its closing writes
+    // no checkpoint, since nothing of it is read again. Writes still reach the file before they
+    // return, as a Lasting store's do.
+    enum class Lifetime { Lasting, Disposable };
+
     // Opens (or creates) "settings.sqlite" in `directory` (which ends with a separator).
     // A store that cannot be read is moved aside with one log line and replaced by an empty
     // one; if no store can be opened at all, values live in memory only, which one log line
     // says. An open store that refuses a write later keeps the values in memory until it
     // takes writes again (see the setters).
-    explicit Settings(std::string directory);
+    explicit Settings(std::string directory, Lifetime lifetime = Lifetime::Lasting);
     ~Settings();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;

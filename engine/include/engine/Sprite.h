@@ -65,7 +65,8 @@ public:
     // it is reported as a content problem of that file instead of a plain log line.
     std::shared_ptr<const Texture> load(const std::string& fullPath,
                                         const std::string& contentName = {});
-    // Forgets every picture; sprites keep the ones they show. What was refused stays reported.
+    // Forgets every picture; sprites keep the ones they show. What was refused stays reported,
+    // and the headers read stay known: a picture loaded again is not read again.
     void removeAllTextures();
     // Forgets one picture, so that a file replaced on disk is read (and reported) again.
     void forget(const std::string& fullPath);
@@ -73,6 +74,7 @@ public:
 
 private:
     std::unordered_map<std::string, std::shared_ptr<const Texture>> textures_;
+    PngSizeCache headers_;
     std::unordered_map<std::string, std::set<std::string>> refused_; // reasons by full path
 };
 

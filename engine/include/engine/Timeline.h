@@ -6,6 +6,7 @@
 #include "engine/Action.h"
 #include "engine/Node.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -38,9 +39,18 @@ struct TimelineData {
     std::vector<Track> tracks;
 };
 
+// Whether `track` acts at `frame`: the frame lies within its keys, to kFrameTolerance either
+// side. Outside them a track leaves its node alone.
+bool actsAt(const TimelineData::Track& track, double frame);
+// The tracks, by index and in order, that act at some frame from `first` to `last`: exactly
+// those a walk of every track touches at such a frame.
+std::vector<std::uint32_t> tracksActingWithin(const TimelineData& data, double first, double last);
+
 class Timeline final : public Action {
 public:
     static constexpr double kFramesPerSecond = 60;
+    // How far a frame may pass a key and still count as on it (rounding in the frame steps).
+    static constexpr double kFrameTolerance = 1e-6;
 
     static Timeline* create(std::shared_ptr<const TimelineData> data);
     void start(Node* target) override;
@@ -69,6 +79,13 @@ private:
     // while the timeline runs is not left dangling; the target itself is not held (it owns us).
     std::vector<RefPtr<Node>> trackNodes_;
     std::vector<bool> targetTracks_; // the track animates the target itself
+    // The tracks acting within the frames from actingFirst_ to actingLast_ (those of the
+    // animation playing), so that a frame walks those alone; none yet.
+    std::vector<std::uint32_t> acting_;
+    double actingFirst_ = 0, actingLast_ = -1;
+    // Per track, the key found for the last frame it acted at: the next frame mostly lies
+    // between the same two keys.
+    std::vector<std::uint32_t> keyAt_;
     std::string animation_;
     double from_ = 0, to_ = 0;
     double frame_ = 0;
