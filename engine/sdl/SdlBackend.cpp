@@ -62,6 +62,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     b->format_ =
         info.num_texture_formats > 0 ? info.texture_formats[0] : Uint32{SDL_PIXELFORMAT_ARGB8888};
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
+    // Only where a fill's pixels are known to equal the copy's (tests/desktop/solid_fill_test).
+    b->solidFills_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Presenting an offscreen GL surface runs nothing: the driver would queue every frame's
     // drawing, and hold its memory, for ever.
     if (!watched && std::string_view(info.name).starts_with("opengl"))

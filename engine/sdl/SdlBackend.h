@@ -62,6 +62,10 @@ struct PixelRect {
 // never takes any of the game's room.
 PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band);
 
+// The one colour of a picture all of whose pixels are the same (straight alpha); nothing for
+// a picture with two colours or none.
+std::optional<Color4B> solidColour(const Image& image);
+
 class SdlBackend final : public Backend,
                          private AudioOutput,
                          private Painter,
@@ -125,6 +129,13 @@ public:
     // How many pictures were converted on upload (0 when they were already in its format).
     int convertedUploads() const { return converted_; }
     std::uint32_t textureFormat() const { return format_; }
+    // On the software renderer a picture of one colour drawn plainly (neither turned nor
+    // mirrored, at least a pixel each way) is filled rather than copied: the same pixels
+    // without stretching it through a surface the size of the copy. Off draws every picture
+    // as a copy (to compare the two).
+    void setSolidFills(bool on) { solidFills_ = on; }
+    // How many copies were drawn as fills so far.
+    int solidFillsDrawn() const { return solidFillsDrawn_; }
 
     // Draws one node's own picture (sprite, bar, particles, web view); nothing for others.
     void drawNode(Node* node);
@@ -136,8 +147,9 @@ private:
     // A picture's copy in the renderer.
     struct Uploaded {
         SDL_Texture* texture = nullptr;
-        bool opaque = false;  // no pixel's alpha is below 255
-        bool blending = true; // the texture's blend mode now
+        bool opaque = false;          // no pixel's alpha is below 255
+        bool blending = true;         // the texture's blend mode now
+        std::optional<Color4B> solid; // the picture's one colour, when it has only one
         // Below 1 for a picture reduced to fewer pixels than it has points.
         float pixelsPerPointX = 1, pixelsPerPointY = 1;
     };
@@ -199,6 +211,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::uint32_t format_ = 0;
     int converted_ = 0;
+    bool solidFills_ = false; // the software renderer's, unless turned off
+    int solidFillsDrawn_ = 0;
     float outW_ = 960, outH_ = 640; // renderer output in pixels
     float designW_ = 960, designH_ = 640;
     PixelRect game_{0, 0, 960, 640}; // the game area in the output

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace engine::sdl {
@@ -69,6 +70,16 @@ bool clipCopy(SDL_Rect& src, SDL_FRect& dst, const PixelRect& area) {
 }
 
 } // namespace
+
+std::optional<Color4B> solidColour(const Image& image) {
+    if (image.rgba.size() < 4)
+        return std::nullopt;
+    const std::uint8_t* first = image.rgba.data();
+    for (std::size_t i = 4; i < image.rgba.size(); i += 4)
+        if (std::memcmp(first, first + i, 4) != 0)
+            return std::nullopt;
+    return Color4B{first[0], first[1], first[2], first[3]};
+}
 
 // ---- Geometry
 
@@ -146,11 +157,16 @@ SdlBackend::Uploaded* SdlBackend::upload(const std::shared_ptr<const Texture>& t
     bool opaque = true;
     for (std::size_t i = 3; i < image.rgba.size() && opaque; i += 4)
         opaque = image.rgba[i] == 255;
+    const std::optional<Color4B> solid = solidColour(image);
     // The renderer's copy is the one drawn from: the picture is kept once.
     texture->dropPixels();
     Uploaded& kept = textures_[texture.get()];
     const Size points = texture->size();
-    kept = Uploaded{made, opaque, true, static_cast<float>(image.width) / points.width,
+    kept = Uploaded{made,
+                    opaque,
+                    true,
+                    solid,
+                    static_cast<float>(image.width) / points.width,
                     static_cast<float>(image.height) / points.height};
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     // Filtered when drawn larger, smaller or turned: stepped, round outlines show stairs.
@@ -206,8 +222,23 @@ void SdlBackend::drawTextured(Uploaded* picture, const Rect& source, float textu
         const Vec2 topLeft = toScreen(m.apply(Vec2{source.minX(), source.maxY()}));
         SDL_FRect dst{topLeft.x, topLeft.y, m.a * source.size.width * kx,
                       m.d * source.size.height * ky};
-        if (clipCopy(src, dst, game_))
+        if (!clipCopy(src, dst, game_))
+            return;
+        // The software renderer copies a stretched or tinted picture through a surface as
+        // large as the copy; a fill of the colour the copy would blend gives the same pixels.
+        // Below a pixel a copy still draws one and a fill none.
+        if (solidFills_ && picture->solid && dst.w >= 1 && dst.h >= 1) {
+            const Color4B c = *picture->solid;
+            const auto tinted = [](std::uint8_t value, std::uint8_t by) {
+                return static_cast<std::uint8_t>(value * by / 255); // as SDL's blitters round
+            };
+            SDL_SetRenderDrawColor(renderer_, tinted(c.r, tint.r), tinted(c.g, tint.g),
+                                   tinted(c.b, tint.b), tinted(c.a, alpha));
+            SDL_RenderFillRectF(renderer_, &dst);
+            ++solidFillsDrawn_;
+        } else {
             SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        }
         return;
     }
     // Screen vectors of the picture's rows (u) and columns going down (v).
