@@ -182,6 +182,7 @@ private:
     void text(const std::string& line, Vec2 centre, float height, Color4B color) override;
     void textKeepingShape(const std::string& line, Vec2 centre, float height,
                           Color4B color) override;
+    float textWidth(const std::string& line, float height) override;
     Vec2 pixelsPerPoint() const override { return {scaleX(), scaleY()}; }
     Rect window() const override;
     void drawText(const std::string& line, Vec2 centre, float height, Color4B color,
