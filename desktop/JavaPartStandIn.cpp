@@ -131,7 +131,9 @@ void JavaPartStandIn::savePhoto(const std::string& source) {
     }
     lastPhoto_ = target.string();
     engine::log("java part stand-in: photo saved to " + lastPhoto_);
-    tell("Photo saved to " + lastPhoto_);
+    // The file's own name and its folder's: a whole path would not fit a small window.
+    tell("Photo saved in " + target.parent_path().filename().string() + ": " +
+         target.filename().string());
 }
 
 void JavaPartStandIn::tell(const std::string& message) {

@@ -173,7 +173,7 @@ std::vector<host::Option> playerOptions(PlayerOptions& o) {
                            false),
         host::switchOption("--sticky-drag",
                            "a click picks a thing up, the pointer carries it without a button\n"
-                           "held, the next click drops it",
+                           "held, the next click drops it; a button is one click",
                            o.stickyDrag),
         host::switchOption("--verbose", "the game's log lines on standard error too", o.verbose),
         host::switchOption("--reset",

@@ -8,11 +8,47 @@
 #include "engine/Settings.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <filesystem>
 
 namespace desktop {
 
 using namespace engine::sdl;
+
+namespace {
+
+std::size_t codePoints(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The byte where code point `n` of `text` starts (its size past the last).
+std::size_t byteOfCodePoint(const std::string& text, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at)
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == n)
+            return at;
+    return at;
+}
+
+// `text` cut to about `kept` code points, its start and end joined by an ellipsis.
+std::string withoutTheMiddle(const std::string& text, std::size_t kept) {
+    const std::size_t total = codePoints(text);
+    if (kept >= total)
+        return text;
+    const std::size_t head = (kept + 1) / 2, tail = kept - head;
+    return text.substr(0, byteOfCodePoint(text, head)) + "..." +
+           text.substr(byteOfCodePoint(text, total - tail));
+}
+
+// A saved file is named by its own name: its folder is told in the docs, and a whole path
+// would not fit a small window.
+std::string fileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+} // namespace
 
 PlayerWindow::PlayerWindow(SdlBackend& backend) : backend_(backend) {
     backend_.addOverlay(this);
@@ -48,10 +84,44 @@ void PlayerWindow::draw(Painter& painter) {
         notice_.clear();
         return;
     }
+    const engine::Vec2 scale = painter.pixelsPerPoint();
+    if (notice_ != laidOutFor_ || scale.x != laidOutAt_.x || scale.y != laidOutAt_.y) {
+        laidOut_ = layOutNotice(painter);
+        laidOutFor_ = notice_;
+        laidOutAt_ = scale;
+    }
+    painter.fillRect(laidOut_.box, {40, 30, 60, 230});
+    painter.text(laidOut_.line, laidOut_.box.center(), laidOut_.height, {255, 255, 255, 255});
+}
+
+PlayerWindow::NoticeLayout PlayerWindow::layOutNotice(Painter& painter) const {
+    // In design points; the game area is inside the window, so a box inside it is too.
+    // The line is 26 points tall, but at least 12 pixels so that a small window can still
+    // read it; when that is too wide it shrinks, to 14 points (9 pixels) at the least.
+    constexpr float kTextHeight = 26, kPadding = 15, kMargin = 10; // the box's, around it
+    const float pixelsUp = std::max(painter.pixelsPerPoint().y, 0.01f);
+    const float preferred = std::max(kTextHeight, 12 / pixelsUp);
+    const float smallest = std::min(preferred, std::max(14.0f, 9 / pixelsUp));
     const engine::Size design = backend_.designSize();
-    const engine::Rect box{design.width / 2 - 400, design.height - 70, 800, 56};
-    painter.fillRect(box, {40, 30, 60, 230});
-    painter.text(notice_, box.center(), 26, {255, 255, 255, 255});
+    const float room = design.width - 2 * (kMargin + kPadding);
+    NoticeLayout layout{{}, notice_, preferred};
+    float width = painter.textWidth(layout.line, layout.height);
+    if (width > room) {
+        layout.height = std::max(smallest, layout.height * room / width);
+        width = painter.textWidth(layout.line, layout.height);
+    }
+    // Still too long at the smallest legible height: the middle goes, the start and the end
+    // (what it is, and the file's name) stay.
+    for (std::size_t kept = codePoints(notice_); width > room && kept > 1;) {
+        kept = kept * 9 / 10;
+        layout.line = withoutTheMiddle(notice_, kept);
+        width = painter.textWidth(layout.line, layout.height);
+    }
+    const float boxWidth = std::min(width, room) + 2 * kPadding;
+    const float boxHeight = layout.height + 2 * kPadding * layout.height / kTextHeight;
+    layout.box = {(design.width - boxWidth) / 2, design.height - kMargin - boxHeight, boxWidth,
+                  boxHeight};
+    return layout;
 }
 
 bool PlayerWindow::windowKeyReleased(int key) {
@@ -72,7 +142,8 @@ void PlayerWindow::screenshot() {
         return;
     engine::Engine::current().captureScreen(
         [this](bool ok, const std::string& path) {
-            showNotice(ok ? "Screenshot saved: " + path : "The screenshot could not be saved");
+            showNotice(ok ? "Screenshot saved: " + fileName(path)
+                          : "The screenshot could not be saved");
         },
         screenshotName());
 }

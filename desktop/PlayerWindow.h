@@ -44,6 +44,15 @@ public:
     bool windowKeyReleased(int key) override;
 
 private:
+    // The notice's box and its line as drawn: sized to the text, shrunk (and at the last cut
+    // short in the middle) to fit the window.
+    struct NoticeLayout {
+        engine::Rect box;
+        std::string line;
+        float height = 0;
+    };
+    NoticeLayout layOutNotice(engine::sdl::Painter& painter) const;
+
     void open(const std::string& url);
     // Hands an address the gate let through to the system.
     void handOver(const std::string& url);
@@ -55,6 +64,10 @@ private:
     UrlGate gate_;
     std::string notice_;
     std::uint64_t noticeUntil_ = 0; // SDL ticks
+    // The last layout, for the notice and the scale it was made at: measuring is not free.
+    NoticeLayout laidOut_;
+    std::string laidOutFor_;
+    engine::Vec2 laidOutAt_;
     std::string lastShotStamp_;
     int shotsThisSecond_ = 0;
     bool toldNotSaving_ = false;

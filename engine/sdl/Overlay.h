@@ -26,6 +26,11 @@ public:
                                   Color4B color) {
         text(line, centre, height, color);
     }
+    // How wide text() draws `line` at `height`, in design points: what a box around it
+    // needs. Without a font, a rough guess from its length.
+    virtual float textWidth(const std::string& line, float height) {
+        return 0.55f * height * static_cast<float>(line.size());
+    }
     // The output pixels one design point spans, across and up (they differ when the window's
     // shape stretches the game area).
     virtual Vec2 pixelsPerPoint() const { return {1, 1}; }

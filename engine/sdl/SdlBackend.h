@@ -164,6 +164,9 @@ private:
         TouchPhase phase = TouchPhase::Began;
         Vec2 point;
         KeyCode key = KeyCode::Back;
+        // The mouse's under the sticky drag: a click, whose phase is known only as it goes to
+        // the game (a press, or the drop of what the last one carries), or a move.
+        enum Source { Plain, StickyClick, StickyMove } source = Plain;
     };
 
     // Lays the game area and the band out again from the renderer's output size.
@@ -194,6 +197,7 @@ private:
     void text(const std::string& line, Vec2 centre, float height, Color4B color) override;
     void textKeepingShape(const std::string& line, Vec2 centre, float height,
                           Color4B color) override;
+    float textWidth(const std::string& line, float height) override;
     Vec2 pixelsPerPoint() const override { return {scaleX(), scaleY()}; }
     Rect window() const override;
     void drawText(const std::string& line, Vec2 centre, float height, Color4B color,
@@ -231,6 +235,9 @@ private:
     std::deque<Queued> queue_;
     bool mouseDown_ = false;
     bool stickyDrag_ = false;
+    bool stickyCarrying_ = false; // a sticky click's touch carries something, until the next
+    // Whether the game's touch in progress carries something (not a tap).
+    static bool touchCarries();
     bool echoLog_ = true;
     UrlHandler urlHandler_;
     // The press in progress is not the game's: an overlay took it, or it fell outside the

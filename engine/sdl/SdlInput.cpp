@@ -2,6 +2,7 @@
 // handed to the overlays and the director a frame's share at a time.
 #include "SdlBackend.h"
 #include "engine/Director.h"
+#include "engine/Engine.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -31,15 +32,23 @@ void SdlBackend::pollEvents() {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                // Sticky: the click after the one that picked up is the release.
-                const bool drop = stickyDrag_ && mouseDown_;
-                mouseDown_ = !drop;
-                queueTouch(drop ? TouchPhase::Ended : TouchPhase::Began,
-                           atPixel(e.button.x, e.button.y));
+                if (stickyDrag_) {
+                    queue_.push_back({Queued::Touch, TouchPhase::Began,
+                                      atPixel(e.button.x, e.button.y), KeyCode::Back,
+                                      Queued::StickyClick});
+                } else {
+                    mouseDown_ = true;
+                    queueTouch(TouchPhase::Began, atPixel(e.button.x, e.button.y));
+                }
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                break;
+            if (stickyDrag_)
+                queue_.push_back({Queued::Touch, TouchPhase::Moved, atPixel(e.motion.x, e.motion.y),
+                                  KeyCode::Back, Queued::StickyMove});
+            else if (mouseDown_)
                 queueTouch(TouchPhase::Moved, atPixel(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
@@ -92,10 +101,20 @@ void SdlBackend::pollEvents() {
     }
 }
 
+bool SdlBackend::touchCarries() {
+    return Engine::exists() && Engine::current().events().touchCarriesSomething();
+}
+
 void SdlBackend::dispatchInput(Director& director) {
     bool phaseChanged = false;
     while (!queue_.empty()) {
-        const Queued q = queue_.front();
+        Queued q = queue_.front();
+        if (q.source == Queued::StickyClick)
+            q.phase = stickyCarrying_ ? TouchPhase::Ended : TouchPhase::Began;
+        if (q.source == Queued::StickyMove && !stickyCarrying_) {
+            queue_.pop_front(); // the pointer moving with nothing picked up
+            continue;
+        }
         if (q.kind == Queued::Key) {
             queue_.pop_front();
             const bool taken = std::any_of(overlays_.rbegin(), overlays_.rend(),
@@ -132,6 +151,19 @@ void SdlBackend::dispatchInput(Director& director) {
             const Vec2 at{std::clamp(q.point.x, 0.0f, designW_),
                           std::clamp(q.point.y, 0.0f, designH_)};
             director.dispatchTouch(q.phase, at);
+        }
+        // Under the sticky drag only a touch that carries something stays down: any other (a
+        // button, a press an overlay took, one beside the game) is let go at once, in the next
+        // frame as a quick tap's release, so a tap is one click; and what is carried is let go
+        // as soon as the game takes it (placed, or its task done).
+        const bool sticky = q.source != Queued::Plain;
+        if (sticky && q.phase != TouchPhase::Ended) {
+            const bool carries = !pressOffGame_ && touchCarries();
+            if (!carries && (q.phase == TouchPhase::Began || stickyCarrying_))
+                queue_.push_front({Queued::Touch, TouchPhase::Ended, q.point, KeyCode::Back});
+            stickyCarrying_ = carries;
+        } else if (sticky) {
+            stickyCarrying_ = false;
         }
     }
 }

@@ -25,7 +25,8 @@ bool Ttf::load(std::string& why) {
     if (library.loaded() && library.bind(init, "TTF_Init") && library.bind(quit, "TTF_Quit") &&
         library.bind(openFont, "TTF_OpenFont") && library.bind(closeFont, "TTF_CloseFont") &&
         library.bind(fontHeight, "TTF_FontHeight") &&
-        library.bind(renderBlended, "TTF_RenderUTF8_Blended"))
+        library.bind(renderBlended, "TTF_RenderUTF8_Blended") &&
+        library.bind(sizeUtf8, "TTF_SizeUTF8"))
         return true;
     why = library.error();
     return false;

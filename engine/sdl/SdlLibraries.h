@@ -36,6 +36,7 @@ struct Ttf {
     decltype(&TTF_CloseFont) closeFont = nullptr;
     decltype(&TTF_FontHeight) fontHeight = nullptr;
     decltype(&TTF_RenderUTF8_Blended) renderBlended = nullptr;
+    decltype(&TTF_SizeUTF8) sizeUtf8 = nullptr;
 
     bool load(std::string& why);
 };

@@ -537,6 +537,18 @@ void SdlBackend::textKeepingShape(const std::string& line, Vec2 centre, float he
     drawText(line, centre, height, c, true);
 }
 
+float SdlBackend::textWidth(const std::string& line, float height) {
+    if (line.empty() || !openFont())
+        return line.empty() ? 0 : Painter::textWidth(line, height);
+    // Measured with the font drawText picks for the same height, as its lines scale.
+    int size = kFontSize;
+    _TTF_Font* font = fontFor(height * scaleY(), size);
+    int w = 0, h = 0;
+    if (ttf_->sizeUtf8(font, line.c_str(), &w, &h) != 0)
+        return Painter::textWidth(line, height);
+    return static_cast<float>(w) * height / static_cast<float>(std::max(1, ttf_->fontHeight(font)));
+}
+
 void SdlBackend::drawText(const std::string& line, Vec2 centre, float height, Color4B c,
                           bool keepShape) {
     if (line.empty() || !openFont())

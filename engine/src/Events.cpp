@@ -276,6 +276,15 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location, Node* root)
     }
 }
 
+bool EventDispatcher::touchCarriesSomething() const {
+    if (!touchActive_)
+        return false;
+    return std::any_of(claimed_.begin(), claimed_.end(), [this](const auto& l) {
+        const auto* touchListener = static_cast<const TouchListener*>(l.get());
+        return callable(*l) && touchListener->carrying && touchListener->carrying();
+    });
+}
+
 void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* root) {
     const Snapshot snapshot(*this, ordered(EventListener::Type::Keyboard, root));
     for (const auto& l : snapshot)

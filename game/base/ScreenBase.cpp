@@ -218,10 +218,11 @@ void loadAd::addTopCover() {
     addChild(black, 20);
 }
 
-void loadAd::listenToScreenEvents(std::function<bool(const Touch&)> began,
-                                  std::function<void(const Touch&)> moved,
-                                  std::function<void(const Touch&)> ended,
-                                  std::function<void(const Acceleration&)> acceleration) {
+engine::TouchListener*
+loadAd::listenToScreenEvents(std::function<bool(const Touch&)> began,
+                             std::function<void(const Touch&)> moved,
+                             std::function<void(const Touch&)> ended,
+                             std::function<void(const Acceleration&)> acceleration) {
     auto* contacts = PhysicsContactListener::create();
     contacts->onContactBegin = [](PhysicsContact&) {
         return false;
@@ -242,4 +243,5 @@ void loadAd::listenToScreenEvents(std::function<bool(const Touch&)> began,
     touches->onTouchCancelled = ended;
     touches->onTouchEnded = std::move(ended);
     events().addListenerWithSceneGraphPriority(touches, this);
+    return touches;
 }

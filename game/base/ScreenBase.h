@@ -74,11 +74,12 @@ protected:
     // "black.png" stretched over everything above the 640-point design height.
     void addTopCover();
     // Physics contacts rejected, the accelerometer on with `acceleration`, and one swallowing
-    // touch listener; a cancelled touch ends like a lifted one.
-    void listenToScreenEvents(std::function<bool(const engine::Touch&)> began,
-                              std::function<void(const engine::Touch&)> moved,
-                              std::function<void(const engine::Touch&)> ended,
-                              std::function<void(const engine::Acceleration&)> acceleration);
+    // touch listener (returned); a cancelled touch ends like a lifted one.
+    engine::TouchListener*
+    listenToScreenEvents(std::function<bool(const engine::Touch&)> began,
+                         std::function<void(const engine::Touch&)> moved,
+                         std::function<void(const engine::Touch&)> ended,
+                         std::function<void(const engine::Acceleration&)> acceleration);
 
 private:
     void requestStep();

@@ -14,6 +14,7 @@
 #include "engine/Widgets.h"
 #include "rooms/LevelEnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,9 +49,15 @@ bool RoomLayer::initRoom(PhysicsWorld* world, Layout layout) {
 
     addTopCover();
     setPhyWorld(world);
-    listenToScreenEvents([this](const Touch& t) { return touchBegan(t); },
-                         [this](const Touch& t) { touchMoved(t); },
-                         [this](const Touch& t) { touchEnded(t); }, [](const Acceleration&) {});
+    TouchListener* touches = listenToScreenEvents(
+        [this](const Touch& t) { return touchBegan(t); }, [this](const Touch& t) { touchMoved(t); },
+        [this](const Touch& t) { touchEnded(t); }, [](const Acceleration&) {});
+    // A touch carries something while a task holds a tool, an item or a picture; any other is
+    // a tap, the buttons' included.
+    touches->carrying = [this] {
+        return std::any_of(tasks_.begin(), tasks_.end(),
+                           [](const auto& task) { return task->isHeld(); });
+    };
 
     sceneFile_ = layout.sceneFile;
     needs_.sceneFile = layout.sceneFile;

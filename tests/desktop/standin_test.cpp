@@ -149,7 +149,10 @@ TEST(JavaPartStandIn, SavePhotoCopiesIntoThePicturesFolderUnderADatedName) {
         std::getline(in, bytes);
         EXPECT_EQ(bytes, "picture bytes");
     }
-    EXPECT_EQ(told.back(), "Photo saved to " + standIn.lastPhoto());
+    // The notice names the file and its folder, not the whole path.
+    const fs::path last = standIn.lastPhoto();
+    EXPECT_EQ(told.back(), "Photo saved in Pictures: " + last.filename().string());
+    EXPECT_EQ(told.back().find('/'), std::string::npos) << told.back();
 
     // Nothing to copy: the player is told, nothing is written.
     save("{\"path\":\"" + env.writableDir() + "missing.png\"}");

@@ -120,6 +120,7 @@ TEST_F(WindowKeys, F11TwiceReturnsTheWindowAsItWas) {
 // What the game's listener gets from the same mouse, with and without the sticky drag.
 struct PointerCase {
     bool sticky;
+    bool carries; // the listener says its touch carries something
     std::vector<std::pair<TouchPhase, Vec2>> expected;
 };
 
@@ -146,6 +147,9 @@ TEST_P(Pointer, ClickCarryClick) {
     };
     listener->onTouchEnded = [&](const Touch& t) {
         got.emplace_back(TouchPhase::Ended, t.location);
+    };
+    listener->carrying = [carries = GetParam().carries] {
+        return carries;
     };
     engine->events().addListenerWithSceneGraphPriority(listener, layer);
     engine->director().runWithScene(scene);
@@ -176,18 +180,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Held-button dragging: two taps, and the moves between them carry nothing.
         PointerCase{false,
+                    true,
                     {{TouchPhase::Began, {100, 100}},
                      {TouchPhase::Ended, {100, 100}},
                      {TouchPhase::Began, {500, 300}},
                      {TouchPhase::Ended, {500, 300}}}},
-        // Sticky: the first click picks up, the moves carry, the second click drops.
+        // Sticky, carrying: the first click picks up, the moves carry, the second click drops.
         PointerCase{true,
+                    true,
                     {{TouchPhase::Began, {100, 100}},
                      {TouchPhase::Moved, {300, 200}},
                      {TouchPhase::Moved, {500, 300}},
+                     {TouchPhase::Ended, {500, 300}}}},
+        // Sticky, a tap: each click is a whole tap, and the moves between them carry nothing.
+        PointerCase{true,
+                    false,
+                    {{TouchPhase::Began, {100, 100}},
+                     {TouchPhase::Ended, {100, 100}},
+                     {TouchPhase::Began, {500, 300}},
                      {TouchPhase::Ended, {500, 300}}}}),
     [](const ::testing::TestParamInfo<PointerCase>& param) {
-        return param.param.sticky ? std::string("Sticky") : std::string("Held");
+        return !param.param.sticky   ? std::string("Held")
+               : param.param.carries ? std::string("StickyCarrying")
+                                     : std::string("StickyTap");
     });
 
 } // namespace

@@ -63,6 +63,10 @@ public:
     std::function<void(const Touch&)> onTouchEnded;
     std::function<void(const Touch&)> onTouchCancelled;
     bool swallowTouches = false;
+    // Whether the touch it claimed carries something now (a thing that follows the finger),
+    // as against a tap. A pointer that cannot be held down while it moves (the desktop's
+    // sticky drag) keeps only such a touch down until the next click.
+    std::function<bool()> carrying;
 
     // Use create(); public only for the factories.
     TouchListener() : EventListener(Type::Touch) {}
@@ -128,6 +132,8 @@ public:
 
     // The touch in progress, if any.
     bool touchActive() const { return touchActive_; }
+    // Whether the touch in progress carries something: a listener that claimed it says so.
+    bool touchCarriesSomething() const;
 
 private:
     void add(EventListener* listener);
