@@ -106,7 +106,7 @@ TEST_F(ScreenshotNotice, NamesTheFileNotItsPath) {
     ASSERT_TRUE(furniture.windowKeyReleased(SDLK_F12));
     frames(3);
     const std::string& said = furniture.notice();
-    EXPECT_EQ(said.rfind("Screenshot saved: screenshot-", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("Screenshot saved: plumtwiggle-", 0), 0u) << said;
     EXPECT_EQ(said.find('/'), std::string::npos) << said;
 }
 
