@@ -282,6 +282,62 @@ TEST_F(PlayerRun, WithThePlaceholdersAndTheDemoFeedTheWholeGamePlaysToItsEnd) {
     EXPECT_TRUE(has(log.back(), R"("ev":"settings")")) << "the script's last line: " << log.back();
 }
 
+// The README's play command where there is no display: one line says so, then the whole game
+// is played headless and told in a few lines, not the log itself, which is kept in a file.
+TEST_F(PlayerRun, ThePlayCommandWithoutADisplayTellsTheHeadlessGame) {
+    const fs::path build = fs::path(PT_SIM_BINARY).parent_path().parent_path();
+    const fs::path source = fs::path(PT_SCRIPTS_DIR).parent_path().parent_path().parent_path();
+    const std::string log = dir + "game.jsonl";
+    struct Case {
+        const char* what;
+        std::string environment;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no display named", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"one SDL cannot open", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:none",
+         "SDL cannot open a video device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(log);
+        Outcome outcome;
+        const std::string command = "cd " + quoted(source.string()) + " && " + c.environment +
+                                    " PT_BUILD_DIR=" + quoted(build.string()) +
+                                    " PT_PLAY_LOG=" + quoted(log) + " sh tools/play.sh 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            outcome.output += buffer;
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << outcome.output;
+        std::vector<std::string> told;
+        std::istringstream in(outcome.output);
+        for (std::string line; std::getline(in, line);)
+            told.push_back(line);
+        ASSERT_EQ(told.size(), 9u) << outcome.output;
+        EXPECT_EQ(told[0], "plumtwiggle: no display to play on (" + c.why +
+                               "); playing the whole game headless instead");
+        EXPECT_EQ(told[2], "Screens entered: the first-run notice, the splash, the main menu, the "
+                           "room selection, the kitchen, the bedroom, the bathroom, the dining "
+                           "room, the main menu.");
+        for (const char* room :
+             {"The kitchen: ", "The bedroom: ", "The bathroom: ", "The dining room: "})
+            EXPECT_NE(std::find_if(told.begin(), told.end(),
+                                   [&](const std::string& line) {
+                                       return line.rfind(room, 0) == 0 &&
+                                              has(line, "jobs done, then the level-up popup.");
+                                   }),
+                      told.end())
+                << room;
+        EXPECT_EQ(told.back(), "The whole log: " + log);
+        EXPECT_EQ(outcome.output.find("{\"t\":"), std::string::npos) << "no raw log lines";
+        EXPECT_GT(lines(log).size(), 700u) << "the whole log is in the file";
+    }
+}
+
 // Played by hand (no script): the run ends when the screenshot is saved, the log written all
 // the way; --verbose puts the engine's lines on standard error as well.
 TEST_F(PlayerRun, ByHandTheLogIsWrittenAndVerbosePrintsTheEnginesLines) {
