@@ -25,10 +25,10 @@ std::string photoSource(json_t* params) {
 }
 } // namespace
 
-JavaPartStandIn::JavaPartStandIn(std::string picturesDir,
+JavaPartStandIn::JavaPartStandIn(Ads ads, std::string picturesDir,
                                  std::function<void(const std::string&)> notify,
                                  std::string capture)
-    : picturesDir_(std::move(picturesDir)), notify_(std::move(notify)),
+    : ads_(ads), picturesDir_(std::move(picturesDir)), notify_(std::move(notify)),
       capture_(std::move(capture)) {}
 
 void JavaPartStandIn::deliver(const std::string& json) {
@@ -43,7 +43,7 @@ void JavaPartStandIn::deliver(const std::string& json) {
     }
     const std::string method = name;
     if (method == "loadAdMobBanner" || method == "showAd") {
-        banner_ = true;
+        banner_ = placeholders();
     } else if (method == "hideAd") {
         banner_ = false;
     } else if (method == "requestAdMobInterstitial") {
@@ -54,6 +54,9 @@ void JavaPartStandIn::deliver(const std::string& json) {
         prepared_ = false;
         interstitial_ = true;
         shownFor_ = 0;
+        // No ad to show: it closes before anyone sees it, as on a phone without an ad.
+        if (!placeholders())
+            closeInterstitial();
     } else if (method == "savePhoto") {
         const std::string named = photoSource(json_object_get(message, "calling_method_params"));
         savePhoto(named.empty() ? capture_ : named);
@@ -68,11 +71,8 @@ void JavaPartStandIn::update(double seconds) {
 
 bool JavaPartStandIn::press(engine::Vec2 point) {
     if (interstitial_) {
-        if (closeButtonShown() && kCloseButton.containsPoint(point)) {
-            interstitial_ = false;
-            // As the Java part does when its ad closes: through the library's native entry.
-            bridge::NativeBridge::instance().handleMessageFromJava(kCloseMessage);
-        }
+        if (closeButtonShown() && kCloseButton.containsPoint(point))
+            closeInterstitial();
         return true; // the ad covers the whole window
     }
     return banner_ && kBanner.containsPoint(point);
@@ -103,6 +103,12 @@ void JavaPartStandIn::draw(engine::sdl::Painter& p) {
             p.text("X", kCloseButton.center(), 40, white);
         }
     }
+}
+
+void JavaPartStandIn::closeInterstitial() {
+    interstitial_ = false;
+    // As the Java part does when its ad closes: through the library's native entry.
+    bridge::NativeBridge::instance().handleMessageFromJava(kCloseMessage);
 }
 
 void JavaPartStandIn::savePhoto(const std::string& source) {

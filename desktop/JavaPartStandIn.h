@@ -1,9 +1,11 @@
 #pragma once
 // The desktop's stand-in for the app's Java part: the port the bridge's outgoing messages go
-// to when there is no JVM. It plays the Java part's role so the game's flow is the real one:
-// an ad banner in its own band below the game area (the game's buttons near the bottom stay
-// visible and pressable), a full-window interstitial placeholder whose close button appears
-// after a short delay and answers "onCloseReturn" through the native entry, and photos saved
+// to when there is no JVM. It plays the Java part's role so the game's flow is the real one.
+// By default it answers as a phone's Java part does when no ad is there to show: no banner,
+// and an interstitial closes at once ("onCloseReturn" through the native entry). With
+// placeholders it shows an ad banner in its own band below the game area (the game's buttons
+// near the bottom stay visible and pressable) and a full-window interstitial placeholder whose
+// close button appears after a short delay and answers the same. Either way photos are saved
 // into the user's pictures folder. The desktop player draws it around and above the game.
 
 #include "Overlay.h"
@@ -25,10 +27,14 @@ public:
     // The close button stays at the game area's top right, where scripts tap it.
     static constexpr engine::Rect kCloseButton{876, 556, 64, 64};
 
-    // `picturesDir`: where savePhoto copies to ("" refuses to save). `notify` shows the
-    // player a short message; it may be empty. `capture`: the file the game captures its photo
+    // What stands in for the ads: nothing, as when no ad is there to show, or placeholders
+    // that show where the phone's ads would be.
+    enum class Ads { NoneToShow, Placeholders };
+
+    // `ads`: see Ads. `picturesDir`: where savePhoto copies to ("" refuses to save). `notify` shows
+    // the player a short message; it may be empty. `capture`: the file the game captures its photo
     // into, which a savePhoto naming no file means (the game sends it without parameters).
-    explicit JavaPartStandIn(std::string picturesDir = "",
+    explicit JavaPartStandIn(Ads ads, std::string picturesDir = "",
                              std::function<void(const std::string&)> notify = {},
                              std::string capture = "");
 
@@ -39,6 +45,7 @@ public:
     bool press(engine::Vec2 point) override;
     float bandBelow() const override { return banner_ ? kBandHeight : 0; }
 
+    bool placeholders() const { return ads_ == Ads::Placeholders; }
     bool bannerShown() const { return banner_; }
     bool interstitialPrepared() const { return prepared_; }
     bool interstitialShown() const { return interstitial_; }
@@ -47,9 +54,11 @@ public:
     const std::string& lastPhoto() const { return lastPhoto_; }
 
 private:
+    void closeInterstitial();
     void savePhoto(const std::string& source);
     void tell(const std::string& message);
 
+    Ads ads_;
     std::string picturesDir_;
     std::function<void(const std::string&)> notify_;
     std::string capture_;

@@ -136,6 +136,14 @@ std::vector<host::Option> playerOptions(PlayerOptions& o) {
                              "settings, downloads and screenshots (default: the user's data\n"
                              "directory, $XDG_DATA_HOME/plumtwiggle)"),
         host::feedOption(o.feedUrl),
+        host::switchOption("--demo-feed",
+                           "play the content pack's own promotion feed (default: no feed,\n"
+                           "as the headless runner)",
+                           o.demoFeed),
+        host::switchOption("--ad-placeholders",
+                           "show placeholders where a phone shows ads (default: none, as a\n"
+                           "phone with no ad to show)",
+                           o.adPlaceholders),
         host::switchOption("--fullscreen", "start in fullscreen (F11 toggles it)", o.fullscreen),
         {"--window", "WxH", "a size like 960x640", "the window's size in pixels (default 960x640)",
          1,
@@ -185,8 +193,9 @@ std::vector<host::Option> playerOptions(PlayerOptions& o) {
 
 // The usage around the options' lines.
 constexpr const char* kUsageHead =
-    "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--fullscreen]\n"
-    "                   [--window WxH] [--mute] [--room N] [--script FILE]\n"
+    "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--demo-feed]\n"
+    "                   [--ad-placeholders] [--fullscreen] [--window WxH] [--mute]\n"
+    "                   [--room N] [--script FILE]\n"
     "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
     "                   [--sticky-drag] [--verbose] [--reset]\n"
     "Plays the game in a window.\n";
@@ -220,6 +229,10 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
     o.help = parsed->help;
     if (o.help)
         return o;
+    if (o.demoFeed && !o.feedUrl.empty()) {
+        error = "--demo-feed and --feed go one at a time";
+        return std::nullopt;
+    }
     if (std::string problem = host::contentDirectoryProblem(o.contentDir); !problem.empty()) {
         error = std::move(problem);
         return std::nullopt;
@@ -356,17 +369,19 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         return kExitNoDisplay;
     }
 
-    // The given feed, else the demo feed in the content folder, so a window never waits on a
-    // network it may not have.
+    // No feed unless one is asked for, as in the headless runner: a family's window shows no
+    // promotions and never waits on a network it may not have.
     const std::string content = fs::absolute(options.contentDir, ec).string();
-    Promotion::instance()->setFeedBase(options.feedUrl.empty() ? Promotion::offlineFeedBase(content)
-                                                               : options.feedUrl);
+    Promotion::instance()->setFeedBase(options.demoFeed ? Promotion::offlineFeedBase(content)
+                                                        : options.feedUrl);
 
     // The stand-in's notices go to the window's, which is made last so they show above all.
     PlayerWindow* noticeBoard = nullptr;
     // The game captures its photo into the writable directory under this name, and asks for it
     // to be saved without naming it.
     JavaPartStandIn standIn(
+        options.adPlaceholders ? JavaPartStandIn::Ads::Placeholders
+                               : JavaPartStandIn::Ads::NoneToShow,
         userPicturesDir(),
         [&noticeBoard](const std::string& message) { noticeBoard->showNotice(message); },
         (fs::path(options.writableDir) / "GalleryImageName.png").string());

@@ -10,8 +10,10 @@ namespace desktop {
 
 struct PlayerOptions {
     std::string contentDir;
-    std::string writableDir; // "": the user's data directory
-    std::string feedUrl;
+    std::string writableDir;     // "": the user's data directory
+    std::string feedUrl;         // "": no feed, unless demoFeed
+    bool demoFeed = false;       // the content pack's own feed
+    bool adPlaceholders = false; // placeholders where a phone shows ads, instead of no ads
     bool fullscreen = false;
     int width = 960, height = 640;
     bool mute = false;

@@ -130,7 +130,7 @@ protected:
         landed.clear();
     }
 
-    JavaPartStandIn standIn;
+    JavaPartStandIn standIn{JavaPartStandIn::Ads::Placeholders};
     std::vector<Vec2> landed;
 };
 

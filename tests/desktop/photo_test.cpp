@@ -64,7 +64,8 @@ TEST_F(Photo, TheCameraSavesTheRoomWithoutItsButtonsOrTheAdStrip) {
     const std::string capture = engine->files().writablePath() + "GalleryImageName.png";
     std::vector<std::string> told;
     JavaPartStandIn standIn(
-        pictures, [&](const std::string& m) { told.push_back(m); }, capture);
+        JavaPartStandIn::Ads::Placeholders, pictures,
+        [&](const std::string& m) { told.push_back(m); }, capture);
     backend->addOverlay(&standIn);
     auto& bridge = bridge::NativeBridge::instance();
     bridge.setPort(&standIn);

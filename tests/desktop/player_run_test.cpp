@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,8 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The game's photos go into the test's folder, never the user's pictures.
+        setenv("XDG_PICTURES_DIR", (dir + "Pictures").c_str(), 1);
     }
 
     std::string file(const std::string& name, const std::string& text) {
@@ -45,8 +48,13 @@ protected:
         return dir + name;
     }
     Outcome run(const std::vector<std::string>& args) {
-        std::string command =
-            quoted(PT_PLAYER_BINARY) + " --mute --writable " + quoted(dir + "writable");
+        return runProgram(PT_PLAYER_BINARY, {"--mute", "--writable", dir + "writable"}, args);
+    }
+    Outcome runProgram(const std::string& program, const std::vector<std::string>& first,
+                       const std::vector<std::string>& args) {
+        std::string command = quoted(program);
+        for (const auto& a : first)
+            command.append(" ").append(quoted(a));
         for (const auto& a : args)
             command.append(" ").append(quoted(a));
         command += " 2>&1";
@@ -97,7 +105,8 @@ advance 2.5
 )";
 
 // Each press lands in the bottom 60 points, where the banner once lay, while the stand-in shows
-// it; what the game does next is in the log after the marker the script writes before it.
+// it (with --ad-placeholders; the scripts tap the interstitial placeholder's close); what the
+// game does next is in the log after the marker the script writes before it.
 TEST_F(PlayerRun, PressesAtTheBottomOfTheGameReachItWhileTheBannerShows) {
     struct Case {
         const char* what;
@@ -123,7 +132,8 @@ TEST_F(PlayerRun, PressesAtTheBottomOfTheGameReachItWhileTheBannerShows) {
         const std::string script =
             file("script.txt", c.script + std::string("dump-settings\n") + c.press);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--script", script, "--log", dir + "log.jsonl"});
+        args.insert(args.end(), {"--ad-placeholders", "--demo-feed", "--script", script, "--log",
+                                 dir + "log.jsonl"});
         const Outcome outcome = run(args);
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.output, "") << "nothing printed in normal play";
@@ -146,6 +156,185 @@ TEST_F(PlayerRun, PressesAtTheBottomOfTheGameReachItWhileTheBannerShows) {
         for (std::size_t i = marker + 1; i < log.size(); ++i)
             reached = reached || log[i].find(c.after) != std::string::npos;
         EXPECT_TRUE(reached) << "no " << c.after << " after the press";
+    }
+}
+
+// A log line without its time stamp, and the stamp.
+std::string untimed(const std::string& line) {
+    const std::size_t comma = line.find(',');
+    return comma == std::string::npos ? line : line.substr(comma + 1);
+}
+double stamp(const std::string& line) {
+    return std::strtod(line.c_str() + std::string(R"({"t":)").size(), nullptr);
+}
+bool has(const std::string& line, const std::string& part) {
+    return line.find(part) != std::string::npos;
+}
+
+// What the stand-in's answer to an interstitial request adds to the game's log: the close
+// arriving through the native entry, and the game's handling of it a frame later.
+const std::vector<std::string> kCloseArrives = {
+    R"("ev":"bridge-in","json":"{\"calling_method_name\":\"onCloseReturn\"}"})"};
+const std::vector<std::string> kCloseHandled = {
+    R"("ev":"log","text":"i am called onCloseReturn"})",
+    R"("ev":"setting","key":"BigBannerload","type":"bool","value":true})",
+    R"("ev":"setting","key":"isOnLoading","type":"bool","value":false})"};
+
+// The whole game played in the window with the player's defaults is the headless runner's
+// game: the same log line for line, but for what the stand-in for the Java part adds (its own
+// lines, and its answer closing each interstitial at once) and the photo, which the headless
+// backend cannot capture as it draws nothing. Script touches pass through the window's input
+// queue, handed out at the start of the next frame (where the headless runner's go at once), so
+// what a touch does at once is stamped a few frames later.
+TEST_F(PlayerRun, WithItsDefaultsTheWholeGameLogsAsTheHeadlessRunnersDoes) {
+    const std::string script = std::string(PT_SCRIPTS_DIR) + "wholegame.txt";
+    const Outcome headless =
+        runProgram(PT_SIM_BINARY, {"--strict", "--writable", dir + "sim-writable"},
+                   {"--script", script, "--log", dir + "sim.jsonl"});
+    ASSERT_EQ(headless.status, 0) << headless.output;
+    // A small window: the log does not depend on its size, and it is drawn sooner.
+    const Outcome played =
+        run({"--window", "240x160", "--script", script, "--log", dir + "player.jsonl"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    EXPECT_EQ(played.output, "");
+
+    std::vector<std::string> expected;
+    for (const std::string& line : lines(dir + "sim.jsonl")) {
+        if (has(line,
+                R"("text":"screen capture into GalleryImageName.png failed: nothing was drawn")"))
+            continue;
+        const std::string failed = R"("ok":false)";
+        if (has(line, R"("ev":"capture","file":"GalleryImageName.png")") && has(line, failed))
+            expected.push_back(line.substr(0, line.find(failed)) + R"("ok":true})");
+        else
+            expected.push_back(line);
+    }
+    std::vector<std::string> game;
+    for (const std::string& line : lines(dir + "player.jsonl"))
+        if (!has(line, R"("ev":"log","text":"java part stand-in: )") &&
+            !has(line, R"("json":"{\"calling_method_name\":\"savePhoto\"}")"))
+            game.push_back(line);
+    // Each interstitial request is answered in its own frame, and handled in the next.
+    int closes = 0;
+    for (std::size_t i = 0; i < game.size(); ++i) {
+        if (!has(game[i], R"(\"calling_method_name\":\"loadAdMobInterstitial\")"))
+            continue;
+        ++closes;
+        ASSERT_LT(i + 1, game.size());
+        EXPECT_EQ(untimed(game[i + 1]), kCloseArrives[0]) << "after line " << i;
+        EXPECT_EQ(stamp(game[i + 1]), stamp(game[i]));
+        game.erase(game.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        std::size_t handled = i + 1;
+        while (handled < game.size() && untimed(game[handled]) != kCloseHandled[0])
+            ++handled;
+        ASSERT_LE(handled + kCloseHandled.size(), game.size()) << "no close handled after " << i;
+        for (std::size_t k = 0; k < kCloseHandled.size(); ++k) {
+            EXPECT_EQ(untimed(game[handled + k]), kCloseHandled[k]);
+            EXPECT_NEAR(stamp(game[handled + k]), stamp(game[i]) + 1.0 / 30, 0.0015);
+        }
+        game.erase(game.begin() + static_cast<std::ptrdiff_t>(handled),
+                   game.begin() + static_cast<std::ptrdiff_t>(handled + kCloseHandled.size()));
+    }
+    EXPECT_EQ(closes, 5) << "the selection's and the four rooms' interstitials";
+
+    ASSERT_EQ(game.size(), expected.size());
+    int mismatches = 0;
+    for (std::size_t i = 0; i < game.size() && mismatches < 5; ++i) {
+        // Late by whole frames, never early: the queue holds a touch a frame, and one more for
+        // each press or release queued behind another in the same frame.
+        const double frames = (stamp(game[i]) - stamp(expected[i])) * 30;
+        const bool inTime =
+            std::abs(frames - std::round(frames)) < 0.05 && frames > -0.5 && frames < 15;
+        if (untimed(game[i]) != untimed(expected[i]) || !inTime) {
+            ++mismatches;
+            ADD_FAILURE() << "line " << i + 1 << "\n  player:   " << game[i].substr(0, 300)
+                          << "\n  headless: " << expected[i].substr(0, 300);
+        }
+    }
+}
+
+// With the placeholders and the demo feed, as before they were options, the same script plays
+// to its end: it taps each interstitial placeholder's close button.
+TEST_F(PlayerRun, WithThePlaceholdersAndTheDemoFeedTheWholeGamePlaysToItsEnd) {
+    const Outcome played =
+        run({"--ad-placeholders", "--demo-feed", "--window", "240x160", "--script",
+             std::string(PT_SCRIPTS_DIR) + "wholegame.txt", "--log", dir + "player.jsonl"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    const auto log = lines(dir + "player.jsonl");
+    int shown = 0, closed = 0, banners = 0;
+    for (const std::string& line : log) {
+        shown +=
+            has(line,
+                R"("text":"java part stand-in: received {\"calling_method_name\":\"loadAdMobInterstitial\")")
+                ? 1
+                : 0;
+        closed += untimed(line) == kCloseArrives[0] ? 1 : 0;
+        banners +=
+            has(line,
+                R"("text":"java part stand-in: received {\"calling_method_name\":\"showAd\"}")")
+                ? 1
+                : 0;
+    }
+    EXPECT_EQ(shown, 5);
+    EXPECT_EQ(closed, 5) << "each placeholder closed with its X";
+    EXPECT_GT(banners, 0);
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(has(log.back(), R"("ev":"settings")")) << "the script's last line: " << log.back();
+}
+
+// The README's play command where there is no display: one line says so, then the whole game
+// is played headless and told in a few lines, not the log itself, which is kept in a file.
+TEST_F(PlayerRun, ThePlayCommandWithoutADisplayTellsTheHeadlessGame) {
+    const fs::path build = fs::path(PT_SIM_BINARY).parent_path().parent_path();
+    const fs::path source = fs::path(PT_SCRIPTS_DIR).parent_path().parent_path().parent_path();
+    const std::string log = dir + "game.jsonl";
+    struct Case {
+        const char* what;
+        std::string environment;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no display named", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"one SDL cannot open", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:none",
+         "SDL cannot open a video device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(log);
+        Outcome outcome;
+        const std::string command = "cd " + quoted(source.string()) + " && " + c.environment +
+                                    " PT_BUILD_DIR=" + quoted(build.string()) +
+                                    " PT_PLAY_LOG=" + quoted(log) + " sh tools/play.sh 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            outcome.output += buffer;
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << outcome.output;
+        std::vector<std::string> told;
+        std::istringstream in(outcome.output);
+        for (std::string line; std::getline(in, line);)
+            told.push_back(line);
+        ASSERT_EQ(told.size(), 9u) << outcome.output;
+        EXPECT_EQ(told[0], "plumtwiggle: no display to play on (" + c.why +
+                               "); playing the whole game headless instead");
+        EXPECT_EQ(told[2], "Screens entered: the first-run notice, the splash, the main menu, the "
+                           "room selection, the kitchen, the bedroom, the bathroom, the dining "
+                           "room, the main menu.");
+        for (const char* room :
+             {"The kitchen: ", "The bedroom: ", "The bathroom: ", "The dining room: "})
+            EXPECT_NE(std::find_if(told.begin(), told.end(),
+                                   [&](const std::string& line) {
+                                       return line.rfind(room, 0) == 0 &&
+                                              has(line, "jobs done, then the level-up popup.");
+                                   }),
+                      told.end())
+                << room;
+        EXPECT_EQ(told.back(), "The whole log: " + log);
+        EXPECT_EQ(outcome.output.find("{\"t\":"), std::string::npos) << "no raw log lines";
+        EXPECT_GT(lines(log).size(), 700u) << "the whole log is in the file";
     }
 }
 

@@ -42,7 +42,7 @@ std::string message(const std::string& name) {
 
 TEST(JavaPartStandIn, LogsWhatTheBridgeSendsIt) {
     TestEngine env;
-    JavaPartStandIn standIn;
+    JavaPartStandIn standIn(JavaPartStandIn::Ads::Placeholders);
     auto& bridge = bridge::NativeBridge::instance();
     bridge.setPort(&standIn);
     bridge.send("show", bridge::BridgeValue(bridge::BridgeValue::Dictionary{{"kind", "banner"}}));
@@ -55,7 +55,7 @@ TEST(JavaPartStandIn, LogsWhatTheBridgeSendsIt) {
 
 TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
     TestEngine env;
-    JavaPartStandIn standIn;
+    JavaPartStandIn standIn(JavaPartStandIn::Ads::Placeholders);
     struct Step {
         const char* message;
         bool banner;
@@ -81,7 +81,7 @@ TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
 TEST(JavaPartStandIn, InterstitialCloseReachesOnCloseReturnThroughTheNativeEntry) {
     TestEngine env(1.0 / 30, PT_CONTENT_DIR);
     env.useGameSearchPaths();
-    JavaPartStandIn standIn;
+    JavaPartStandIn standIn(JavaPartStandIn::Ads::Placeholders);
     auto& bridge = bridge::NativeBridge::instance();
     bridge.clear();
     bridge.setPort(&standIn);
@@ -120,11 +120,66 @@ TEST(JavaPartStandIn, InterstitialCloseReachesOnCloseReturnThroughTheNativeEntry
     bridge.clear();
 }
 
+// The player's default: as a phone's Java part with no ad to show, nothing is drawn, no band
+// is asked for, no press is taken, and the interstitial the loading screen asks for closes at
+// once with the same "onCloseReturn" a child's close sends.
+TEST(JavaPartStandIn, WithNoAdToShowTheBannerNeverShowsAndTheInterstitialClosesAtOnce) {
+    TestEngine env(1.0 / 30, PT_CONTENT_DIR);
+    env.useGameSearchPaths();
+    JavaPartStandIn standIn(JavaPartStandIn::Ads::NoneToShow);
+    auto& bridge = bridge::NativeBridge::instance();
+    bridge.clear();
+    bridge.setPort(&standIn);
+    const auto expectNothingShown = [&] {
+        EXPECT_FALSE(standIn.bannerShown());
+        EXPECT_FALSE(standIn.interstitialShown());
+        EXPECT_EQ(standIn.bandBelow(), 0);
+        for (const engine::Vec2 point : {JavaPartStandIn::kBanner.center(),
+                                         JavaPartStandIn::kCloseButton.center(),
+                                         {480, 320}})
+            EXPECT_FALSE(standIn.press(point)) << "the press is the game's";
+        TextRecorder painter;
+        standIn.draw(painter);
+        EXPECT_EQ(painter.fills, 0);
+        EXPECT_TRUE(painter.lines.empty());
+    };
+    for (const char* name : {"loadAdMobBanner", "showAd", "hideAd"}) {
+        SCOPED_TRACE(name);
+        standIn.deliver(message(name));
+        expectNothingShown();
+    }
+
+    keys::set(engine::settings(), keys::soundState, true);
+    MainMenu* screen = MainMenu::create();
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(screen);
+    env.runScene(scene);
+    screen->loadInterAd(screen, nullptr);
+    EXPECT_TRUE(standIn.interstitialPrepared());
+    env.advance(6.2); // the loading screen's own delay, as above
+    const auto out = env.eventsNamed("bridge-out");
+    ASSERT_TRUE(std::any_of(out.begin(), out.end(), [](const auto& e) {
+        return e.field("json").find(R"("calling_method_name":"loadAdMobInterstitial")") !=
+               std::string::npos;
+    })) << "the game asked for the interstitial";
+    expectNothingShown();
+    env.frames(2);
+    const auto in = env.eventsNamed("bridge-in");
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].field("json"), R"({"calling_method_name":"onCloseReturn"})");
+    const auto lines = env.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "i am called onCloseReturn"), lines.end());
+    EXPECT_FALSE(engine::settings().getBool(keys::isOnLoading.name, true));
+    bridge.setPort(nullptr);
+    bridge.clear();
+}
+
 TEST(JavaPartStandIn, SavePhotoCopiesIntoThePicturesFolderUnderADatedName) {
     TestEngine env;
     const std::string pictures = env.writableDir() + "Pictures";
     std::vector<std::string> told;
-    JavaPartStandIn standIn(pictures, [&](const std::string& m) { told.push_back(m); });
+    JavaPartStandIn standIn(JavaPartStandIn::Ads::NoneToShow, pictures,
+                            [&](const std::string& m) { told.push_back(m); });
     const std::string photo = env.writableDir() + "capture.png";
     std::ofstream(photo) << "picture bytes";
     const auto save = [&](const std::string& params) {
@@ -162,7 +217,8 @@ TEST(JavaPartStandIn, SavePhotoCopiesIntoThePicturesFolderUnderADatedName) {
     // The game's own message names no file: the stand-in takes the game's capture.
     const std::string capture = env.writableDir() + "GalleryImageName.png";
     JavaPartStandIn withCapture(
-        pictures, [&](const std::string& m) { told.push_back(m); }, capture);
+        JavaPartStandIn::Ads::NoneToShow, pictures,
+        [&](const std::string& m) { told.push_back(m); }, capture);
     withCapture.deliver(R"({"calling_method_name":"savePhoto"})");
     EXPECT_EQ(told.back(), "The photo could not be saved: there was no picture.")
         << "before the game has captured anything";

@@ -202,12 +202,29 @@ TEST(RunnerCommandLine, ReadsEveryOption) {
 #ifdef PT_WITH_PLAYER
 TEST(PlayerCommandLine, ReadsEveryOption) {
     std::string error;
-    const auto all = desktop::parsePlayerCommandLine(
-        {"--content",          kContent,    "--writable", "/w",     "--feed",    "http://f/",
-         "--fullscreen",       "--window",  "1280x720",   "--mute", "--room",    "1",
-         "--screenshot-after", "2.5",       "shot.png",   "--log",  "run.jsonl", "--no-gate",
-         "--sticky-drag",      "--verbose", "--reset"},
-        kContent, error);
+    const auto all = desktop::parsePlayerCommandLine({"--content",
+                                                      kContent,
+                                                      "--writable",
+                                                      "/w",
+                                                      "--feed",
+                                                      "http://f/",
+                                                      "--fullscreen",
+                                                      "--window",
+                                                      "1280x720",
+                                                      "--mute",
+                                                      "--room",
+                                                      "1",
+                                                      "--screenshot-after",
+                                                      "2.5",
+                                                      "shot.png",
+                                                      "--log",
+                                                      "run.jsonl",
+                                                      "--no-gate",
+                                                      "--sticky-drag",
+                                                      "--verbose",
+                                                      "--reset",
+                                                      "--ad-placeholders"},
+                                                     kContent, error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->writableDir, "/w");
     EXPECT_EQ(all->feedUrl, "http://f/");
@@ -223,6 +240,8 @@ TEST(PlayerCommandLine, ReadsEveryOption) {
     EXPECT_TRUE(all->stickyDrag);
     EXPECT_TRUE(all->verbose);
     EXPECT_TRUE(all->reset);
+    EXPECT_TRUE(all->adPlaceholders);
+    EXPECT_FALSE(all->demoFeed) << "--feed gives the feed";
     const auto defaults = desktop::parsePlayerCommandLine({}, kContent, error);
     ASSERT_TRUE(defaults) << error;
     EXPECT_EQ(defaults->width, 960);
@@ -236,6 +255,12 @@ TEST(PlayerCommandLine, ReadsEveryOption) {
     EXPECT_FALSE(defaults->stickyDrag);
     EXPECT_FALSE(defaults->verbose);
     EXPECT_FALSE(defaults->reset);
+    EXPECT_FALSE(defaults->adPlaceholders) << "no ads to show, as on a phone without one";
+    EXPECT_FALSE(defaults->demoFeed) << "no feed, as in the headless runner";
+    EXPECT_TRUE(defaults->feedUrl.empty());
+    const auto demo = desktop::parsePlayerCommandLine({"--demo-feed"}, kContent, error);
+    ASSERT_TRUE(demo) << error;
+    EXPECT_TRUE(demo->demoFeed);
     // A script can lead to the screen a screenshot shows.
     const auto scripted = desktop::parsePlayerCommandLine(
         {"--script", "a", "--screenshot-after", "1", "b"}, kContent, error);
@@ -315,6 +340,8 @@ TEST(CommandLines, RejectTheSameMistakesWithTheSameWords) {
         {kRunner, {"--mute"}, "unknown option \"--mute\""},
         {kPlayer, {"--strict"}, "unknown option \"--strict\""},
         {kPlayer, {"--check-content"}, "unknown option \"--check-content\""},
+        {kRunner, {"--demo-feed"}, "unknown option \"--demo-feed\""},
+        {kRunner, {"--ad-placeholders"}, "unknown option \"--ad-placeholders\""},
         {kBoth, {"script.txt"}, "unexpected argument \"script.txt\""},
         {kPlayer, {"--fullscreen", "extra"}, "unexpected argument \"extra\""},
         // Given twice.
@@ -325,6 +352,8 @@ TEST(CommandLines, RejectTheSameMistakesWithTheSameWords) {
         {kRunner, {"--check-content", "--check-content"}, "--check-content is given twice"},
         {kPlayer, {"--mute", "--mute"}, "--mute is given twice"},
         {kPlayer, {"--no-gate", "--no-gate"}, "--no-gate is given twice"},
+        {kPlayer, {"--demo-feed", "--demo-feed"}, "--demo-feed is given twice"},
+        {kPlayer, {"--ad-placeholders", "--ad-placeholders"}, "--ad-placeholders is given twice"},
         // A missing or empty value.
         {kBoth, {"--content"}, "--content: expected a directory"},
         {kBoth, {"--content", ""}, "--content: expected a directory"},
@@ -389,6 +418,9 @@ TEST(CommandLines, RejectTheSameMistakesWithTheSameWords) {
         {kRunner,
          {"--check-content", "--room-needs"},
          "--check-content and --room-needs go one at a time"},
+        {kPlayer,
+         {"--demo-feed", "--feed", "http://f/"},
+         "--demo-feed and --feed go one at a time"},
     };
     for (const Program program : programs()) {
         const unsigned bit = program == Program::Runner ? kRunner : kPlayer;
