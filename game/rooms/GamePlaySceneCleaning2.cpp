@@ -63,17 +63,9 @@ RoomLayer::Layout GamePlaySceneCleaning2::layout() {
         rooms::looseItems({339, 172}, {wait(1), mainPlays("basketGo"), wait(1),
                                        mainPlays("basketCome2"), wait(1), available("clothes")})));
     tasks.push_back(std::make_unique<ItemGroup>(
-        ItemGroup::Rules{.id = "clothes",
-                         .prefix = "cloth",
-                         .pauseFrames = {570, 670, 770, 870},
-                         .pickUp = ItemGroup::PickUp::None,
-                         .hint = {381, 135},
-                         .container = "basket_0",
-                         .drop = "clothMove",
-                         .dropSound = kPiecesMove,
-                         .invitation = "clothAni",
-                         .closing = {wait(0.7), mainPlays("basketGo2"), wait(1),
-                                     mainPlays("basketCome3"), wait(1), available("toys")}}));
+        rooms::secondBasket("clothes", "cloth",
+                            {wait(0.7), mainPlays("basketGo2"), wait(1), mainPlays("basketCome3"),
+                             wait(1), available("toys")})));
     tasks.push_back(std::make_unique<ItemGroup>(
         ItemGroup::Rules{.id = "toys",
                          .prefix = "toy",

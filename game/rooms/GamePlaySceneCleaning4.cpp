@@ -50,19 +50,12 @@ RoomLayer::Layout GamePlaySceneCleaning4::layout() {
         rooms::looseItems({339, 172}, {wait(1), mainPlays("basketGo"), wait(1),
                                        mainPlays("basketCome2"), wait(1), available("plates")})));
     // The first plate is invited once; after a release its invitation loops like the others.
-    tasks.push_back(std::make_unique<ItemGroup>(
-        ItemGroup::Rules{.id = "plates",
-                         .prefix = "plate",
-                         .pauseFrames = {570, 670, 770, 870},
-                         .pickUp = ItemGroup::PickUp::None,
-                         .hint = {381, 135},
-                         .container = "basket_0",
-                         .drop = "plateMove",
-                         .dropSound = kPiecesMove,
-                         .invitation = "plateAni",
-                         .firstInvitationLooped = false,
-                         .closing = {wait(0.7), mainPlays("basketGo2"), wait(1),
-                                     panelPlays("btnAni2", true), available("btn2"), wait(1)}}));
+    ItemGroup::Rules plates =
+        rooms::secondBasket("plates", "plate",
+                            {wait(0.7), mainPlays("basketGo2"), wait(1),
+                             panelPlays("btnAni2", true), available("btn2"), wait(1)});
+    plates.firstInvitationLooped = false;
+    tasks.push_back(std::make_unique<ItemGroup>(std::move(plates)));
     tasks.push_back(std::make_unique<ItemGroup>(ItemGroup::Rules{
         .id = "flowers",
         .prefix = "flower",

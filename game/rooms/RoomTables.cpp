@@ -38,6 +38,19 @@ ItemGroup::Rules looseItems(engine::Vec2 hint, Beats closing) {
             .closing = std::move(closing)};
 }
 
+ItemGroup::Rules secondBasket(std::string id, const std::string& prefix, Beats closing) {
+    return {.id = std::move(id),
+            .prefix = prefix,
+            .pauseFrames = {570, 670, 770, 870},
+            .pickUp = ItemGroup::PickUp::None,
+            .hint = {381, 135},
+            .container = "basket_0",
+            .drop = prefix + "Move",
+            .dropSound = "sounds/level1/pieces-move.mp3",
+            .invitation = prefix + "Ani",
+            .closing = std::move(closing)};
+}
+
 ToolStep::Rules panelTool(std::string id, std::string tool, int button, engine::Vec2 hint,
                           std::string target, std::string scrubSound, std::string particle,
                           ToolStep::Change change, engine::Vec2 rest, Beats completion) {

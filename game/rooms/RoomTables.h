@@ -20,6 +20,9 @@ Beats panelEntry();
 TapStep::Rules basketButton();
 // The four loose things "item1" to "item4", shown when picked, dropped into "basket".
 ItemGroup::Rules looseItems(engine::Vec2 hint, Beats closing);
+// The second basket, as the bedroom and the dining room fill it: `prefix`1 to 4 into
+// "basket_0", each dropped by "<prefix>Move" and invited by "<prefix>Ani".
+ItemGroup::Rules secondBasket(std::string id, const std::string& prefix, Beats closing);
 
 // A tool of the panel's button `button`: picked from it, and when let go back to it, the
 // button inviting again ("btnAni" + button); `completion` follows its move to rest.
