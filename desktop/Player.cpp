@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,9 +110,30 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
     // A screenshot run only needs its frame: no waiting.
     runner.setRealTime(watched() && options.screenshotAfter < 0);
     ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile, say};
-    runner.setFrameStep([&shot](engine::HostLoop& loop) {
+    std::ofstream frameTimes;
+    if (!options.frameTimes.empty()) {
+        frameTimes.open(options.frameTimes, std::ios::binary | std::ios::trunc);
+        if (!frameTimes) {
+            std::cerr << "plumtwiggle: cannot write the frame times "
+                      << inQuotes(options.frameTimes) << "\n";
+            return host::kExitScriptError;
+        }
+    }
+    runner.setFrameStep([&shot, &frameTimes](engine::HostLoop& loop) {
         shot.check(loop.director());
+        const auto start = std::chrono::steady_clock::now();
         loop.frame();
+        if (frameTimes.is_open()) {
+            // The frame's work without the wait for the next one: what a child would see as a
+            // hitch when it passes the frame interval.
+            const double ms = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start - loop.lastWait())
+                                  .count();
+            char line[96];
+            std::snprintf(line, sizeof line, "{\"t\":%.3f,\"ms\":%.3f}\n",
+                          loop.director().totalTime(), ms);
+            frameTimes << line;
+        }
         shot.reached = loop.director().totalTime();
     });
     runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
@@ -188,6 +210,10 @@ std::vector<host::Option> playerOptions(PlayerOptions& o) {
                            "move the settings aside (the line printed says where) and start\n"
                            "afresh",
                            o.reset),
+        host::textOption("--frame-times", "FILE", "a file",
+                         "write each frame's wall time (JSON Lines: game time, milliseconds)\n"
+                         "into FILE, for bench/player_frames.py",
+                         o.frameTimes),
     };
 }
 
@@ -197,7 +223,7 @@ constexpr const char* kUsageHead =
     "                   [--ad-placeholders] [--fullscreen] [--window WxH] [--mute]\n"
     "                   [--room N] [--script FILE]\n"
     "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
-    "                   [--sticky-drag] [--verbose] [--reset]\n"
+    "                   [--sticky-drag] [--verbose] [--reset] [--frame-times FILE]\n"
     "Plays the game in a window.\n";
 constexpr const char* kUsageTail =
     "Keys: Escape or Backspace is the back key, F11 fullscreen, F12 a screenshot.\n"

@@ -26,6 +26,7 @@ struct PlayerOptions {
     bool stickyDrag = false; // a click picks up, the next click drops
     bool verbose = false;    // the engine's log lines on standard error too
     bool reset = false;      // the settings moved aside before the game starts
+    std::string frameTimes;  // each frame's wall time into this file, "" none
     bool help = false;
 };
 

@@ -14,6 +14,7 @@ void HostLoop::frame() {
     backend_.dispatchInput(director_);
     director_.mainLoop();
     backend_.present();
+    lastWait_ = {};
     if (realTime_)
         waitForNextFrame();
 }
@@ -26,8 +27,10 @@ void HostLoop::waitForNextFrame() {
     if (next_ == steady_clock::time_point{} || now - next_ > 8 * step)
         next_ = now;
     next_ += step;
-    if (next_ > now)
+    if (next_ > now) {
         std::this_thread::sleep_until(next_);
+        lastWait_ = steady_clock::now() - now;
+    }
 }
 
 } // namespace engine

@@ -223,7 +223,9 @@ TEST(PlayerCommandLine, ReadsEveryOption) {
                                                       "--sticky-drag",
                                                       "--verbose",
                                                       "--reset",
-                                                      "--ad-placeholders"},
+                                                      "--ad-placeholders",
+                                                      "--frame-times",
+                                                      "frames.jsonl"},
                                                      kContent, error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->writableDir, "/w");
@@ -242,6 +244,7 @@ TEST(PlayerCommandLine, ReadsEveryOption) {
     EXPECT_TRUE(all->reset);
     EXPECT_TRUE(all->adPlaceholders);
     EXPECT_FALSE(all->demoFeed) << "--feed gives the feed";
+    EXPECT_EQ(all->frameTimes, "frames.jsonl");
     const auto defaults = desktop::parsePlayerCommandLine({}, kContent, error);
     ASSERT_TRUE(defaults) << error;
     EXPECT_EQ(defaults->width, 960);
@@ -261,6 +264,7 @@ TEST(PlayerCommandLine, ReadsEveryOption) {
     const auto demo = desktop::parsePlayerCommandLine({"--demo-feed"}, kContent, error);
     ASSERT_TRUE(demo) << error;
     EXPECT_TRUE(demo->demoFeed);
+    EXPECT_TRUE(defaults->frameTimes.empty());
     // A script can lead to the screen a screenshot shows.
     const auto scripted = desktop::parsePlayerCommandLine(
         {"--script", "a", "--screenshot-after", "1", "b"}, kContent, error);
@@ -364,6 +368,7 @@ TEST(CommandLines, RejectTheSameMistakesWithTheSameWords) {
         {kRunner, {"--script"}, "--script: expected a file or -"},
         {kPlayer, {"--script"}, "--script: expected a file"},
         {kPlayer, {"--window"}, "--window: expected a size like 960x640"},
+        {kPlayer, {"--frame-times"}, "--frame-times: expected a file"},
         {kPlayer, {"--screenshot-after"}, "--screenshot-after: expected seconds and a file"},
         {kPlayer, {"--screenshot-after", "2"}, "--screenshot-after: expected seconds and a file"},
         {kPlayer,

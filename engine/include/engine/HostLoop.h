@@ -23,6 +23,8 @@ public:
     void frame();
 
     Director& director() { return director_; }
+    // How long the last frame slept for real time to catch up (zero when not in real time).
+    std::chrono::steady_clock::duration lastWait() const { return lastWait_; }
 
 private:
     // Each frame starts one interval after the one before, unless the host is far behind (a
@@ -33,6 +35,7 @@ private:
     Director& director_;
     bool realTime_ = false;
     std::chrono::steady_clock::time_point next_{};
+    std::chrono::steady_clock::duration lastWait_{};
 };
 
 } // namespace engine
