@@ -64,6 +64,14 @@ std::shared_ptr<const Texture> TextureCache::load(const std::string& fullPath,
                                                   const std::string& contentName) {
     if (auto it = textures_.find(fullPath); it != textures_.end())
         return it->second;
+    if (auto it = forgotten_.find(fullPath); it != forgotten_.end()) {
+        auto shown = it->second.lock();
+        forgotten_.erase(it);
+        if (shown) {
+            textures_.emplace(fullPath, shown);
+            return shown;
+        }
+    }
     std::string error;
     const auto size = headers_.sizeOf(fullPath, &error);
     if (!size) {
@@ -88,11 +96,15 @@ std::shared_ptr<const Texture> TextureCache::load(const std::string& fullPath,
 }
 
 void TextureCache::removeAllTextures() {
+    std::erase_if(forgotten_, [](const auto& entry) { return entry.second.expired(); });
+    for (auto& [path, texture] : textures_)
+        forgotten_[path] = texture;
     textures_.clear();
 }
 
 void TextureCache::forget(const std::string& fullPath) {
     textures_.erase(fullPath);
+    forgotten_.erase(fullPath);
     refused_.erase(fullPath);
     headers_.forget(fullPath);
 }

@@ -329,6 +329,30 @@ TEST(Sprites, SearchPathsAreTriedInOrderAndTheCacheCanBeEmptied) {
     EXPECT_EQ(full->contentSize(), (Size{5, 5}));
 }
 
+// Emptying the cache as a screen is left must not make the next screen decode again what both
+// show: a picture still shown comes back as the same picture (its backend copy kept); one no
+// longer shown is freed and read afresh.
+TEST(Sprites, APictureStillShownAfterTheCacheIsEmptiedIsTheSamePictureAgain) {
+    TestEngine env;
+    env.writePicture("misc/shared.png", 4, 4);
+    env.writePicture("misc/gone.png", 3, 3);
+    env.engine().files().addSearchPath("misc");
+    RefPtr<Sprite> leaving(Sprite::create("shared.png"));
+    const Texture* shared = leaving->texture().get();
+    std::weak_ptr<const Texture> gone = Sprite::create("gone.png")->texture();
+    env.frames(1); // the autoreleased sprite showing gone.png is freed
+    env.engine().textures().removeAllTextures();
+    EXPECT_TRUE(gone.expired()) << "a picture no sprite shows is freed with the cache";
+    EXPECT_EQ(env.engine().textures().size(), 0u);
+    Sprite* arriving = Sprite::create("shared.png");
+    EXPECT_EQ(arriving->texture().get(), shared);
+    EXPECT_EQ(env.engine().textures().size(), 1u);
+    // Forgotten on purpose (a file replaced on disk): read again, even while shown.
+    env.engine().textures().removeAllTextures();
+    env.engine().textures().forget(env.contentDir() + "misc/shared.png");
+    EXPECT_NE(Sprite::create("shared.png")->texture().get(), shared);
+}
+
 } // namespace
 
 namespace {

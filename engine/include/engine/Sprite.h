@@ -66,7 +66,10 @@ public:
     std::shared_ptr<const Texture> load(const std::string& fullPath,
                                         const std::string& contentName = {});
     // Forgets every picture; sprites keep the ones they show. What was refused stays reported,
-    // and the headers read stay known: a picture loaded again is not read again.
+    // and the headers read stay known: a picture loaded again is not read again. A picture
+    // forgotten while a sprite still shows it (the screen being left, as the next one is built)
+    // is the same picture when loaded again, so its decoded copy in the backend is kept rather
+    // than made again; one no sprite shows is freed now.
     void removeAllTextures();
     // Forgets one picture, so that a file replaced on disk is read (and reported) again.
     void forget(const std::string& fullPath);
@@ -75,6 +78,7 @@ public:
 private:
     std::unordered_map<std::string, std::shared_ptr<const Texture>> textures_;
     PngSizeCache headers_;
+    std::unordered_map<std::string, std::weak_ptr<const Texture>> forgotten_;
     std::unordered_map<std::string, std::set<std::string>> refused_; // reasons by full path
 };
 
