@@ -8,7 +8,7 @@ packages="cmake ninja-build g++ clang pkg-config git
   libcpp-httplib-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libclang-rt-14-dev libfuzzer-14-dev openjdk-17-jdk-headless
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
-  xdg-utils dpkg-dev file desktop-file-utils lintian appstream python3
+  xdg-utils dpkg-dev file desktop-file-utils lintian appstream python3 groff-base
   hyperfine strace valgrind
   g++-aarch64-linux-gnu qemu-user
   libjansson-dev:arm64 libsqlite3-dev:arm64 libcurl4-openssl-dev:arm64 libpng-dev:arm64

@@ -148,9 +148,6 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
 
 } // namespace
 
-namespace {
-
-// plumtwiggle's options, in the order the usage lists them.
 std::vector<host::Option> playerOptions(PlayerOptions& o) {
     return {
         host::contentOption(o.contentDir),
@@ -217,6 +214,8 @@ std::vector<host::Option> playerOptions(PlayerOptions& o) {
     };
 }
 
+namespace {
+
 // The usage around the options' lines.
 constexpr const char* kUsageHead =
     "usage: plumtwiggle [--content DIR] [--writable DIR] [--feed URL] [--demo-feed]\n"
@@ -225,11 +224,20 @@ constexpr const char* kUsageHead =
     "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
     "                   [--sticky-drag] [--verbose] [--reset] [--frame-times FILE]\n"
     "Plays the game in a window.\n";
-constexpr const char* kUsageTail =
+// The manual page's own words: what the one line of the usage head leaves out.
+constexpr const char* kDescription =
+    "plumtwiggle plays Plumtwiggle, a house-cleaning game for young children, in a window:\n"
+    "pick a room, play its chain of little tasks (scrub the dirt until the bar fills, drop\n"
+    "the toys into the basket, hammer the crack, colour, decorate) and get a reward at the\n"
+    "end. The mouse or a touch screen is the finger. The desktop shows no ads and fetches no\n"
+    "promotion feed unless told (--ad-placeholders, --demo-feed, --feed); the settings are\n"
+    "kept between runs.";
+constexpr const char* kUsageKeys =
     "Keys: Escape or Backspace is the back key, F11 fullscreen, F12 a screenshot.\n"
     "Before a link opens, the grown-ups' gate asks for a number written in words to be\n"
     "typed on its keypad or with the digit keys (Backspace takes a digit back); a wrong\n"
-    "one rests the keypad for three seconds. \"Back to the game\" or Escape opens nothing.\n"
+    "one rests the keypad for three seconds. \"Back to the game\" or Escape opens nothing.\n";
+constexpr const char* kUsageExitStatus =
     "Exit status: 0 done, 1 launch failed, 2 usage or script error, 3 missing content,\n"
     "4 no display, 5 the screenshot could not be saved or was not due before the end,\n"
     "6 another Plumtwiggle is using the writable folder (--reset then moves nothing).\n";
@@ -239,9 +247,38 @@ constexpr const char* kUsageTail =
 const char* playerUsageText() {
     static const std::string text = [] {
         PlayerOptions unused;
-        return kUsageHead + host::optionsHelp(playerOptions(unused)) + kUsageTail;
+        return kUsageHead + host::optionsHelp(playerOptions(unused)) + kUsageKeys +
+               kUsageExitStatus;
     }();
     return text.c_str();
+}
+
+host::ManualPage playerManualPage() {
+    return {
+        "plumtwiggle",
+        kUsageHead,
+        kDescription + std::string("\n\n") + kUsageKeys,
+        kUsageExitStatus,
+        {{"~/.local/share/plumtwiggle/",
+          "the writable folder, the default of --writable ($XDG_DATA_HOME/plumtwiggle/\n"
+          "when that is set): the settings (settings.sqlite), the downloads, the F12\n"
+          "screenshots (plumtwiggle-YYYY-MM-DD-HHMMSS.png) and plumtwiggle.lock, held by\n"
+          "the game that plays on the folder"},
+         {"~/.local/share/plumtwiggle/settings-before-reset/",
+          "the settings --reset moved aside (then settings-before-reset-2, -3, ...)"},
+         {"~/Pictures/", "the photos the camera button takes, plumtwiggle-YYYY-MM-DD-HHMMSS.png\n"
+                         "($XDG_PICTURES_DIR when that is set)"},
+         {"/usr/share/plumtwiggle/content",
+          "the content the Debian package installs, the default of --content (an\n"
+          "installation elsewhere has it in share/plumtwiggle/content under its own prefix)"}},
+        {{"XDG_DATA_HOME", "an absolute path: the writable folder is plumtwiggle/ in it"},
+         {"HOME", "the writable folder and the pictures folder are under it by default"},
+         {"XDG_PICTURES_DIR", "the folder the photos go to instead of ~/Pictures"},
+         {"SDL_VIDEODRIVER", "offscreen: play without any display (the tests do)"},
+         {"SDL_RENDER_DRIVER",
+          "the renderer to draw with; without it, hardware where there is one, software\n"
+          "otherwise, and software under the offscreen video driver"}},
+        {"plumtwiggle-sim(6)"}};
 }
 
 std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::string>& args,

@@ -2,6 +2,8 @@
 // The desktop player: plays the game in a window with the SDL2 backend, the Java part's
 // stand-in drawn above it. See docs/desktop.md.
 
+#include "CommandLine.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,11 @@ std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::strin
                                                     const std::string& defaultContentDir,
                                                     std::string& error);
 const char* playerUsageText();
+
+// plumtwiggle's options, in the order the usage lists them, storing into `options`.
+std::vector<host::Option> playerOptions(PlayerOptions& options);
+// What plumtwiggle's manual page says around its options.
+host::ManualPage playerManualPage();
 
 // $XDG_DATA_HOME/plumtwiggle/, else ~/.local/share/plumtwiggle/ ("" without either).
 std::string defaultWritableDir();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -53,6 +54,29 @@ std::optional<ParsedOptions> parseOptions(const std::vector<Option>& options,
 // The usage's lines for `options`, in their order: each name with what it takes, and its usage
 // text beside it from the 20th column (below it when the name is longer).
 std::string optionsHelp(const std::vector<Option>& options);
+
+// What a program's manual page (section 6) says around its option table. The usage's own parts
+// are the same text as --help prints.
+struct ManualPage {
+    std::string program; // "plumtwiggle-sim"
+    // The usage before the options' lines: its forms ("usage: NAME ...", each further form on
+    // a line of its own, continuations indented), then one line saying what the program does.
+    std::string usageHead;
+    std::string description; // paragraphs, an empty line between them
+    std::string exitStatus;  // the usage's "Exit status: ..." sentence
+    std::vector<std::pair<std::string, std::string>> files;       // a path and what it holds
+    std::vector<std::pair<std::string, std::string>> environment; // a variable and its use
+    std::vector<std::string> seeAlso;                             // "plumtwiggle(6)"
+};
+
+// The page's OPTIONS section in roff (the man macros): each option of `options`, in their
+// order, with what it takes and its usage text.
+std::string optionsManual(const std::vector<Option>& options);
+// The whole page in roff: NAME and SYNOPSIS from the usage head, DESCRIPTION, OPTIONS (and
+// --help), EXIT STATUS, FILES, ENVIRONMENT, SEE ALSO. `footer` names the release
+// ("Plumtwiggle 1.0.0"), `date` its date.
+std::string manualPage(const ManualPage& page, const std::vector<Option>& options,
+                       const std::string& footer, const std::string& date);
 
 // `--content`'s error when `dir` is not a directory; "" when it is one.
 std::string contentDirectoryProblem(const std::string& dir);

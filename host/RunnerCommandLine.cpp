@@ -4,9 +4,6 @@
 
 namespace host {
 
-namespace {
-
-// plumtwiggle-sim's options, in the order the usage lists them.
 std::vector<Option> runnerOptions(CommandLine& line) {
     return {
         contentOption(line.options.contentDir),
@@ -36,6 +33,8 @@ std::vector<Option> runnerOptions(CommandLine& line) {
     };
 }
 
+namespace {
+
 // The usage around the options' lines.
 constexpr const char* kUsageHead =
     "usage: plumtwiggle-sim [--content DIR] [--writable DIR] [--feed URL]\n"
@@ -43,11 +42,20 @@ constexpr const char* kUsageHead =
     "       plumtwiggle-sim --check-content [--content DIR]\n"
     "       plumtwiggle-sim --room-needs [--content DIR]\n"
     "Plays the game on a virtual clock from a script and writes a JSON Lines log.\n";
-constexpr const char* kUsageTail =
+constexpr const char* kUsageExitStatus =
     "Exit status: 0 at the end of the script, 1 when the launch fails, 2 for a usage or\n"
     "script error, 3 for missing or broken content with --strict, 6 when another\n"
-    "Plumtwiggle is using the --writable folder, else the game's own status.\n"
-    "See docs/runner.md.\n";
+    "Plumtwiggle is using the --writable folder, else the game's own status.\n";
+constexpr const char* kUsageSeeAlso = "See docs/runner.md.\n";
+
+// The manual page's own words: what the one line of the usage head leaves out.
+constexpr const char* kDescription =
+    "plumtwiggle-sim plays Plumtwiggle, a children's house-cleaning game, without a window or\n"
+    "sound, on a virtual clock, from a script of commands, and writes what happens as a log\n"
+    "of JSON lines. A log depends on nothing but the game and its content: the same script\n"
+    "gives the same log on every machine, which is what the game's tests compare.\n"
+    "\n"
+    "--check-content and --room-needs check the content instead of playing it.";
 
 // The checks of the content play nothing: only --content goes with them, and one at a time.
 std::optional<std::string> checkModeError(const CommandLine& line,
@@ -68,9 +76,21 @@ std::optional<std::string> checkModeError(const CommandLine& line,
 const char* usageText() {
     static const std::string text = [] {
         CommandLine unused;
-        return kUsageHead + optionsHelp(runnerOptions(unused)) + kUsageTail;
+        return kUsageHead + optionsHelp(runnerOptions(unused)) + kUsageExitStatus + kUsageSeeAlso;
     }();
     return text.c_str();
+}
+
+ManualPage runnerManualPage() {
+    return {"plumtwiggle-sim",
+            kUsageHead,
+            kDescription,
+            kUsageExitStatus,
+            {{"/usr/share/plumtwiggle/content",
+              "the content the Debian package installs, the default of --content (an\n"
+              "installation elsewhere has it in share/plumtwiggle/content under its own prefix)"}},
+            {},
+            {"plumtwiggle(6)"}};
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,

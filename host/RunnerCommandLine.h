@@ -1,6 +1,7 @@
 #pragma once
 // plumtwiggle-sim's command line: its option table and usage (host/CommandLine.h has the rules).
 
+#include "CommandLine.h"
 #include "Runner.h"
 
 #include <optional>
@@ -24,5 +25,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                                             const std::string& defaultContentDir,
                                             std::string& error);
 const char* usageText();
+
+// plumtwiggle-sim's options, in the order the usage lists them, storing into `line`.
+std::vector<Option> runnerOptions(CommandLine& line);
+// What plumtwiggle-sim's manual page says around its options.
+ManualPage runnerManualPage();
 
 } // namespace host

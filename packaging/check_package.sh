@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes the Debian package of a build and checks it: the programs (in games/, as Debian keeps
-# games), the content, the menu entry, the icon, the metadata and the copyright file in it, the
-# libraries' packages among its dependencies, the packaged runner playing SCRIPT from the
-# unpacked package, and lintian's verdict.
+# games), the content, the menu entry, the icon, the metadata, the copyright file and the manual
+# pages in it, the libraries' packages among its dependencies, the packaged runner playing SCRIPT
+# from the unpacked package, and lintian's verdict.
 #   sh packaging/check_package.sh CPACK BUILD_DIR SCRIPT
 # Status 1 names what is wrong.
 set -eu
@@ -27,7 +27,8 @@ for file in ./usr/games/plumtwiggle ./usr/games/plumtwiggle-sim ./usr/share/plum
     ./usr/share/icons/hicolor/256x256/apps/plumtwiggle.png \
     ./usr/share/icons/hicolor/48x48/apps/plumtwiggle.png \
     ./usr/share/metainfo/com.quorrelfen.plumtwiggle.metainfo.xml \
-    ./usr/share/doc/plumtwiggle/copyright; do
+    ./usr/share/doc/plumtwiggle/copyright \
+    ./usr/share/man/man6/plumtwiggle.6.gz ./usr/share/man/man6/plumtwiggle-sim.6.gz; do
     echo "$contents" | grep -q " $file\$" || fail "the package lacks $file"
 done
 if echo "$contents" | grep -q " ./usr/bin/"; then
@@ -59,7 +60,6 @@ for package in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libjansson4 l
         fail "the package does not depend on $package: Depends: $depends"
 done
 
-# The programs' options are in their --help and in docs/, not yet in manual pages.
-lintian --fail-on error,warning --suppress-tags no-manual-page "$deb" ||
+lintian --fail-on error,warning "$deb" ||
     fail "lintian refuses $(basename "$deb")"
 echo "check_package: $(basename "$deb") depends on $depends"
