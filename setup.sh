@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the project builds and tests with.
 # Idempotent: packages already present are skipped; nothing prompts.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Counts heap allocations made through operator new while counting is switched on. Replaces
 // the global operators new and delete, so include it in exactly one file per program.

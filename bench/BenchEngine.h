@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A headless engine for one benchmark program: throwaway content and writable directories, a
 // silent backend and the game's frame interval.

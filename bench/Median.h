@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The median of a benchmark's samples: the middle one once sorted (the upper of the two middle
 // ones for an even count).

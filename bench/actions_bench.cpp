@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many concurrent actions of every kind the engine has, two per node in a running scene: the
 // cost of a frame per action, of creating and starting an action, and the heap allocations
 // of steady frames (which must be none).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of a full particle system at emission rates from ordinary to absurd: emission is
 // bounded by the free capacity, so the cost must not grow with the rate.
 

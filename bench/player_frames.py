@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The player's worst frames, room by room and renderer by renderer.
 
 Plays each room's runner script (sim/scripts/<room>.txt, with the --room its "# options:" line

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The player's memory over room switches.
 
 Plays the desktop player under the offscreen video driver from a script of cycles (the room

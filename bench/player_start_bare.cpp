@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bare side of player_start_bench: an SDL program that opens the window and the renderer
 // the player opens where nobody watches, decodes the given pictures with the engine's decoder,
 // presents once and prints the time of the present (monotonic nanoseconds).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cold start of the player under the offscreen driver, side by side with a bare SDL program:
 // from exec to the first presented frame. The player's side is this program started again as
 // `--player DIR`: the backend as the player opens it (window, renderer, font), the engine, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A room's script played through the SDL2 backend as the player plays it (offscreen, frames as
 // fast as they are drawn), every frame timed: the game's step, the drawing and the present.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kitchen playthrough (sim/scripts/kitchen.txt) played in this process as plumtwiggle-sim
 // plays it with --room 1 --strict, the log written to nowhere.
 //

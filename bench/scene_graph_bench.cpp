@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of a running scene whose tree has N nodes, a tenth of them moving back and forth.
 
 #include "AllocationCounter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing a room-sized scene through the SDL2 backend against a hand-written loop of
 // SDL_RenderCopy calls over the same textures, in one process, interleaved frame by frame.
 // The scene: an opaque 960 x 640 background, 300 alpha-blended sprites, 4 particle systems.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Touch dispatch in a running scene of 300 nodes, 50 of them with a scene-graph-priority touch
 // listener. Only the listener called last claims the touch, so every touch-down walks all 50.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ARM64 Linux with Debian's cross compiler and the arm64 development packages installed beside
 # the host's (multiarch, see setup.sh). Programs and tests run under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)

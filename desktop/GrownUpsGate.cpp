@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GrownUpsGate.h"
 
 #include "engine/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The grown-ups' gate: before an address leaves the game for the browser or the store, the
 // player asks for a number written in words ("seven thousand two hundred and six") to be typed

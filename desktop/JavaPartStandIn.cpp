@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "JavaPartStandIn.h"
 
 #include "LocalTime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop's stand-in for the app's Java part: the port the bridge's outgoing messages go
 // to when there is no JVM. It plays the Java part's role so the game's flow is the real one.

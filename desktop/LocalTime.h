@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The names of the files the player saves for the user: F12's screenshots and the photos.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop player: plays the game in a window with the SDL2 backend, the Java part's
 // stand-in drawn above it. See docs/desktop.md.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlayerWindow.h"
 
 #include "LocalTime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the player adds to the SDL backend's window: short notices at the top (among them,
 // once a session, that the settings are not being saved), F11 for

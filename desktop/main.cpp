@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plumtwiggle: the desktop player, on the SDL2 backend (desktop::play opens it); the headless
 // runner (sim/main.cpp) plays on its own headless one.
 

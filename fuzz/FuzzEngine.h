@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine a fuzz target runs on: the headless backend, an empty content folder and a
 // writable folder inside a fresh temporary folder (removed again with the engine), log lines

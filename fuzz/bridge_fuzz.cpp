@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the bridge's incoming messages: the bytes go through handleMessageFromJava as the
 // Java part's text, then a frame runs so that callbacks dispatch. Every parameter value a
 // callback receives is sent back out and fed in again, and must arrive unchanged; every

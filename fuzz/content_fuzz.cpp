@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the content loader with scene files and particle files. The bytes are one file, loaded
 // as a scene (its tree, with its timeline running on it, each animation played in turn) and as
 // a particle system; a few frames then run. Besides the sanitizers it checks that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the promotion documents' reader, Promotion::getData. The first byte gives the length
 // of the field name (0 to 15) that the next bytes hold; the rest is the document. Besides the
 // sanitizers it checks that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the picture decoder, decodePng, with the bytes as a PNG file, decoded under the
 // default budget and under a small one. Besides the sanitizers it checks that
 //   - a refusal says why, and a picture comes with no message;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays fuzzer inputs through the fuzz target without libFuzzer, so that any compiler can
 // run the corpus as a test. Arguments are files or folders of files.
 

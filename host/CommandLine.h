@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The programs' command lines (plumtwiggle-sim and plumtwiggle): each program lists its options
 // in a table, and one parser reads them all by the same rules and with the same errors. The

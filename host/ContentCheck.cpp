@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ContentCheck.h"
 
 #include "HeadlessBackend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The content check (plumtwiggle-sim --check-content): every picture header, particle file and
 // scene file of a content pack is loaded once, then every screen of the game is made and shown

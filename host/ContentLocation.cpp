@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ContentLocation.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GameLaunch.h"
 
 #include "app/AppDelegate.h"

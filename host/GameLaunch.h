@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the player and the runner start the game and hand it the Java part's messages: the
 // runner itself stays game-agnostic, so this lives beside it in its own library.

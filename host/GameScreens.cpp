@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GameScreens.h"
 
 #include "GameLaunch.h"

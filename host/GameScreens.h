@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's screens for the content check, and what each room's table asks of its content,
 // for the content tools (plumtwiggle-sim --check-content and --room-needs, docs/runner.md).

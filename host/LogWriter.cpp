@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LogWriter.h"
 
 #include <charconv>

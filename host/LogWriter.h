@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runner's log: JSON Lines, one event a line, starting with "t" (virtual seconds, three
 // decimals) and "ev", then the event's fields in the order they were given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The headless runner: plays the game on a virtual clock from a script and writes every engine
 // trace event to a log. See docs/runner.md for the options, the script and the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RunnerCommandLine.h"
 
 #include "CommandLine.h"

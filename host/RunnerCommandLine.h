@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // plumtwiggle-sim's command line: its option table and usage (host/CommandLine.h has the rules).
 

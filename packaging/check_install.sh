@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs a build into a staging prefix and plays the installed programs from a folder outside
 # the source and build trees, as a family's computer would run them:
 #   sh packaging/check_install.sh CMAKE BUILD_DIR SCRIPT

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the Debian package of a build and checks it: the programs (in games/, as Debian keeps
 # games), the content, the menu entry, the icon, the metadata, the copyright file and the manual
 # pages in it, the libraries' packages among its dependencies, the packaged runner playing SCRIPT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plumtwiggle-sim: plays the game headless from a script, see docs/runner.md.
 
 #include "ContentLocation.h"

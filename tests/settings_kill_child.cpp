@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes settings until it is killed, for the kill harness in settings_kill_test.cpp.
 // Usage: settings_kill_child <directory/> <first sequence number>
 //

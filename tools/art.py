@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What every picture tool shares: the palette, where the pictures go, the JSON writer, the shape
 helpers on top of tools/draw.py and the game's children, drawn once.
 

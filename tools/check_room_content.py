@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks the four rooms' content by reading the files: every node and animation the room's
 table names exists where the room looks for it (the names come from the game itself, through
 `plumtwiggle-sim --room-needs`, with the problems the rooms' own checks at creation met), every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks what a small hand and an ear meet in the content pack: every sound plays at the pack's
 loudness (tools/sounds.sh's LOUDNESS, the music loop its MUSIC_LOUDNESS, within LOUDNESS_WINDOW,
 measured by tools/loudness.sh), the music loop is long enough not to wear, is at MUSIC_RATE and

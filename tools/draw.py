@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A tiny RGBA canvas for drawing the demo content's pictures, written as PNG with zlib only."""
 
 import math

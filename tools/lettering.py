@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Words drawn into pictures: the outlines of a TrueType font (DejaVu Sans Bold, from the Debian
 package fonts-dejavu-core, found with fontconfig's fc-match) filled by our own scanline filler
 with 4 x 4 sampled edges, so the same font file gives the same pixels.

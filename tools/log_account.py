@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A short account of a game from its runner log (JSON Lines, docs/runner.md).
 
 Says which screens the game entered, what was done in each room and where the whole log is,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Prints a sound file's loudness (EBU R128 integrated loudness, in LUFS), measured by ffmpeg's
 # ebur128 filter over the sound played again and again for four times its length and at least
 # 2 s, so that a click shorter than the 400 ms measuring block is measured as heard in play. The sound scripts level to it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the bathroom's pictures: the room (walls, floor, window, shelf), the tile panel, the bath
 mat and the mirror with their six looks each and thumbnails, the washbasin, the bathtub, the
 toilet and its crack, the dirt, the spider in its web, the laundry basket, the four loose

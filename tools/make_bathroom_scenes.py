@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Writes the bathroom's scene files: the room with its main timeline, the tool-panel timeline, the
 two girls' timelines, and the particle files of the spray, the running water, the foam and the
 paint.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the bathroom's sounds: its spoken start by espeak-ng and the cleaner's spray by sox, both
 # encoded small by lame (mono, 22.05 kHz, 48 kbit/s). sox runs in repeatable mode without dither,
 # so the same tools give the same files. The room's other sounds are the kitchen's.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the bedroom's pictures: the room with its bed and window, the curtains, the crack, the
 cobweb, the painting and its three colour layers, the pencils, the brushes, the pillows (the
 bed's torn one, its mended look and six new ones), the zoomed pillow with its tear, stitches and

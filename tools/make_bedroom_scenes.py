@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Writes the bedroom's scene files: the room with its main timeline, the tool-panel timeline,
 the two girls' timelines, the curtains' sway and the bedroom's two particle files.
 

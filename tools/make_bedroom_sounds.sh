@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the bedroom's sounds: its spoken start prompt by espeak-ng and the needle's stitching by
 # sox, encoded small by lame (mono, 22.05 kHz, 48 kbit/s). sox runs in repeatable mode without
 # dither, so the same tools give the same files. The bedroom's other sounds are the kitchen's.

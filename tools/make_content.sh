@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the whole demo content pack from the descriptions in tools/ (docs/content-pipeline.md).
 #   sh tools/make_content.sh          pictures, scene files and sounds into content/, the
 #                                     player's icon into packaging/

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the dining room's pictures: the room with its window, the curtains, the
 wall clock and its hands, the table laid for a meal with its crumbs and its painted cloth, the
 little vase on it, the wall mirror and its smudges, the framed picture, the cobweb, four toys,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Writes the dining room's scene files: the room with its main timeline, the tool-panel timeline,
 the two girls' timelines, the curtains' sway and the room's particle files (the towel's drips,
 the spray bottle's mist, the red paint's stars).

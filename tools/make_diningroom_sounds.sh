@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the dining room's sounds: its spoken start by espeak-ng, the spray bottle's mist and the
 # chime of the finished picture by sox, all encoded small by lame (mono, 22.05 kHz, 48 kbit/s).
 # sox runs in repeatable mode without dither, so the same tools give the same files. The room's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the desktop player's icon: the kitchen's girl with a soapy sponge and sparkles on a
 rounded tile, at 256 pixels and at the 48 every icon theme must have. It is the menu entry's
 picture, installed with the player, not part of the game's content pack, so it goes to

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the kitchen's pictures: the room, its furniture, dirt, tools, items, the girl, the tool
 panel, the decoration pictures and their thumbnails, the corner buttons and the particle dots.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Writes the kitchen's scene files: the room with its main timeline, the tool-panel timeline and
 the girl's timelines.
 

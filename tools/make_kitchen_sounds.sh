@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the kitchen's sounds and the rooms' shared cheers: spoken lines by espeak-ng, effects
 # synthesised by sox, all encoded small by lame (mono, 22.05 kHz, 48 kbit/s). sox runs in
 # repeatable mode without dither, so the same tools give the same files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a program's manual page (section 6) from its option table and usage, the same text as
 // its --help; the build runs it for the pages it installs (packaging/CMakeLists.txt).
 //   make_man_page plumtwiggle|plumtwiggle-sim FOOTER DATE OUTPUT

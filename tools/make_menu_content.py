@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the main menu's pictures (background, title, girls, clock, buttons, rate-us panel,
 cookie notice), the privacy popup's panels and cross, the house-ad overlay's pictures, and
 writes their scene files.

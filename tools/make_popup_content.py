@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the pictures of the level-up popup and the exit popup, the dimming layer and the
 burst particles, and writes their scene and particle files.
 

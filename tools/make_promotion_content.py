@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the promotion popups' pictures and writes their scene files, and the offline demo
 feed: the two documents listing a few made-up apps of ours, with their pictures.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the README's moving picture, docs/screenshots/kitchen.gif: a child playing the kitchen
 # (toys dropped into the basket, the wiper scrubbing the puddle, the level-up popup), played by
 # the desktop player offscreen from the kitchen's script. The player saves one frame a run

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the room selection's pictures: the background, the four room buttons (kitchen,
 bedroom, bathroom, dining room), the clouds, the boy (the girl is the kitchen's) and the
 touch-trail dot, and writes its scene files and the trail's particle file.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the game's short spoken sounds: each line of the table below is a content file, the
 # words and the voice settings, spoken by espeak-ng, levelled and encoded small by lame
 # (tools/sounds.sh). Add a line for a new sound. The main menu's music loop is synthesised by

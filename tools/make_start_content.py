@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Draws the pictures of the start scenes, the loading screen and the sound button.
 
 Run from the repository root: python3 tools/make_start_content.py

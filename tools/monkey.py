@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Random play: drives plumtwiggle-sim with random but plausible input and fails on a crash, a
 sanitizer report, an exit other than the game's own, a hang or a screen that cannot be left.
 A failing seed is printed with a shortened script that reproduces it.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The README's play command: the game in its window. Where there is no display (neither
 # DISPLAY nor WAYLAND_DISPLAY, or SDL cannot open a video device) it says so in one line and
 # plays the whole game headless instead, told in a few lines, the log kept in a file.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the scene-file tools share: nodes, tracks, the Timeline builder, the children's node trees,
 the rooms' common moves (an invitation wiggle, a drop into a container, a container coming and
 going) and the timelines every room's panel and children share.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Saves a screenshot of each built screen into docs/screenshots/, with the player's own
 # --screenshot-after under the offscreen video driver (no display needed), with the player's
 # defaults (no ads, no promotion feed) in a 960 x 640 window; rows that show the ad placeholders

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Keeps the logs of the runner's scripts: every script in sim/scripts/ has its expected log
 beside it (kitchen.txt, kitchen.expected.jsonl), and a change in what the game does shows as a
 change in a log, reviewed like code.

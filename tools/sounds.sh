@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=sh
 # The sound scripts' shared part (tools/make_*sounds.sh), POSIX sh, sourced by each script with
 #   . "$(dirname "$0")/sounds.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tests of tools/check_room_content.py on copies of the demo pack, each damaged in one way: the
 check names the damage (a name the room's table needs, taken from the game through the runner,
 and the checks of its own on the bathroom) and nothing else.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tests of tools/check_sounds_and_touch.py on a small fixture pack (a scene file and pictures
 in a scratch folder) and on made-up loudness figures.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tests of the picture canvas (tools/draw.py): what a saved picture holds at its edges.
 
 Run from the repository root: python3 -m unittest tools/test_draw.py

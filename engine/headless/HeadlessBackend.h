@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The headless backend: no input, draws nothing, plays nothing, and leaves the recording to the
 // trace.

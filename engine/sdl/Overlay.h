@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a host draws around and above the game in the desktop window (the Java part's stand-in
 // banner and interstitial), in design points, and the presses it takes before the game sees

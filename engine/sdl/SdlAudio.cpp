@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL backend's sound: music and effects through SDL2_mixer, silent when no device opened.
 #include "SdlBackend.h"
 #include "SdlLibraries.h"

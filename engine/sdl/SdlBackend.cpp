@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's life: opening, closing, its overlays and fullscreen, and the system's log. The
 // drawing is in SdlRenderer.cpp, the sound in SdlAudio.cpp, the window's events in SdlInput.cpp.
 #include "SdlBackend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The SDL2 backend: draws the shown scene with SDL_Renderer, plays sound with SDL2_mixer, and
 // turns the window's events into queued touches and keys for the director. It stays thin: no

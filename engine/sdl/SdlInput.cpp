@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL backend's input: the window's events read into a queue of touches and keys, and
 // handed to the overlays and the director a frame's share at a time.
 #include "SdlBackend.h"

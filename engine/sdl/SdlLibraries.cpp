@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SdlLibraries.h"
 
 #include "engine/SharedLibrary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SDL2_mixer and SDL2_ttf, opened on the first sound and the first line of text
 // (engine::loadOnce<Mixer>, engine::loadOnce<Ttf>): together they bring some forty libraries,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL backend's drawing: the game area's layout, the pictures' copies in the renderer, the
 // scene tree and the overlays drawn into the window, and the frame read back for captures.
 #include "SdlBackend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UrlOpener.h"
 
 #include "engine/Url.h"

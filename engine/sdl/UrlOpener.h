@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hands web addresses to the system's opener. Only plain http and https addresses go out, as
 // one argument of a program started without a shell; anything else is refused with a reason.

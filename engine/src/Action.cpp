@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Action.h"
 
 #include "ActionStorage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ActionStorage.h"
 
 #include "engine/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where actions live: slots carved from large chunks in the order actions are created, so the
 // action manager's pass over a node's actions (and a composite's parts, created just before

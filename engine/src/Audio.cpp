@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Audio.h"
 
 #include "engine/Content.h"

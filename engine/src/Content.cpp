@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Content.h"
 
 #include "ContentJson.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The JSON documents of scene and particle files, read into plain values. Jansson stays the
 // judge of what JSON is: a quick reader takes the documents the pack is made of (plain ASCII

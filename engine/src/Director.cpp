@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Director.h"
 
 #include "engine/Engine.h"

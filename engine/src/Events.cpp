@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Events.h"
 
 #include "engine/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/HostLoop.h"
 
 #include "engine/Backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Log.h"
 
 #include "engine/Trace.h"

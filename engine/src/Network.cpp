@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HttpClient and Downloader on libcurl's easy interface. Each object owns a small pool of
 // worker threads; a worker runs one blocking transfer at a time and posts the outcome to the
 // MainThreadQueue. Posted functions hold only a weak_ptr to the object's state, so nothing is

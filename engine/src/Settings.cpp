@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Settings.h"
 
 #include "engine/Log.h"

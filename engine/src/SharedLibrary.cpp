@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/SharedLibrary.h"
 
 #include <dlfcn.h>

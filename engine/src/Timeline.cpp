@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Timeline.h"
 
 #include "engine/Node.h"

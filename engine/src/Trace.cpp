@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Trace.h"
 
 #include "engine/Log.h"

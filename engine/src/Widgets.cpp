@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Widgets.h"
 
 #include "engine/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: the one object the host creates for the game. It configures the
 // view, writes the per-launch settings, asks the Java part for a banner and runs the first

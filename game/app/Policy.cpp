@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/Policy.h"
 
 #include "app/Splash.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The first scene of every launch: shows nothing, writes the per-launch settings and hands
 // over to the splash 0.4 s after its entry transition.

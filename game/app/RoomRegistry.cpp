@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/RoomRegistry.h"
 
 #include "rooms/GamePlaySceneCleaning.h"

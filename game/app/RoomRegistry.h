@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rooms of this build, in one table: the selection's buttons, the next buttons, the
 // level-up popup, the hosts' --room option and help, the random player and the tests all read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one way between screens. Rooms and menus ask here for the screen they go to, so that
 // neither includes the other; the scenes are made here and run by the screen that asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The loading screen before the main menu: resets the house-ad settings, shows
 // "promotion/loadingSc.csb" with its looping animation and opens the menu 3.5 s after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/Music.h"
 
 #include "base/ScreenBase.h"

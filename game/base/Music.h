@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound manager every screen and popup is built on: background music with mute by volume,
 // effects, and the on-screen sound button. Each screen has its own copy of the state; what

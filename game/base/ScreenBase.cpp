@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/ScreenBase.h"
 
 #include "base/SettingsKeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The base classes every screen is built on:
 //   loadBanner  - a plain layer;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/ScreenParts.h"
 
 #include "engine/Action.h"

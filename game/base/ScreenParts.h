@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The small pieces screens and popups are set up from alike: scene files and their timelines,
 // characters, delayed calls and stored-flag polls, and a popup's touch and menu handling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every key of the stored settings, with its type and the value a read gets when the key was
 // never written, in one place. Code reads and writes through `keys::get` and `keys::set`, so a

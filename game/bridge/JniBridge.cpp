@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JNI glue of the library the app's Java part loads: outgoing bridge messages become calls
 // of AndroidNDKHelper.RecieveCppMessage, and AndroidNDKHelper.CPPNativeCallHandler feeds
 // incoming ones to the bridge.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bridge/ModifiedUtf8.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text from JNI's GetStringUTFChars is "modified UTF-8": U+0000 is C0 80 and characters beyond
 // U+FFFF are two three-byte surrogate halves. Jansson only reads standard UTF-8, so incoming

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bridge/NativeBridge.h"
 
 #include "base/SettingsKeys.h"

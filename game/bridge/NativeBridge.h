@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two-way channel of named JSON messages between the game and the app's Java part.
 //

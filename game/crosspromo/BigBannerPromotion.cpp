@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "crosspromo/BigBannerPromotion.h"
 
 #include "base/ScreenParts.h"

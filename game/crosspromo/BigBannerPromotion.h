@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The full-screen promotion of one of our other apps. It animates in at once but ignores
 // touches until the interstitial phase is over ("BigBannerload"); then the picture opens the

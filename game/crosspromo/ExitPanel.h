@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The leave-the-app confirmation that the exit popup and the house ad both show: the panel of
 // "exitMenu.csb" ("text" with "yes" and "no") over a dimmed screen, and the back key that

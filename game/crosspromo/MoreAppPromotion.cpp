@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "crosspromo/MoreAppPromotion.h"
 
 #include "base/ScreenParts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two-page popup of up to eleven of our other apps as tiles: a tile opens the app's store
 // page, "next" and "back" switch pages, the cross closes it ("MoreAppClick" tells the screen).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "crosspromo/Promotion.h"
 
 #include "base/SettingsKeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The promotion feed client: fetches the two documents that list our other apps, stores what
 // they say in the stored settings and downloads their pictures into the writable directory,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "crosspromo/bmAppsPolicy.h"
 
 #include "base/ScreenParts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The privacy page in a web view inside a panel, closed by a cross; "privacyload" tells the
 // main menu it has been closed.

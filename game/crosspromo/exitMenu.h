@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The leave-the-app confirmation of every screen but the main menu: hidden until the back
 // key, then a panel with "yes" and "no" over a dimmed screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main menu's overlay: the house-ad panel (its pictures stay hidden until a download flag
 // says they exist) and the menu's leave-the-app confirmation on the back key.

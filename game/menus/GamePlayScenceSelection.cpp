@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/GamePlayScenceSelection.h"
 
 #include "app/RoomRegistry.h"

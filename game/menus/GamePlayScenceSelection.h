@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The room selection: a button for each room of the registry, two characters and drifting clouds,
 // and a bottom bar with the more-games button, the home button and the sound button. Nothing is

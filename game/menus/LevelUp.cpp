@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/LevelUp.h"
 
 #include "app/Screens.h"

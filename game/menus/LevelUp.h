@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The reward popup a finished room puts on top of itself: a short show of sparkles, hearts,
 // a star and a looping caption, then home, replay and next buttons.

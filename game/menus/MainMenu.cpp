@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/MainMenu.h"
 
 #include "app/Screens.h"

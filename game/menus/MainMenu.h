@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The home screen: title, two breathing girls, the wall clock, Play, more fun, privacy, rate-us
 // and the sound button; a cookie notice on the first run; the house-ad overlay on top.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/Beats.h"
 
 #include "engine/Action.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Beats: the steps of a room's timed sequences (wait, play an animation, show a node, make a
 // step available, ...), written as data in the room tables and turned into one engine action

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/DecorationGrid.h"
 
 #include "engine/Sprite.h"

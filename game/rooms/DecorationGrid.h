@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The decoration grid: a category button opens "grid" on that category's pictures, "up" and
 // "down" turn its pages (wrapping), and a picture taken from it follows the finger until it

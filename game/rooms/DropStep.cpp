@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/DropStep.h"
 
 #include "engine/Node.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A piece dragged onto its place. Touching the piece while the step is available holds it;
 // its first overlap with the place ends the step (nothing is scrubbed, the progress bar takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/GamePlaySceneCleaning.h"
 
 #include "rooms/DecorationGrid.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Room 1, the kitchen: four loose items into a basket, the puddle, the dust, four fridge items
 // into a second basket, the fridge, three hammer blows on the door, the crack, the cabinet,

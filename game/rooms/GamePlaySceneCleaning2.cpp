@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/GamePlaySceneCleaning2.h"
 
 #include "rooms/ItemGroup.h"

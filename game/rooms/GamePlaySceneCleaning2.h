@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Room 2, the bedroom: three groups of four (things into a basket, clothes into a second
 // basket, toys into a box), the puddle, the dust, the cabinet, the spider's web, the crack in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/GamePlaySceneCleaning3.h"
 
 #include "rooms/DecorationGrid.h"

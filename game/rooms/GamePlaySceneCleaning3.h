@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Room 3, the bathroom: four loose items into a basket, the puddle, the dust, the tub and the
 // mirror with one sponge, the spider, the crack on the toilet, then the sink and the toilet in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/GamePlaySceneCleaning4.h"
 
 #include "rooms/DropStep.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Room 4, the dining room and the last: four loose items into a basket, four plates into a
 // second basket, the puddle with the towel from the bowl, the dust, the table scrubbed and then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/ItemGroup.h"
 
 #include "engine/Action.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Loose things dragged one by one into a container (basket rule).
 //   The group starts when it is made available: the first thing's invitation plays and it can

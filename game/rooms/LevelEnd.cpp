@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/LevelEnd.h"
 
 #include "app/Screens.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The end of a level. Rooms 1 to 3 end with the done button, shown once their last task is
 // done; touching it plays the room's closing animation, cheers and, 2 s later, puts up the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/PillowChoice.h"
 
 #include "engine/Sprite.h"

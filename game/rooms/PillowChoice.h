@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bedroom's pillow choice. Touching one of the pillows of "grid_Pillow" puts its picture
 // under the finger ("selecItem"); dragged onto the bed's "pillow" it flies there and becomes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/RoomLayer.h"
 
 #include "app/Screens.h"

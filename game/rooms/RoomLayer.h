@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame every room is built on. A room is a table (its files, corner buttons, characters,
 // ambient animations and its tasks in touch order); the frame builds it, runs its entry and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/RoomTables.h"
 
 using namespace beats;

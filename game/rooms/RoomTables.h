@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Rows that several rooms' tables share: the entry's panel and first invitation, the first
 // basket of loose things, a tool taken from the panel, the painting brush that comes in after the

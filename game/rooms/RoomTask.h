@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One task of a room's chain: a tool step, an item group, a tap step, a drop step, the
 // decoration grid, the pillow choice or the level's end. A room is a table of tasks in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/TapStep.h"
 
 #include "rooms/RoomLayer.h"

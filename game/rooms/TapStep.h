@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A node touched once while its step is available starts a timed sequence: a start button of
 // the tool panel, a hammer blow, the needle. The touch plays the step's sound, hides the hint

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rooms/ToolStep.h"
 
 #include "engine/Node.h"

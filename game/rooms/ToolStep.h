@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A tool dragged over a target.
 //   Pick-up: touching the tool's button (or the tool lying in the room) while the step is

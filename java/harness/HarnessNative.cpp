@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test only: the native side of com.quorrelfen.plumtwiggle.BridgeHarness. It drives a headless
 // engine inside libplumtwiggle.so (linked against it, so there is one bridge and one engine)
 // while the JVM test sends messages both ways through the real JNI glue.

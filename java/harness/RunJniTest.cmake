@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the JVM bridge test under -Xcheck:jni. Fails on a non-zero exit, on any warning of the
 # JNI checker, and unless each malformed message printed exactly one parser error line and the
 # message after the game ended was reported as dropped.

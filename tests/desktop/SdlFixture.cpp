@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SdlFixture.h"
 
 #include "TestEngine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A real SDL2 backend on the offscreen video driver, an engine on the repository's content and
 // a trace recorder: tests look at the drawn frame's pixels as a person would.

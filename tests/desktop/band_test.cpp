@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The banner's own band below the game area: while it is shown the game keeps all of its area,
 // for presses read from the window, for drawing and for captures; the interstitial still covers
 // the whole window.

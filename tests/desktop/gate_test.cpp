@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grown-ups' gate: what a child pressing at random, a grown-up typing the number written in
 // words and someone backing out get, alone and in the window, where every address the game
 // opens waits for it, at any window size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu's music loop as the player plays it: SDL2_mixer's decoder, through SDL's disk audio
 // driver, which writes what would go to the speakers into a file as fast as it is mixed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's notices at the top of the window: the box is sized to its line, and both stay
 // inside the window at any size, however long the line (a saved file's name).
 

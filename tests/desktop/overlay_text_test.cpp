@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Overlays' text in the window: a line is rendered at the size it is shown, so a big line has
 // smooth edges instead of the blown-up steps of a small one, and a line drawn keeping its shape
 // is as wide for its height however the window stretches the game area.

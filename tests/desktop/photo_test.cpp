@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last room's photo in the player: the camera hides the corner buttons, the next drawn
 // frame goes into the capture file, and the Java part's stand-in saves a copy of it.
 

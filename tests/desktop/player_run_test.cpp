@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player program itself, offscreen: its log of a game played in the window, its silence in
 // normal play, and the ways it refuses to run, each with a message and a status.
 

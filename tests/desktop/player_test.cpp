@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's default writable folder and its start without sound (its command line is in
 // tests/host/command_line_test.cpp).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the SDL2 backend keeps in the renderer: a picture's copy lives as long as the picture,
 // so leaving a room gives its pictures back, and a line of text is rendered once and kept only
 // while it is drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a person sees in the window, at pixels they can name: the SDL2 backend drawing real
 // content on the offscreen driver.
 

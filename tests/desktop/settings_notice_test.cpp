@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's notice that the settings are not being saved: the game plays on the same, so
 // the window is where the family learns of it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture of one colour is filled rather than copied on the software renderer: which pictures
 // are of one colour, and that the fill leaves the pixels the copy would have left.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's stand-in for the Java part, in the game's real flow: the loading screen asks
 // for an interstitial, the stand-in shows it, its close goes back through the native entry.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sticky drag on the game itself (--sticky-drag): a button is one click, a tool is picked
 // by a click, follows the pointer with no button held and is dropped by the next click.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system opener only ever gets plain http and https addresses, as exactly one argument.
 // A recording opener on PATH writes down every argument list it is started with.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's own keys and pointer: the player's F12 screenshots and F11 fullscreen and back,
 // and the sticky drag that turns click, carry, click into the game's touch down, moves and up.
 

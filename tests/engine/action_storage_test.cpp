@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ActionStorage.h"
 #include "TestEngine.h"
 #include "engine/Action.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestEngine.h"
 #include "engine/Action.h"
 #include "engine/Scene.h"

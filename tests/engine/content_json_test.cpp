@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ContentJson.h"
 
 #include <cstring>

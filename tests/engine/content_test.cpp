@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestEngine.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"

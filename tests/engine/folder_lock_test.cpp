@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One writable folder, one running game: the folder's lock within a process, against other
 // processes (the runner binary), after a kill, and when two start at once.
 

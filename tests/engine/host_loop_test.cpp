@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HeadlessBackend.h"
 #include "TempDir.h"
 #include "engine/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Posting to the current engine's main thread from other threads.
 
 #include "TestEngine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HttpClient and Downloader against real servers on the loopback interface. The test thread
 // plays the main thread: it drains the MainThreadQueue while it waits.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless runner: its script language, its log, and the binary driven from outside.
 
 #include "ChildCommand.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kills a process that is writing settings at random moments and checks that the store stays
 // sound and keeps every write the process saw acknowledged.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FaultyDisk.h"
 #include "TempDir.h"
 #include "engine/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Libraries opened on first use: which name loads, what a missing library or function says,
 // and that a library's functions load once however many threads ask.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Url.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RoomPlay.h"
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestEngine.h"
 #include "bridge/ModifiedUtf8.h"
 #include "bridge/NativeBridge.h"

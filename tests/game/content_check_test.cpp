@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plumtwiggle-sim --check-content and --room-needs on copies of the demo pack: each damage is
 // named once, with its file, its place and what was expected, and nothing else is. (ctest's
 // RunnerChecksTheContent checks the pack as it is.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged content: every scene file of the demo pack with each of its named nodes removed in
 // turn, and broken outright (truncated, not JSON, values of the wrong types, a byte order
 // mark, empty, past the bounds of a file's size and a scene's nodes), played on the screens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every built screen, played in strict mode on the demo content pack: any picture, scene file,
 // node, animation or sound the screen names and the pack lacks fails the walk.
 

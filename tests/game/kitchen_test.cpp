@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RoomPlay.h"
 #include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GameScreen.h"
 #include "base/SettingsKeys.h"
 #include "bridge/NativeBridge.h"

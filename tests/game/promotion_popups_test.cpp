@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The big banner and the more-apps popup on a scene of the tests' own: what reacts to a touch,
 // in which order, and what they tell the screen, the Java part and the store.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The promotion feed client against a real HTTP server on the loopback interface: what each
 // kind of document, answer and picture leaves in the stored settings and the writable folder.
 

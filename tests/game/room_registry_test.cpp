@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The room registry against what reads it: every row's room, script and playthrough exist and
 // agree on its number.
 #include "RoomPlay.h"

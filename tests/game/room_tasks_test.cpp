@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GameScreen.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GameScreen.h"
 #include "app/RoomRegistry.h"
 #include "base/SettingsKeys.h"

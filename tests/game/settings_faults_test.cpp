@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole game played by the runner, in this process, while the settings store refuses
 // writes: the game must play to its end exactly as with a working store, and once the store
 // takes writes again the next launch must find every value the game wrote.

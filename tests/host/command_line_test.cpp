@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' command lines: the option table's parser, and both programs' tables read by it
 // with the same rules and the same errors.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' manual pages: rendered by groff as man(1) would, without a warning, and saying
 // what each program's --help says.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line a test starts one of the build's programs with. In a cross build the kernel
 // cannot run the target's programs itself, so the emulator the tests run on comes first

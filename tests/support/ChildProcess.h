@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One of the build's programs started by a test and left running: its standard input a pipe the
 // test writes (kept open, so a runner reading its script from it plays on), its standard output

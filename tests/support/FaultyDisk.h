@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Faults of the settings store's disk for tests: a VFS whose writes or syncs fail on demand,
 // and another connection holding the store's write lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tests of the game's screens on the demo content: the search paths the launch adds, the
 // bridge to the Java part emptied before and after, and a screen of the game's base that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Servers on 127.0.0.1 for network tests: a real HTTP server on a thread, and bare sockets
 // for peers that refuse, never answer or never finish the handshake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RoomPlay.h"
 
 #include "app/Screens.h"

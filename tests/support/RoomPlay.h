@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Plays a room on the demo content the way a child does: by node name, with taps, drags and
 // scrubs, and the room's whole chain written as a list of moves that tests can play up to any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A folder of a test's own below the system's temporary directory, removed with all it holds
 // when the test is done.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A headless engine for one test: fresh content and writable directories in a temporary
 // folder, a trace recorder, and a virtual clock driven frame by frame.

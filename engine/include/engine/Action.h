@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Actions: things that happen to a node over time. Finite actions have a duration and are
 // driven by a progress from 0 to 1; composites (sequence, spawn, repeat, eases) drive their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one object the host creates for the game and notifies of the app's life cycle.
 

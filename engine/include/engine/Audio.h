@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simple audio engine: one looping background track with a volume, and effects.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a platform backend provides. A new backend implements this checklist:
 //   - pollEvents: read the system's input (the window's events) into the backend's queue;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Content: file search paths, the writable directory, and the loader of scene files, timelines
 // and particle files (JSON documents, see docs/content-format.md).

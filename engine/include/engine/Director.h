@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The director runs the frame loop and the scene being shown, and owns the GL view.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine context: one per process at a time. It owns every engine service and makes the
 // current one reachable from game code through the accessors below. It holds its writable

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Touch, key, acceleration and physics-contact listeners and the dispatcher that calls them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One writable folder belongs to one running game. Two processes on one folder would each keep
 // their own copy of the settings and lose each other's writes, trip over the store's set-up and

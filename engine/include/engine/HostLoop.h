@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame loop every host runs (the desktop player and the headless runner; phones would too):
 // the backend's input in, the game's frame, the picture out, and in a window someone watches,

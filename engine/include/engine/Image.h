@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Decoded pictures. PNG only; the header is checked against a size budget before any pixel
 // is decoded, so a hostile file cannot make us allocate gigabytes.

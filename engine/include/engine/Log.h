@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system's log line. Every line goes to the platform log and to the trace as a "log" event.
 

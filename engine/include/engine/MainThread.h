@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hand-over from worker threads to the main thread, and the count of network work in flight.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The HTTP client and the batch file downloader. Transfers run on libcurl worker threads;
 // every report is delivered on the main thread through the MainThreadQueue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scene graph's node: a named, transformable, reference-counted tree element that can run
 // actions and carry event listeners.

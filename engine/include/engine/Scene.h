@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scenes, layers, the fade transition and the small physics world the screens set up.
 

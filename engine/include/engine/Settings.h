@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The stored settings: bool, int and string values by key, kept in SQLite in the writable
 // directory. Every write is committed before it returns (a batch's when the batch ends) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A system library opened when it is first needed rather than when the program starts. The
 // loader maps everything a program links, and what it links, before main: the sound, text and

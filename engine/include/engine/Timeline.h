@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Timelines: keyframed animations of a node tree, loaded from a scene file and run on the
 // file's root (or any node holding the same names). A timeline is an action that never ends;

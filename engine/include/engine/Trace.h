@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Structured events for observers: the runner writes them as its log, tests assert on them.
 // Nothing in the engine depends on whether anyone listens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Plain value types of the engine: points, sizes, rectangles, colours and 2-D affine transforms.
 // Design points: origin at the lower-left corner, y grows upwards.

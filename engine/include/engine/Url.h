@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the engine, the game and the players read an address's scheme: one rule for all, so
 // that what one part accepts the others read the same way.

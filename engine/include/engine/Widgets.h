@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine's ready-made nodes: menus with image items, the progress bar, particle systems
 // and the web view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 package com.quorrelfen.plumtwiggle;
 
 import java.util.ArrayList;

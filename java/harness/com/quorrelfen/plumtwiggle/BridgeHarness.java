@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 package com.quorrelfen.plumtwiggle;
 
 /** Test only: a headless engine inside libplumtwiggle_jni_harness for the bridge test. */
