@@ -2,14 +2,16 @@
 // A room's script played through the SDL2 backend as the player plays it (offscreen, frames as
 // fast as they are drawn), every frame timed: the game's step, the drawing and the present.
 //
-//   build/bench/room_frames_bench ROOM SCRIPT [WxH] [ROUNDS]
+//   build/bench/room_frames_bench ROOM SCRIPT [WxH] [ROUNDS] [direct|target]
 //   build/bench/room_frames_bench 3 sim/scripts/bathroom.txt 878x585
 //
 // Prints the median frame of the whole run and of the close-up frames (those with a shown,
 // not fully transparent node named "zoomShade": the bathroom's and the dining room's
 // close-ups). The window defaults to the design size, 960x640 (drawn 1:1); 878x585 is the
 // game area the player keeps beside the banner's band. The software renderer unless
-// SDL_RENDER_DRIVER names another.
+// SDL_RENDER_DRIVER names another. `direct` scales every picture into the window, `target` draws
+// a scaled game area 1:1 into a texture and scales that once; without either, the renderer's
+// own choice (SdlBackend::setSceneDrawing).
 
 #include "GameLaunch.h"
 #include "Median.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -54,7 +57,8 @@ struct Samples {
     std::vector<double> all, closeUp;
 };
 
-bool playOnce(int room, const std::string& script, int w, int h, Samples& out) {
+bool playOnce(int room, const std::string& script, int w, int h,
+              std::optional<engine::sdl::SceneDrawing> drawing, Samples& out) {
     std::ifstream in(script);
     if (!in) {
         std::fprintf(stderr, "room_frames_bench: cannot read %s\n", script.c_str());
@@ -72,6 +76,8 @@ bool playOnce(int room, const std::string& script, int w, int h, Samples& out) {
         std::fprintf(stderr, "room_frames_bench: %s\n", error.c_str());
         return false;
     }
+    if (drawing)
+        backend->setSceneDrawing(*drawing);
     host::RunnerOptions options;
     options.contentDir = PT_CONTENT_DIR;
     options.room = room;
@@ -119,12 +125,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+    std::optional<engine::sdl::SceneDrawing> drawing;
+    const std::string how = argc > 5 ? argv[5] : "";
+    if (how == "direct")
+        drawing = engine::sdl::SceneDrawing::Direct;
+    else if (how == "target")
+        drawing = engine::sdl::SceneDrawing::WhenScaled;
+    else if (!how.empty()) {
+        std::fprintf(stderr, "room_frames_bench: expected direct or target, got %s\n", how.c_str());
+        return 2;
+    }
     Samples samples;
     for (int i = 0; i < rounds; ++i)
-        if (!playOnce(room, argv[2], w, h, samples))
+        if (!playOnce(room, argv[2], w, h, drawing, samples))
             return 1;
-    std::printf("room %d, %dx%d, %d round(s): median frame %.3f ms over %zu frames", room, w, h,
-                rounds, bench::median(samples.all) / 1000, samples.all.size());
+    std::printf("room %d, %dx%d, %d round(s)%s%s: median frame %.3f ms over %zu frames", room, w, h,
+                rounds, how.empty() ? "" : ", ", how.c_str(), bench::median(samples.all) / 1000,
+                samples.all.size());
     if (!samples.closeUp.empty())
         std::printf(", close-up %.3f ms over %zu frames", bench::median(samples.closeUp) / 1000,
                     samples.closeUp.size());

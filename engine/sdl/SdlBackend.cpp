@@ -65,6 +65,14 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
     // Only where a fill's pixels are known to equal the copy's (tests/desktop/solid_fill_test).
     b->solidFills_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if ((info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0)
+        b->sceneDrawing_ = SceneDrawing::WhenScaled;
+    // In the window's own format SDL scales the texture into it without converting.
+    const Uint32 windowFormat = SDL_GetWindowPixelFormat(b->window_);
+    b->targetFormat_ =
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0 && windowFormat != SDL_PIXELFORMAT_UNKNOWN
+            ? windowFormat
+            : b->format_;
     // Presenting an offscreen GL surface runs nothing: the driver would queue every frame's
     // drawing, and hold its memory, for ever.
     if (!watched && std::string_view(info.name).starts_with("opengl"))
@@ -96,6 +104,8 @@ SdlBackend::~SdlBackend() {
         SDL_DestroyTexture(uploaded.texture);
     for (auto& [key, line] : texts_)
         SDL_DestroyTexture(line.texture);
+    if (target_)
+        SDL_DestroyTexture(target_);
     for (auto& [size, font] : fontsBySize_)
         ttf_->closeFont(font);
     if (font_) {

@@ -63,6 +63,13 @@ struct PixelRect {
 // never takes any of the game's room.
 PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band);
 
+// How the scene reaches a game area whose size is not the design area's.
+enum class SceneDrawing {
+    Direct,      // every picture scaled on its own into the window
+    WhenScaled,  // drawn 1:1 into a texture of the design size, then scaled once (filtered)
+    AlwaysTarget // through that texture even at the design size (to compare the two)
+};
+
 // The one colour of a picture all of whose pixels are the same (straight alpha); nothing for
 // a picture with two colours or none.
 std::optional<Color4B> solidColour(const Image& image);
@@ -138,6 +145,14 @@ public:
     // How many copies were drawn as fills so far.
     int solidFillsDrawn() const { return solidFillsDrawn_; }
 
+    // The software renderer draws a scaled game area through a texture of the design size:
+    // one filtered scale costs less there than every picture's own (bench/README.md). Other
+    // renderers scale each picture.
+    void setSceneDrawing(SceneDrawing how) { sceneDrawing_ = how; }
+    SceneDrawing sceneDrawing() const { return sceneDrawing_; }
+    // Whether the last frame's scene went through that texture.
+    bool drewThroughTarget() const { return drewThroughTarget_; }
+
     // Draws one node's own picture (sprite, bar, particles, web view); nothing for others.
     void drawNode(Node* node);
     // Draws a scene's tree in drawing order.
@@ -173,8 +188,8 @@ private:
     // Lays the game area and the band out again from the renderer's output size.
     void updateFrameSize();
     Vec2 toScreen(Vec2 design) const;
-    float scaleX() const { return static_cast<float>(game_.w) / designW_; }
-    float scaleY() const { return static_cast<float>(game_.h) / designH_; }
+    float scaleX() const { return static_cast<float>(area_.w) / designW_; }
+    float scaleY() const { return static_cast<float>(area_.h) / designH_; }
     Vec2 windowToDesign(float x, float y) const;
     Uploaded* upload(const std::shared_ptr<const Texture>& texture);
     // Blends `picture` when asked to or when it has any translucent pixel.
@@ -187,6 +202,11 @@ private:
     void drawParticles(ParticleSystem* system, std::uint8_t alpha);
     void drawWebView(WebView* view);
     void drawOverlays();
+    // The running scene (or the fade's), clipped to the area drawn into.
+    void drawRunning(Director& director);
+    // The design-size texture the scene is drawn into this frame, made on first use; none
+    // when the scene goes straight into the window.
+    SDL_Texture* sceneTarget();
     void fillScreen(Color3B color, std::uint8_t alpha);
     // Frees the rendered lines of text the frame just drawn did not use.
     void dropUndrawnTexts();
@@ -221,6 +241,15 @@ private:
     float outW_ = 960, outH_ = 640; // renderer output in pixels
     float designW_ = 960, designH_ = 640;
     PixelRect game_{0, 0, 960, 640}; // the game area in the output
+    // Where design points are drawn now: the game area, or the scene texture while the scene
+    // is drawn into it.
+    PixelRect area_{0, 0, 960, 640};
+    SceneDrawing sceneDrawing_ = SceneDrawing::Direct;
+    SDL_Texture* target_ = nullptr;
+    std::uint32_t targetFormat_ = 0;
+    int targetW_ = 0, targetH_ = 0;
+    bool targetRefused_ = false; // the renderer made none: the scene goes into the window
+    bool drewThroughTarget_ = false;
     int windowW_ = 960, windowH_ = 640;
     std::unordered_map<const Texture*, Uploaded> textures_;
     // A particle file names its picture; the texture cache owns it while it is loaded.

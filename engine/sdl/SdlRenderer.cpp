@@ -106,11 +106,12 @@ void SdlBackend::updateFrameSize() {
     for (const Overlay* overlay : overlays_)
         band = std::max(band, overlay->bandBelow());
     game_ = fitGameArea(w, h, designW_, designH_, band);
+    area_ = game_;
 }
 
 Vec2 SdlBackend::toScreen(Vec2 p) const {
-    return {static_cast<float>(game_.x) + p.x * scaleX(),
-            static_cast<float>(game_.y + game_.h) - p.y * scaleY()};
+    return {static_cast<float>(area_.x) + p.x * scaleX(),
+            static_cast<float>(area_.y + area_.h) - p.y * scaleY()};
 }
 
 Vec2 SdlBackend::windowToDesign(float x, float y) const {
@@ -223,7 +224,7 @@ void SdlBackend::drawTextured(Uploaded* picture, const Rect& source, float textu
         const Vec2 topLeft = toScreen(m.apply(Vec2{source.minX(), source.maxY()}));
         SDL_FRect dst{topLeft.x, topLeft.y, m.a * source.size.width * kx,
                       m.d * source.size.height * ky};
-        if (!clipCopy(src, dst, game_))
+        if (!clipCopy(src, dst, area_))
             return;
         // The software renderer copies a stretched or tinted picture through a surface as
         // large as the copy; a fill of the colour the copy would blend gives the same pixels.
@@ -399,7 +400,7 @@ void SdlBackend::drawScene(Scene* scene) {
 
 void SdlBackend::fillScreen(Color3B color, std::uint8_t alpha) {
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, alpha);
-    const SDL_Rect area{game_.x, game_.y, game_.w, game_.h};
+    const SDL_Rect area{area_.x, area_.y, area_.w, area_.h};
     SDL_RenderFillRect(renderer_, &area);
 }
 
@@ -417,8 +418,36 @@ void SdlBackend::drawFrame(Director& director) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    drewThroughTarget_ = false;
+    if (SDL_Texture* target = sceneTarget();
+        target && SDL_SetRenderTarget(renderer_, target) == 0) {
+        // Every picture copied 1:1 into the design-size texture, then one filtered scale of
+        // it into the game area.
+        area_ = {0, 0, targetW_, targetH_};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        drawRunning(director);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        area_ = game_;
+        const SDL_Rect into{game_.x, game_.y, game_.w, game_.h};
+        SDL_RenderCopy(renderer_, target, nullptr, &into);
+        drewThroughTarget_ = true;
+    } else {
+        drawRunning(director);
+    }
+    const double now = director.totalTime();
+    const double step = lastGameTime_ < 0 ? 0 : std::max(0.0, now - lastGameTime_);
+    lastGameTime_ = now;
+    for (Overlay* overlay : overlays_)
+        overlay->update(step);
+    drawOverlays();
+    dropUndrawnTexts();
+    drawn_ = true;
+}
+
+void SdlBackend::drawRunning(Director& director) {
     // Pictures that reach past the design area stay out of the band and the bars.
-    const SDL_Rect clip{game_.x, game_.y, game_.w, game_.h};
+    const SDL_Rect clip{area_.x, area_.y, area_.w, area_.h};
     SDL_RenderSetClipRect(renderer_, &clip);
     Scene* running = director.runningScene();
     if (auto* fade = dynamic_cast<TransitionFade*>(running)) {
@@ -432,14 +461,35 @@ void SdlBackend::drawFrame(Director& director) {
         drawScene(running);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    const double now = director.totalTime();
-    const double step = lastGameTime_ < 0 ? 0 : std::max(0.0, now - lastGameTime_);
-    lastGameTime_ = now;
-    for (Overlay* overlay : overlays_)
-        overlay->update(step);
-    drawOverlays();
-    dropUndrawnTexts();
-    drawn_ = true;
+}
+
+SDL_Texture* SdlBackend::sceneTarget() {
+    const int w = std::max(1, static_cast<int>(std::lround(designW_)));
+    const int h = std::max(1, static_cast<int>(std::lround(designH_)));
+    const bool scaled = game_.w != w || game_.h != h;
+    if (sceneDrawing_ == SceneDrawing::Direct || targetRefused_ ||
+        (sceneDrawing_ == SceneDrawing::WhenScaled && !scaled))
+        return nullptr;
+    if (target_ && (targetW_ != w || targetH_ != h)) {
+        SDL_DestroyTexture(target_);
+        target_ = nullptr;
+    }
+    if (!target_) {
+        target_ = SDL_CreateTexture(renderer_, targetFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target_) {
+            engine::log(std::string("desktop: the game area is scaled picture by picture (no ") +
+                        std::to_string(w) + "x" + std::to_string(h) +
+                        " texture to draw it into: " + SDL_GetError() + ")");
+            targetRefused_ = true;
+            return nullptr;
+        }
+        targetW_ = w;
+        targetH_ = h;
+        // Its pixels replace the game area's; filtered, as every picture is when scaled.
+        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    }
+    return target_;
 }
 
 void SdlBackend::drawOverlays() {
