@@ -1,25 +1,23 @@
 // SPDX-License-Identifier: MIT
 // Cold start of the player under the offscreen driver, side by side with a bare SDL program:
-// from exec to the first presented frame. The player's side is this program started again as
-// `--player DIR`: the backend as the player opens it (window, renderer, font), the engine, the
-// game's launch and its first frame, presented. The bare side is player_start_bare, which opens
-// the same window and renderer, decodes the pictures that first frame drew and presents once.
-// Starts alternate, each on a fresh writable folder; medians of the starts.
+// from exec to the first presented frame. The player's side is the `plumtwiggle` binary itself,
+// on a fresh writable folder each time, with PLUMTWIGGLE_EXIT_AT_FIRST_PRESENT set: it prints
+// the monotonic clock at its first present and the pictures that frame drew, and exits there.
+// The bare side is player_start_bare, which opens the same window and renderer, decodes those
+// pictures and presents once. Starts alternate; medians of the starts. `--player PATH`, given
+// more than once, alternates several builds of the player (one built before a change, one
+// after) with the bare program, each with its own ratio; the verdict is the last one's.
 //
-//   build/bench/player_start_bench [STARTS]
+//   build/bench/player_start_bench [STARTS] [--player PATH]... [-- PLAYER OPTIONS...]
 
 #include "../tests/support/TempDir.h"
 #include "Median.h"
-#include "SdlBackend.h"
-#include "app/AppDelegate.h"
-#include "engine/Engine.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <optional>
 #include <spawn.h>
 #include <sstream>
@@ -31,8 +29,6 @@
 extern char** environ;
 
 using bench::median;
-using namespace engine;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -40,39 +36,12 @@ constexpr double kGoal = 1.5; // the player's start at most this many times the 
 
 // Nanoseconds on the monotonic clock, which every process on the machine shares.
 long long now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// The player's start in this process; prints the time of the first present, then the pictures
-// the frame drew, one a line.
-int playerStart(const std::string& writable) {
-    sdl::WindowOptions options;
-    options.mute = true;
-    options.fontFile = PT_FONT_FILE;
-    std::string error;
-    auto backend = sdl::SdlBackend::create(options, error);
-    if (!backend) {
-        std::fprintf(stderr, "player_start_bench: %s\n", error.c_str());
-        return 1;
-    }
-    Engine engine(EngineConfig{PT_CONTENT_DIR, writable, backend.get()});
-    AppDelegate app;
-    app.initGLContextAttrs();
-    if (!app.applicationDidFinishLaunching())
-        return 1;
-    engine.director().mainLoop();
-    backend->present();
-    const long long presented = now();
-    std::printf("%lld\n", presented);
-    for (const std::string& picture : backend->heldPictures())
-        std::printf("%s\n", picture.c_str());
-    std::fflush(stdout);
-    // Exit at once: the time after the frame is not the start's.
-    std::_Exit(0);
-}
-
-// Runs a program and returns its output (nothing on failure).
+// Runs a program and returns its standard output (nothing, with a message, on failure).
 std::optional<std::string> run(const std::vector<std::string>& args) {
     int out[2];
     if (pipe(out) != 0)
@@ -81,8 +50,6 @@ std::optional<std::string> run(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    // The game's log lines (its feed cannot be reached) are not the benchmark's.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -99,7 +66,8 @@ std::optional<std::string> run(const std::vector<std::string>& args) {
     int status = 0;
     if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "player_start_bench: %s failed\n", args[0].c_str());
+        std::fprintf(stderr, "player_start_bench: %s failed (status %d)\n", args[0].c_str(),
+                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return std::nullopt;
     }
     return text;
@@ -110,41 +78,78 @@ std::optional<std::string> run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (argc == 3 && std::string(argv[1]) == "--player")
-        return playerStart(argv[2]);
-    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    std::vector<double> player, bare;
+    setenv("PLUMTWIGGLE_EXIT_AT_FIRST_PRESENT", "1", 1);
+    int starts = 15;
+    std::vector<std::string> given, players;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            given.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (arg == "--player" && i + 1 < argc)
+            players.push_back(argv[++i]);
+        else
+            starts = std::max(1, std::atoi(argv[i]));
+    }
+    if (players.empty())
+        players.push_back(PT_PLAYER_BINARY);
+    std::string options;
+    for (const std::string& o : given)
+        options += " " + o;
+    std::vector<std::vector<double>> player(players.size());
+    std::vector<double> bare;
     std::size_t pictures = 0;
     for (int i = 0; i < starts; ++i) {
-        long long exec = 0;
-        std::optional<std::string> started;
-        {
-            const testing_support::TempDir writable("pt-start");
-            exec = now();
-            started = run({self, "--player", writable.slashed()});
-        }
-        if (!started)
-            return 1;
-        std::istringstream lines(*started);
-        long long presented = 0;
-        if (!(lines >> presented))
-            return 1;
-        player.push_back(static_cast<double>(presented - exec) / 1e6);
         std::vector<std::string> bareArgs{PT_BARE_START};
-        for (std::string picture; lines >> picture;)
-            bareArgs.push_back(picture);
+        for (std::size_t which = 0; which < players.size(); ++which) {
+            long long exec = 0;
+            std::optional<std::string> started;
+            {
+                const testing_support::TempDir writable("pt-start");
+                std::vector<std::string> args{players[which], "--writable", writable.slashed()};
+                args.insert(args.end(), given.begin(), given.end());
+                exec = now();
+                started = run(args);
+            }
+            if (!started)
+                return 1;
+            std::istringstream lines(*started);
+            long long presented = 0;
+            if (!(lines >> presented)) {
+                std::fprintf(stderr, "player_start_bench: %s printed no first present\n",
+                             players[which].c_str());
+                return 1;
+            }
+            player[which].push_back(static_cast<double>(presented - exec) / 1e6);
+            bareArgs.resize(1);
+            for (std::string picture; lines >> picture;)
+                bareArgs.push_back(picture);
+        }
         pictures = bareArgs.size() - 1;
-        exec = now();
+        const long long exec = now();
         const auto shown = run(bareArgs);
         if (!shown)
             return 1;
         bare.push_back(static_cast<double>(std::stoll(*shown) - exec) / 1e6);
     }
-    const double p = median(player), b = median(bare);
-    std::printf("exec to the first presented frame, median of %d starts: player %.1f ms, bare SDL "
-                "program (same window and renderer, the frame's %zu pictures decoded) %.1f ms; "
-                "ratio %.2f (goal <= %.1f)\n",
-                starts, p, pictures, b, p / b, kGoal);
+    const auto range = [](const std::vector<double>& times) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f ms (%.1f to %.1f)", median(times),
+                      *std::min_element(times.begin(), times.end()),
+                      *std::max_element(times.begin(), times.end()));
+        return std::string(text);
+    };
+    const double b = median(bare);
+    std::printf("exec to the first presented frame, median of %d starts; bare SDL program (same "
+                "window and renderer, the frame's %zu pictures decoded, uploaded and drawn): "
+                "%s\n",
+                starts, pictures, range(bare).c_str());
+    double p = 0;
+    for (std::size_t which = 0; which < players.size(); ++which) {
+        p = median(player[which]);
+        std::printf("%s%s: %s; ratio %.2f (goal <= %.1f)\n", players[which].c_str(),
+                    options.c_str(), range(player[which]).c_str(), p / b, kGoal);
+    }
     return p / b <= kGoal ? 0 : 1;
 }

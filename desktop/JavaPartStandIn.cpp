@@ -85,6 +85,8 @@ void JavaPartStandIn::draw(engine::sdl::Painter& p) {
         p.fillRect({0, -kBandHeight, 960, kBandHeight}, {70, 70, 80, 255});
         p.fillRect(kBanner, {250, 236, 170, 255});
         p.frameRect(kBanner, {150, 130, 60, 255}, 3);
+    }
+    if (banner_ && !interstitial_ && !textHeld_) {
         p.text("ADVERTISEMENT", {kBanner.midX(), kBanner.midY() + 12}, 18, ink);
         p.text("banner placeholder of the desktop player", {kBanner.midX(), kBanner.midY() - 12},
                16, ink);

@@ -47,6 +47,10 @@ public:
     float bandBelow() const override { return banner_ ? kBandHeight : 0; }
 
     bool placeholders() const { return ads_ == Ads::Placeholders; }
+    // While held, the banner's band and strip are drawn without their lines of text: the
+    // player holds them until its first frame is shown, which so needs no font.
+    void holdText(bool held) { textHeld_ = held; }
+
     bool bannerShown() const { return banner_; }
     bool interstitialPrepared() const { return prepared_; }
     bool interstitialShown() const { return interstitial_; }
@@ -63,6 +67,7 @@ private:
     std::string picturesDir_;
     std::function<void(const std::string&)> notify_;
     std::string capture_;
+    bool textHeld_ = false;
     bool banner_ = false;
     bool prepared_ = false;
     bool interstitial_ = false;

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/FolderLock.h"
 #include "engine/Log.h"
+#include "engine/Network.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -86,10 +88,23 @@ struct ScreenshotWatch {
     }
 };
 
+// For bench/player_start_bench: the monotonic clock at the first present (nanoseconds), then
+// the pictures that frame drew, one a line; the process ends there.
+[[noreturn]] void reportFirstPresent(const engine::sdl::SdlBackend& backend) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("%lld\n", static_cast<long long>(
+                              std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    for (const std::string& picture : backend.heldPictures())
+        std::printf("%s\n", picture.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // Plays the script, or by hand until the window closes when there is none, through the
 // runner, so the window's run writes the same log as a headless one.
+// `firstShown` runs once the first frame is presented.
 int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend, std::ostream& log,
-                 std::ostream& say) {
+                 std::ostream& say, const std::function<void()>& firstShown) {
     std::ifstream file;
     std::istringstream byHand;
     std::istream* script = &byHand;
@@ -106,7 +121,12 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
     run.writableDir = options.writableDir;
     run.feedUrl = options.feedUrl;
     run.room = options.room;
-    host::Runner runner(run, host::launchGame);
+    // The launch sends the feed's requests; their transfers (and libcurl with its libraries)
+    // wait until the first frame is shown, which does not need them.
+    host::Runner runner(run, [](const host::RunnerOptions& launched) {
+        engine::Engine::current().http().hold();
+        return host::launchGame(launched);
+    });
     runner.setBackend(&backend);
     // A screenshot run only needs its frame: no waiting.
     runner.setRealTime(watched() && options.screenshotAfter < 0);
@@ -120,7 +140,9 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
             return host::kExitScriptError;
         }
     }
-    runner.setFrameStep([&shot, &frameTimes](engine::HostLoop& loop) {
+    const bool exitAtFirstPresent = std::getenv(kExitAtFirstPresent) != nullptr;
+    bool presented = false;
+    runner.setFrameStep([&](engine::HostLoop& loop) {
         shot.check(loop.director());
         const auto start = std::chrono::steady_clock::now();
         loop.frame();
@@ -136,6 +158,13 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
             frameTimes << line;
         }
         shot.reached = loop.director().totalTime();
+        if (presented)
+            return;
+        presented = true;
+        if (exitAtFirstPresent)
+            reportFirstPresent(backend);
+        engine::Engine::current().http().release();
+        firstShown();
     });
     runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
         backend.queueTouch(phase, point);
@@ -450,6 +479,8 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         [&noticeBoard](const std::string& message) { noticeBoard->showNotice(message); },
         (fs::path(options.writableDir) / "GalleryImageName.png").string());
     backend->addOverlay(&standIn);
+    // Its banner may show from the first frame; its text, and the font, come with the second.
+    standIn.holdText(true);
     // Above the ads: nothing leaves the game, from the game or from an ad, past the gate.
     GrownUpsGate gate;
     if (options.gate)
@@ -464,7 +495,8 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
     bridge::BridgePort* previousPort = bridge.port();
     bridge.setPort(&standIn);
 
-    const int status = playInWindow(options, *backend, *log, say);
+    const int status =
+        playInWindow(options, *backend, *log, say, [&standIn] { standIn.holdText(false); });
 
     bridge.setPort(previousPort);
     return status;

@@ -38,6 +38,11 @@ struct PlayerOptions {
 inline constexpr int kExitNoDisplay = 4;
 inline constexpr int kExitScreenshotFailed = 5;
 
+// Set in the environment, the player prints the monotonic clock's nanoseconds at its first
+// present and the pictures that frame drew, then exits: how bench/player_start_bench times a
+// start without changing it.
+inline constexpr const char* kExitAtFirstPresent = "PLUMTWIGGLE_EXIT_AT_FIRST_PRESENT";
+
 // Reads the arguments after the program name; nothing (with `error` set) on a usage error.
 std::optional<PlayerOptions> parsePlayerCommandLine(const std::vector<std::string>& args,
                                                     const std::string& defaultContentDir,

@@ -90,7 +90,8 @@ private:
 };
 
 // A fixed number of threads, started when work first arrives. stop() drops queued jobs and
-// joins; running jobs notice through stopping() and return early.
+// joins; running jobs notice through stopping() and return early. While held, jobs wait in the
+// queue and no thread starts.
 class WorkerPool {
 public:
     explicit WorkerPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
@@ -101,15 +102,27 @@ public:
     void submit(std::function<void()> job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
-        if (jobs_.size() > idle_ && threads_.size() < maxThreads_) {
-            try {
-                threads_.emplace_back([this] { run(); });
-            } catch (...) {
-                jobs_.pop_back();
-                throw;
-            }
+        try {
+            startThreadsForQueuedJobs();
+        } catch (...) {
+            jobs_.pop_back();
+            throw;
         }
         wake_.notify_one();
+    }
+
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+            startThreadsForQueuedJobs();
+        }
+        wake_.notify_all();
     }
 
     void stop() {
@@ -130,9 +143,10 @@ public:
 private:
     void run() {
         std::unique_lock lock(mutex_);
+        --starting_;
         for (;;) {
             ++idle_;
-            wake_.wait(lock, [this] { return stopping_.load() || !jobs_.empty(); });
+            wake_.wait(lock, [this] { return stopping_.load() || (!held_ && !jobs_.empty()); });
             --idle_;
             if (stopping_.load())
                 return;
@@ -144,12 +158,22 @@ private:
         }
     }
 
+    // Under mutex_.
+    void startThreadsForQueuedJobs() {
+        while (!held_ && jobs_.size() > idle_ + starting_ && threads_.size() < maxThreads_) {
+            threads_.emplace_back([this] { run(); });
+            ++starting_;
+        }
+    }
+
     const std::size_t maxThreads_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     std::vector<std::thread> threads_;
     std::size_t idle_ = 0;
+    std::size_t starting_ = 0; // threads started that have not yet reached their first wait
+    bool held_ = false;
     std::atomic<bool> stopping_{false};
 };
 
@@ -390,6 +414,14 @@ HttpClient::~HttpClient() {
     impl_->pool.stop();
     for (int n = impl_->undelivered.exchange(0); n > 0; --n)
         impl_->activity.end();
+}
+
+void HttpClient::hold() {
+    impl_->pool.hold();
+}
+
+void HttpClient::release() {
+    impl_->pool.release();
 }
 
 void HttpClient::send(HttpRequest request) {

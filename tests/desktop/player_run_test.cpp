@@ -48,12 +48,14 @@ protected:
         std::ofstream(dir + name) << text;
         return dir + name;
     }
-    Outcome run(const std::vector<std::string>& args) {
-        return runProgram(PT_PLAYER_BINARY, {"--mute", "--writable", dir + "writable"}, args);
+    // `environment`: assignments put before the command, as a shell reads them.
+    Outcome run(const std::vector<std::string>& args, const std::string& environment = "") {
+        return runProgram(PT_PLAYER_BINARY, {"--mute", "--writable", dir + "writable"}, args,
+                          environment);
     }
     Outcome runProgram(const std::string& program, const std::vector<std::string>& first,
-                       const std::vector<std::string>& args) {
-        std::string command = quoted(program);
+                       const std::vector<std::string>& args, const std::string& environment = "") {
+        std::string command = environment + quoted(program);
         for (const auto& a : first)
             command.append(" ").append(quoted(a));
         for (const auto& a : args)
@@ -104,6 +106,35 @@ advance 0.5
 tap-node cross
 advance 2.5
 )";
+
+// The first frame draws no text and fetches nothing: the font's libraries and libcurl (some
+// forty libraries behind them) are opened after it is shown, whatever the start. The loader's
+// own account (LD_DEBUG) says what was opened before the player stopped at that frame.
+TEST_F(PlayerRun, NoTextOrTransferLibraryIsOpenedBeforeTheFirstFrameIsShown) {
+    const std::string script = file("script.txt", "advance 5\n");
+    const std::vector<std::vector<std::string>> starts{{},
+                                                       {"--room", "1"},
+                                                       {"--room", "4"},
+                                                       {"--fullscreen"},
+                                                       {"--window", "1280x720"},
+                                                       {"--script", script},
+                                                       {"--feed", "http://127.0.0.1:9/feed/"},
+                                                       {"--verbose"}};
+    for (const auto& args : starts) {
+        std::string shown;
+        for (const auto& a : args)
+            shown += a + " ";
+        SCOPED_TRACE("plumtwiggle " + shown);
+        fs::remove_all(dir + "writable");
+        const Outcome outcome = run(args, "PLUMTWIGGLE_EXIT_AT_FIRST_PRESENT=1 LD_DEBUG=files ");
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_NE(outcome.output.find("file=libSDL2-2.0.so.0"), std::string::npos)
+            << "the loader's account is there";
+        for (const char* library : {"libSDL2_ttf", "libfreetype", "libcurl", "libSDL2_mixer"})
+            EXPECT_EQ(outcome.output.find(std::string("file=") + library), std::string::npos)
+                << library << " opened before the first frame was shown";
+    }
+}
 
 // Each press lands in the bottom 60 points, where the banner once lay, while the stand-in shows
 // it (with --ad-placeholders; the scripts tap the interstitial placeholder's close); what the

@@ -79,6 +79,24 @@ TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
     EXPECT_FALSE(standIn.press({480, 400}));
 }
 
+TEST(JavaPartStandIn, HeldTextLeavesTheBannerWithoutItsLinesUntilLetGo) {
+    TestEngine env;
+    JavaPartStandIn standIn;
+    standIn.deliver(message("loadAdMobBanner"));
+    standIn.holdText(true);
+    TextRecorder held;
+    standIn.draw(held);
+    EXPECT_TRUE(held.lines.empty()) << "no line, so no font, while held";
+    EXPECT_GT(held.fills, 0) << "the band and the strip are drawn all the same";
+    EXPECT_EQ(standIn.bandBelow(), JavaPartStandIn::kBandHeight);
+
+    standIn.holdText(false);
+    TextRecorder shown;
+    standIn.draw(shown);
+    EXPECT_TRUE(shown.has("ADVERTISEMENT"));
+    EXPECT_EQ(shown.fills, held.fills);
+}
+
 TEST(JavaPartStandIn, InterstitialCloseReachesOnCloseReturnThroughTheNativeEntry) {
     TestEngine env(1.0 / 30, PT_CONTENT_DIR);
     env.useGameSearchPaths();

@@ -287,6 +287,44 @@ TEST_F(NetworkTest, HttpGetDeliversStatusBodyAndTagOnTheMainThread) {
     EXPECT_EQ(events[1].flag("ok"), true);
 }
 
+TEST_F(NetworkTest, HeldRequestsWaitUntilReleasedThenEachIsReportedOnce) {
+    HttpClient client(mainThread, activity);
+    client.hold();
+    std::vector<std::string> bodies;
+    for (const char* tag : {"first", "second", "third"})
+        client.send(
+            {server.url(std::string("/echo/") + tag), tag, [&bodies](const HttpResponse& r) {
+                 bodies.push_back(bodyText(r));
+             }});
+    pumpFor(150ms);
+    EXPECT_EQ(requests.load(), 0) << "nothing reaches the network while held";
+    EXPECT_TRUE(bodies.empty());
+    EXPECT_EQ(activity.inFlight(), 3) << "held requests are still in flight";
+
+    client.release();
+    ASSERT_TRUE(pumpUntil([&] { return bodies.size() == 3; }));
+    pumpFor(50ms);
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(bodies, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(requests.load(), 3);
+    EXPECT_TRUE(activity.idle());
+}
+
+TEST_F(NetworkTest, AClientDestroyedWhileHoldingDropsItsRequests) {
+    std::optional<HttpResponse> response;
+    {
+        HttpClient client(mainThread, activity);
+        client.hold();
+        client.send({server.url("/hello"), "held", [&](const HttpResponse& r) {
+                         response = r;
+                     }});
+    }
+    pumpFor(50ms);
+    EXPECT_FALSE(response.has_value());
+    EXPECT_EQ(requests.load(), 0);
+    EXPECT_TRUE(activity.idle());
+}
+
 TEST_F(NetworkTest, EveryRequestGetsItsOwnReportExactlyOnce) {
     HttpClient client(mainThread, activity);
     const std::vector<std::string> tags{"alpha", "bravo", "charlie", "delta", "echo"};

@@ -69,6 +69,10 @@ public:
     // Sends a GET. The callback runs on the main thread exactly once, unless the client is
     // destroyed first.
     void send(HttpRequest request);
+    // Requests sent while held wait, counted in flight, until release(); no worker starts and
+    // libcurl is not opened before. A player holds them until its first frame is shown.
+    void hold();
+    void release();
 
 private:
     struct Impl;
