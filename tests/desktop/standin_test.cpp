@@ -81,7 +81,7 @@ TEST(JavaPartStandIn, BannerFollowsTheGamesMessages) {
 
 TEST(JavaPartStandIn, HeldTextLeavesTheBannerWithoutItsLinesUntilLetGo) {
     TestEngine env;
-    JavaPartStandIn standIn;
+    JavaPartStandIn standIn(JavaPartStandIn::Ads::Placeholders);
     standIn.deliver(message("loadAdMobBanner"));
     standIn.holdText(true);
     TextRecorder held;
