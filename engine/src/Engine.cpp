@@ -53,6 +53,8 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+    // The file being written is finished; its report, never run, goes with the queue.
+    finishCaptures();
     {
         std::lock_guard lock(g_crossThreadMutex);
         g_crossThreadQueue = nullptr;
@@ -144,26 +146,53 @@ void Engine::openURL(const std::string& url) {
     backend_->openUrl(url);
 }
 
-void Engine::captureScreen(std::function<void(bool, const std::string&)> done,
-                           const std::string& file) {
+void Engine::captureScreen(std::function<void(bool, const std::string&)> written,
+                           const std::string& file, std::function<void(bool)> taken) {
     const std::string path =
         !file.empty() && file.front() == '/' ? file : files_.writablePath() + file;
     // Reports name the file as the caller did: a run's log must not depend on where its
     // writable directory happens to be.
-    director_->afterNextDraw([this, done = std::move(done), path, file] {
-        bool ok = false;
-        std::string error = "nothing was drawn";
-        if (auto frame = backend_->readFrame())
-            ok = writePngFile(path, *frame, &error);
-        if (!ok)
-            log("screen capture into " + file + " failed: " + error);
-        // The completion comes with the next frame, like every other report.
-        mainThread_.post([done, path, file, ok] {
-            trace("capture", {{"file", file}, {"ok", ok}});
-            if (done)
-                done(ok, path);
+    director_->afterNextDraw(
+        [this, written = std::move(written), path, file, taken = std::move(taken)]() mutable {
+            auto frame = backend_->readFrame();
+            if (!frame)
+                log("screen capture into " + file + " failed: nothing was drawn");
+            // The caller hears that the frame was taken at the next frame, like every other report:
+            // what it does then must not wait for the disk.
+            mainThread_.post([file, taken = std::move(taken), ok = frame.has_value()] {
+                trace("capture", {{"file", file}, {"ok", ok}});
+                if (taken)
+                    taken(ok);
+            });
+            if (!frame) {
+                mainThread_.post([written = std::move(written), path] {
+                    if (written)
+                        written(false, path);
+                });
+                return;
+            }
+            // Encoding and syncing a window-sized picture takes longer than a frame: the writer
+            // does it, and its report is posted back, so the caller hears of it on its own thread.
+            finishCaptures(); // one at a time, in the order asked for
+            captureWriter_ = std::thread([this, written = std::move(written), path, file,
+                                          image = std::move(*frame)]() mutable {
+                std::string error;
+                const bool ok = writePngFile(path, image, &error);
+                // `written` is the caller's: moved, never copied or destroyed, off the main
+                // thread.
+                mainThread_.post([written = std::move(written), path, file, ok, error] {
+                    if (!ok)
+                        log("screen capture into " + file + " failed: " + error);
+                    if (written)
+                        written(ok, path);
+                });
+            });
         });
-    });
+}
+
+void Engine::finishCaptures() {
+    if (captureWriter_.joinable())
+        captureWriter_.join();
 }
 
 Settings& settings() {

@@ -503,17 +503,23 @@ void RoomLayer::takePhoto() {
     hideSoundBtn();
     setScale(1, 1);
     textures().removeAllTextures();
+    // The room goes on as soon as the frame is taken; the Java part copies the file, so it
+    // hears of the photo only once the file is whole, whether or not the room is still shown.
     Engine::current().captureScreen(
-        [self = WeakRef<RoomLayer>(this)](bool ok, const std::string& path) {
-            if (RoomLayer* room = self.get())
-                room->onScreenShot(ok, path);
+        [](bool written, const std::string&) {
+            if (written)
+                bridge::SendMessageWithParams("savePhoto");
         },
-        "GalleryImageName.png");
+        "GalleryImageName.png",
+        [self = WeakRef<RoomLayer>(this)](bool) {
+            if (RoomLayer* room = self.get())
+                room->onScreenShot();
+        });
 }
 
 // The photo gives back only what it took: the gate, unless someone else (the leave-the-app
 // panel) has closed it since; the buttons, unless the level's ending has hidden them since.
-void RoomLayer::onScreenShot(bool succeeded, const std::string&) {
+void RoomLayer::onScreenShot() {
     if (sceneTouchClosings() == photoGateClosing_)
         enableSceneTouch();
     if (!levelUpShown_) {
@@ -522,6 +528,4 @@ void RoomLayer::onScreenShot(bool succeeded, const std::string&) {
         next_->setVisible(true);
         showSoundBtn();
     }
-    if (succeeded)
-        bridge::SendMessageWithParams("savePhoto");
 }

@@ -103,7 +103,7 @@ public:
     void moreappCheck();
     void loadBigBanner();
     void setPhyWorld(engine::PhysicsWorld* world);
-    void onScreenShot(bool succeeded, const std::string& path);
+    void onScreenShot(); // the frame is taken (or could not be): the room goes on
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;

@@ -44,6 +44,8 @@ void SdlFixture::useGameSearchPaths() {
 void SdlFixture::frames(int count) {
     engine::Director& d = engine->director();
     for (int i = 0; i < count; ++i) {
+        if (finishCapturesEachFrame)
+            engine->finishCaptures();
         backend->dispatchInput(d);
         d.mainLoop();
         frame = backend->readFrame();

@@ -53,6 +53,9 @@ protected:
     std::unique_ptr<engine::Engine> engine;
     std::optional<engine::Image> frame; // the capture of the last frame: the game area
     bool keepWindow = false;            // also keep the whole window of each frame
+    // Each frame first waits for the capture being written, so its file's report comes at the
+    // frame after it; off, frames run as the player's do, whatever the writer is doing.
+    bool finishCapturesEachFrame = true;
     std::optional<engine::Image> window;
 
 private:

@@ -57,36 +57,108 @@ protected:
         frames(1);
         engine->director().dispatchTouch(TouchPhase::Ended, at);
     }
+    // The dining room, its loading screen and ads closed, ready for the camera; as the scripts
+    // play it: the loading screen, the interstitial placeholder closed, then the big banner's
+    // cross.
+    void openTheDiningRoom(JavaPartStandIn& standIn) {
+        useGameSearchPaths();
+        backend->addOverlay(&standIn);
+        bridge::NativeBridge::instance().setPort(&standIn);
+        Scene* scene = screens::room(4);
+        ASSERT_NE(scene, nullptr);
+        room = static_cast<RoomLayer*>(scene->children().front().get());
+        engine->director().runWithScene(scene);
+        frames(1);
+        advanceTo(engine->director().totalTime() + 8.5);
+        if (standIn.interstitialShown())
+            standIn.press(JavaPartStandIn::kCloseButton.center());
+        advanceTo(engine->director().totalTime() + 0.5);
+        Node* cross = scene->findDescendant("cross");
+        ASSERT_NE(cross, nullptr);
+        tap(cross->worldBoundingBox().center());
+        advanceTo(engine->director().totalTime() + 2.5);
+        ASSERT_FALSE(room->popupOpen());
+    }
+    void TearDown() override {
+        bridge::NativeBridge::instance().setPort(nullptr);
+        bridge::NativeBridge::instance().clear();
+        SdlFixture::TearDown();
+    }
+    std::size_t savesAsked() const {
+        std::size_t n = 0;
+        for (const std::string& json : traced("bridge-out", "json"))
+            n += json.find("\"savePhoto\"") != std::string::npos;
+        return n;
+    }
+    RoomLayer* room = nullptr;
 };
 
-TEST_F(Photo, TheCameraSavesTheRoomWithoutItsButtonsOrTheAdStrip) {
-    useGameSearchPaths();
+// The room goes on at the frame after the photo however long its file takes; the Java part
+// is asked to save it once the file is whole, and never when it could not be written.
+struct WrittenAside {
+    const char* name;
+    bool captureBlocked; // a folder where the capture's file goes: the write fails
+};
+
+class PhotoWrittenAside : public Photo, public ::testing::WithParamInterface<WrittenAside> {};
+
+TEST_P(PhotoWrittenAside, TheRoomGoesOnAtOnceAndTheSaveComesOnlyForAWholeFile) {
+    const WrittenAside& c = GetParam();
+    finishCapturesEachFrame = false; // frames as the player runs them
     const std::string pictures = tempDir() + "/Pictures";
     const std::string capture = engine->files().writablePath() + "GalleryImageName.png";
     std::vector<std::string> told;
     JavaPartStandIn standIn(
         JavaPartStandIn::Ads::Placeholders, pictures,
         [&](const std::string& m) { told.push_back(m); }, capture);
-    backend->addOverlay(&standIn);
-    auto& bridge = bridge::NativeBridge::instance();
-    bridge.setPort(&standIn);
+    openTheDiningRoom(standIn);
+    if (c.captureBlocked)
+        fs::create_directories(capture);
+    const std::size_t logged = traced("log", "text").size();
 
-    Scene* scene = screens::room(4);
-    ASSERT_NE(scene, nullptr);
-    auto* room = static_cast<RoomLayer*>(scene->children().front().get());
-    engine->director().runWithScene(scene);
-    frames(1);
-    // As the scripts play it: the loading screen, the interstitial placeholder closed, then the
-    // big banner's cross.
-    advanceTo(engine->director().totalTime() + 8.5);
-    if (standIn.interstitialShown())
-        standIn.press(JavaPartStandIn::kCloseButton.center());
-    advanceTo(engine->director().totalTime() + 0.5);
-    Node* cross = scene->findDescendant("cross");
-    ASSERT_NE(cross, nullptr);
-    tap(cross->worldBoundingBox().center());
-    advanceTo(engine->director().totalTime() + 2.5);
-    ASSERT_FALSE(room->popupOpen());
+    tap({40, 250}); // the camera; the tap's frame is drawn without the buttons, and read
+    EXPECT_FALSE(room->isSceneTouchEnable()) << "closed while the photo is taken";
+    EXPECT_TRUE(traced("capture", "file").empty());
+    frames(1); // the report that the frame was taken, however far the writer is
+    EXPECT_EQ(traced("capture", "file").size(), 1u) << "the frame is taken either way";
+    EXPECT_TRUE(room->isSceneTouchEnable()) << "touch is back at once, the file or not";
+
+    engine->finishCaptures();
+    frames(4); // the file's report comes with the first
+    if (c.captureBlocked) {
+        EXPECT_EQ(savesAsked(), 0u);
+        EXPECT_TRUE(standIn.lastPhoto().empty()) << (told.empty() ? "" : told.back());
+        EXPECT_FALSE(fs::exists(pictures) && !fs::is_empty(pictures));
+        const auto logs = traced("log", "text");
+        ASSERT_GT(logs.size(), logged);
+        EXPECT_NE(logs.back().find("screen capture into GalleryImageName.png failed: cannot "
+                                   "rename"),
+                  std::string::npos)
+            << logs.back();
+    } else {
+        EXPECT_EQ(savesAsked(), 1u);
+        // The stand-in copies the file as the message arrives: the copy is the whole file.
+        ASSERT_FALSE(standIn.lastPhoto().empty()) << (told.empty() ? "" : told.back());
+        EXPECT_EQ(fs::file_size(standIn.lastPhoto()), fs::file_size(capture));
+        EXPECT_TRUE(decodePngFile(standIn.lastPhoto())) << "the copy decodes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, PhotoWrittenAside,
+                         ::testing::Values(WrittenAside{"Written", false},
+                                           WrittenAside{"CaptureBlocked", true}),
+                         [](const ::testing::TestParamInfo<WrittenAside>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(Photo, TheCameraSavesTheRoomWithoutItsButtonsOrTheAdStrip) {
+    const std::string pictures = tempDir() + "/Pictures";
+    const std::string capture = engine->files().writablePath() + "GalleryImageName.png";
+    std::vector<std::string> told;
+    JavaPartStandIn standIn(
+        JavaPartStandIn::Ads::Placeholders, pictures,
+        [&](const std::string& m) { told.push_back(m); }, capture);
+    openTheDiningRoom(standIn);
     standIn.deliver(bridge::NativeBridge::serialise("loadAdMobBanner", nullptr));
     frames(2);
     ASSERT_TRUE(standIn.bannerShown());
@@ -124,8 +196,6 @@ TEST_F(Photo, TheCameraSavesTheRoomWithoutItsButtonsOrTheAdStrip) {
     }
 
     EXPECT_TRUE(room->isSceneTouchEnable()) << "touch is back after the photo";
-    bridge.setPort(nullptr);
-    bridge.clear();
 }
 
 } // namespace

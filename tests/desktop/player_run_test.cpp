@@ -314,6 +314,29 @@ TEST_F(PlayerRun, WithThePlaceholdersAndTheDemoFeedTheWholeGamePlaysToItsEnd) {
     EXPECT_TRUE(has(log.back(), R"("ev":"settings")")) << "the script's last line: " << log.back();
 }
 
+// The dining room in a window of the player's size: its photo's file takes longer to write
+// than the frames the script gives it, and the room plays on regardless, to the level's end
+// and its replay; the photo is saved once, from the whole file.
+TEST_F(PlayerRun, TheDiningRoomPlaysToItsEndWhileItsPhotoIsWritten) {
+    const Outcome played =
+        run({"--room", "4", "--script", std::string(PT_SCRIPTS_DIR) + "diningroom.txt", "--log",
+             dir + "player.jsonl"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    EXPECT_EQ(played.output, "");
+    int saves = 0, entered = 0;
+    for (const std::string& line : lines(dir + "player.jsonl")) {
+        saves += has(line, R"("ev":"bridge-out","json":"{\"calling_method_name\":\"savePhoto\"}")");
+        entered += has(line, R"("ev":"scene","layer":"GamePlaySceneCleaning4","phase":"enter"})");
+    }
+    EXPECT_EQ(entered, 2) << "the room, then its replay";
+    EXPECT_EQ(saves, 1);
+    std::vector<fs::path> photos;
+    for (const auto& entry : fs::directory_iterator(dir + "Pictures"))
+        photos.push_back(entry.path());
+    ASSERT_EQ(photos.size(), 1u) << "one photo saved";
+    EXPECT_EQ(fs::file_size(photos[0]), fs::file_size(dir + "writable/GalleryImageName.png"));
+}
+
 // The README's play command where there is no display: one line says so, then the whole game
 // is played headless and told in a few lines, not the log itself, which is kept in a file.
 TEST_F(PlayerRun, ThePlayCommandWithoutADisplayTellsTheHeadlessGame) {

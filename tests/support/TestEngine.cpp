@@ -94,8 +94,11 @@ void TestEngine::runScene(engine::Scene* scene) {
 }
 
 void TestEngine::frames(int count) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // A capture's file is reported at the frame after it, whatever the disk's speed.
+        engine().finishCaptures();
         director().mainLoop();
+    }
 }
 
 void TestEngine::advance(double seconds) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -88,8 +89,17 @@ public:
     // Asks the system to open an address.
     void openURL(const std::string& url);
     // Captures the next drawn frame into `file` (relative names go to the writable
-    // directory). `done(ok, fullPath)` runs on the main thread.
-    void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& file);
+    // directory). Its pixels are read right after it is drawn, and `taken(ok)` runs on the main
+    // thread at the start of the next frame, whatever the disk's speed: whether they were read.
+    // The capture writer's thread encodes and writes the file meanwhile; `written(ok, fullPath)`
+    // runs on the main thread at the start of the first frame after the file is whole or the
+    // write failed (logged). A frame that could not be read reports both at once.
+    void captureScreen(std::function<void(bool, const std::string&)> written,
+                       const std::string& file, std::function<void(bool)> taken = {});
+    // Waits until the capture being written, if any, is written; its report then runs at the
+    // start of the next frame. For tests that want it at a frame that does not depend on the
+    // disk's speed.
+    void finishCaptures();
 
 private:
     Backend* backend_;
@@ -109,6 +119,7 @@ private:
     std::unique_ptr<Director> director_;
     bool accelerometer_ = false;
     std::vector<std::function<void()>> shutdownHooks_;
+    std::thread captureWriter_; // the capture being encoded and written, one at a time
 };
 
 // Shorthands for the current engine's services.
