@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LD_PRELOAD helper for player_memory.py: the in-use heap of the player it is loaded into, on
 // request, always at the same point of a frame. PT_HEAP_PROBE names a folder holding two FIFOs,
 // `ask` and `answer`; for each byte read from `ask`, the next SDL_RenderPresent (taken over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene drawn 1:1 into a design-size texture and scaled once, against every picture scaled
 // into the window on its own: the same picture at the design size, the 1:1 picture filtered
 // down at another, the overlays above it at the window's own pixels, and presses landing on
