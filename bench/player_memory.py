@@ -117,8 +117,10 @@ def measure(player, probe, cycles, renderer):
                    LD_PRELOAD=probe, PT_HEAP_PROBE=scratch)
         if renderer != "software":
             env["SDL_RENDER_DRIVER"] = renderer
+        # The cycle's taps close the ad placeholders and the demo feed's big banner, so the
+        # player shows them: the most the player holds.
         command = [player, "--mute", "--writable", os.path.join(scratch, "writable"),
-                   "--script", script, "--log", "-"]
+                   "--script", script, "--log", "-", "--ad-placeholders", "--demo-feed"]
         heap, resident, scenes = [], [], []
         peak = 0
         with subprocess.Popen(command, env=env, stdout=subprocess.PIPE, text=True) as run:
