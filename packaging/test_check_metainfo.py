@@ -11,9 +11,9 @@ import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-spec = importlib.util.spec_from_file_location("check_metainfo", HERE / "check_metainfo.py")
-check_metainfo = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_metainfo)
+found = importlib.util.spec_from_file_location("check_metainfo", HERE / "check_metainfo.py")
+check_metainfo = importlib.util.module_from_spec(found)
+found.loader.exec_module(check_metainfo)
 
 
 def png(width, height):
