@@ -6,6 +6,7 @@
 #include "SdlBackend.h"
 #include "TempDir.h"
 #include "engine/Engine.h"
+#include "engine/Image.h"
 #include "engine/Trace.h"
 
 #include <gtest/gtest.h>
@@ -65,5 +66,13 @@ private:
     std::vector<Event> events_;
     std::unique_ptr<testing_support::TempDir> temp_;
 };
+
+// A picture of `w` x `h` pixels, all of colour `c`.
+inline engine::Image filled(int w, int h, engine::Color4B c) {
+    engine::Image image{w, h, {}};
+    for (int i = 0; i < w * h; ++i)
+        image.rgba.insert(image.rgba.end(), {c.r, c.g, c.b, c.a});
+    return image;
+}
 
 } // namespace desktop_tests

@@ -24,13 +24,6 @@ using engine::sdl::SceneDrawing;
 namespace desktop_tests {
 namespace {
 
-Image filled(int w, int h, Color4B c) {
-    Image image{w, h, {}};
-    for (int i = 0; i < w * h; ++i)
-        image.rgba.insert(image.rgba.end(), {c.r, c.g, c.b, c.a});
-    return image;
-}
-
 struct Placed {
     const char* name;
     Color4B colour;

@@ -16,13 +16,6 @@ using namespace engine;
 namespace desktop_tests {
 namespace {
 
-Image filled(int w, int h, Color4B c) {
-    Image image{w, h, {}};
-    for (int i = 0; i < w * h; ++i)
-        image.rgba.insert(image.rgba.end(), {c.r, c.g, c.b, c.a});
-    return image;
-}
-
 TEST(SolidColour, OnlyAPictureWhosePixelsAreAllTheSameHasOne) {
     Image oneDifferent = filled(16, 16, {0, 0, 0, 128});
     oneDifferent.rgba.back() = 127; // the last pixel's alpha
