@@ -9,6 +9,7 @@
 #include "engine/Image.h"
 #include "engine/Trace.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -69,9 +70,13 @@ private:
 
 // A picture of `w` x `h` pixels, all of colour `c`.
 inline engine::Image filled(int w, int h, engine::Color4B c) {
-    engine::Image image{w, h, {}};
-    for (int i = 0; i < w * h; ++i)
-        image.rgba.insert(image.rgba.end(), {c.r, c.g, c.b, c.a});
+    engine::Image image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = c.r;
+        image.rgba[i + 1] = c.g;
+        image.rgba[i + 2] = c.b;
+        image.rgba[i + 3] = c.a;
+    }
     return image;
 }
 
