@@ -31,11 +31,8 @@ bool isRed(Pixel p) {
 
 // A picture of one colour, written into the test's folder.
 std::string solidPicture(const std::string& dir, const std::string& name, int w, int h, Color4B c) {
-    Image image{w, h, {}};
-    for (int i = 0; i < w * h; ++i)
-        image.rgba.insert(image.rgba.end(), {c.r, c.g, c.b, c.a});
     const std::string path = dir + name;
-    EXPECT_TRUE(writePngFile(path, image));
+    EXPECT_TRUE(writePngFile(path, filled(w, h, c)));
     return path;
 }
 
