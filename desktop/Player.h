@@ -20,7 +20,7 @@ struct PlayerOptions {
     bool fullscreen = false;
     int width = 960, height = 640;
     bool mute = false;
-    int room = 0;                // 1 to 4: start in that room instead of the start scenes
+    int room = 0;                // a room of the registry: start in it instead of the start scenes
     std::string script;          // "": play by hand
     double screenshotAfter = -1; // seconds of game time; < 0: no screenshot
     std::string screenshotFile;

@@ -25,7 +25,7 @@ struct RunnerOptions {
     std::string writableDir; // "": a fresh temporary directory, removed when the run ends
     std::string feedUrl;     // handed to the game
     bool strict = false;     // missing content fails the run
-    int room = 0;            // 1 to 4: the launch opens that room instead of the start scenes
+    int room = 0; // a room of the registry: the launch opens it instead of the start scenes
 };
 
 // Exit statuses of a run (the game's own status when it ends itself).

@@ -13,8 +13,8 @@ inline constexpr const char* kContentFolders[] = {"Armatures", "misc", "scenes",
 
 class AppDelegate : public engine::Application {
 public:
-    // With `firstRoom` 1 to 4 the launch runs as usual but opens that room instead of the
-    // start scenes (for tests and demos).
+    // With `firstRoom` a room of the registry the launch runs as usual but opens that room instead
+    // of the start scenes (for tests and demos).
     explicit AppDelegate(int firstRoom = 0) : firstRoom_(firstRoom) {}
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;

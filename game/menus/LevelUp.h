@@ -16,7 +16,8 @@ class Timeline;
 
 class LevelUp : public Animations, public Music {
 public:
-    // What the rooms call: `menu` may be null, `host` is the room, `level` its number (1 to 4).
+    // What the rooms call: `menu` may be null, `host` is the room, `level` its number in the
+    // registry.
     static LevelUp* createLevelUp(engine::Menu* menu, engine::Node* host, int level);
     static LevelUp* create(engine::Menu* menu, engine::Node* host, int level);
     using Animations::init;
@@ -27,7 +28,7 @@ public:
     void showLevel();
     // The last room's form: the second caption and no next button.
     void returncapture();
-    // Fades to room n (1 to 4); any other n, or a room not built yet, does nothing.
+    // Fades to room n of the registry; any other n does nothing.
     void runSceneNumber(int n);
     // Whether room n can be built yet.
     static bool hasRoom(int n);
