@@ -287,6 +287,14 @@ void Runner::record(std::string_view event, std::initializer_list<engine::TraceF
 
 int Runner::run(std::istream& script, const std::string& scriptName, std::ostream& log,
                 std::ostream& errors) {
+    std::optional<int> status = start(script, scriptName, log, errors);
+    while (!status)
+        status = playOnFrame();
+    return finish(*status);
+}
+
+std::optional<int> Runner::start(std::istream& script, const std::string& scriptName,
+                                 std::ostream& log, std::ostream& errors) {
     session_ = std::make_unique<Session>(log, errors);
     Session& s = *session_;
     s.scriptName = scriptName;
@@ -297,34 +305,45 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
     engine::setTraceSink(this);
 
     RunnerOptions options = options_;
-    int status = kExitDone;
     if (engine::Engine::exists()) {
         s.report("launch", "plumtwiggle-sim: an engine is running already");
-        status = kExitLaunchFailed;
-    } else if (options.writableDir.empty() && (s.temporaryDir = makeTemporaryDirectory()).empty()) {
-        s.report("launch", "plumtwiggle-sim: cannot make a temporary writable directory");
-        status = kExitLaunchFailed;
-    } else {
-        if (options.writableDir.empty())
-            options.writableDir = s.temporaryDir;
-        engine::Backend& backend = backend_ ? *backend_ : s.backend;
-        try {
-            s.engine = std::make_unique<engine::Engine>(engine::EngineConfig{
-                options.contentDir, options.writableDir, &backend, !s.temporaryDir.empty()});
-        } catch (const engine::FolderInUse& inUse) {
-            s.report("launch", std::string("plumtwiggle-sim: ") + inUse.what() +
-                                   "; give this run another --writable DIR, or none for a "
-                                   "fresh one");
-            status = kExitFolderInUse;
-        }
-        if (s.engine) {
-            s.log.setWritableDir(s.engine->files().writablePath());
-            s.loop.emplace(backend, s.engine->director());
-            s.loop->setRealTime(realTime_);
-            status = play(script, options);
-        }
+        return kExitLaunchFailed;
     }
+    if (options.writableDir.empty() && (s.temporaryDir = makeTemporaryDirectory()).empty()) {
+        s.report("launch", "plumtwiggle-sim: cannot make a temporary writable directory");
+        return kExitLaunchFailed;
+    }
+    if (options.writableDir.empty())
+        options.writableDir = s.temporaryDir;
+    engine::Backend& backend = backend_ ? *backend_ : s.backend;
+    try {
+        s.engine = std::make_unique<engine::Engine>(engine::EngineConfig{
+            options.contentDir, options.writableDir, &backend, !s.temporaryDir.empty()});
+    } catch (const engine::FolderInUse& inUse) {
+        s.report("launch", std::string("plumtwiggle-sim: ") + inUse.what() +
+                               "; give this run another --writable DIR, or none for a "
+                               "fresh one");
+        return kExitFolderInUse;
+    }
+    s.log.setWritableDir(s.engine->files().writablePath());
+    s.loop.emplace(backend, s.engine->director());
+    s.loop->setRealTime(realTime_);
+    return play(script, options);
+}
 
+std::optional<int> Runner::playOnFrame() {
+    Session& s = *session_;
+    if (!s.director().hasEnded()) {
+        s.frame();
+        s.log.flush(); // a log being watched keeps up with the game
+    }
+    if (s.director().hasEnded())
+        return s.director().exitStatus();
+    return std::nullopt;
+}
+
+int Runner::finish(int status) {
+    Session& s = *session_;
     // The app first: it may still use the engine on its way out.
     if (s.engine) {
         s.app.reset();
@@ -341,7 +360,7 @@ int Runner::run(std::istream& script, const std::string& scriptName, std::ostrea
     return status;
 }
 
-int Runner::play(std::istream& script, const RunnerOptions& options) {
+std::optional<int> Runner::play(std::istream& script, const RunnerOptions& options) {
     Session& s = *session_;
     s.app = factory_ ? factory_(options) : nullptr;
     if (!s.app) {
@@ -385,13 +404,9 @@ int Runner::play(std::istream& script, const RunnerOptions& options) {
         if (const auto status = afterCommand("at " + where + " (" + parsed.command->text + ")"))
             return *status;
     }
-    if (playOn_) {
-        while (!s.director().hasEnded()) {
-            s.frame();
-            s.log.flush(); // a log being watched keeps up with the game
-        }
-        return s.director().exitStatus();
-    }
+    if (playOn_)
+        return s.director().hasEnded() ? std::optional<int>(s.director().exitStatus())
+                                       : std::nullopt;
     return kExitDone;
 }
 

@@ -80,9 +80,20 @@ public:
     int run(std::istream& script, const std::string& scriptName, std::ostream& log,
             std::ostream& errors);
 
+    // The same run for a host whose frames are the system's to call (a web page's animation
+    // frames): run() is start(), playOnFrame() until it gives a status, then finish().
+    // Launches the app and plays the script: the status when the run is over, nothing while it
+    // plays on.
+    std::optional<int> start(std::istream& script, const std::string& scriptName, std::ostream& log,
+                             std::ostream& errors);
+    // One frame of playing on: the game's status once it has ended.
+    std::optional<int> playOnFrame();
+    // Ends the run start() began (the app, the engine, the log's last lines); returns `status`.
+    int finish(int status);
+
 private:
     struct Session;
-    int play(std::istream& script, const RunnerOptions& options);
+    std::optional<int> play(std::istream& script, const RunnerOptions& options);
     void execute(const Command& command);
     // Stops the run after a command: missing content in a strict run, or the game's end.
     std::optional<int> afterCommand(const std::string& where);

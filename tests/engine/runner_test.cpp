@@ -4,6 +4,7 @@
 #include "ChildCommand.h"
 #include "Runner.h"
 #include "TestEngine.h"
+#include "engine/Action.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <regex>
 #include <sstream>
@@ -395,6 +397,47 @@ TEST_F(RunnerScript, TheGameEndingStopsTheRunWithItsStatus) {
     EXPECT_EQ(run.events.back().ev(), "exit");
     EXPECT_EQ(json_integer_value(run.events.back().get("status")), 4);
     EXPECT_NEAR(run.events.back().number("t"), 0.1, 0.0005);
+}
+
+// A host that owns its frames (a web page) plays on one frame at a time: the same log as the
+// run that loops by itself, the game's own status, and a finished run keeps no engine.
+TEST_F(RunnerScript, PlayingOnFrameByFrameLogsAsTheWholeRunDoes) {
+    const auto endsAfterHalfASecond = withScene([](engine::Scene* scene) {
+        scene->runAction(engine::Sequence::create(
+            {engine::Delay::create(0.5),
+             engine::CallFunc::create([] { engine::director().end(3); })}));
+    });
+    const auto playOn = [&](bool frameByFrame) {
+        host::RunnerOptions options;
+        options.contentDir = content_;
+        host::Runner runner(options, [&](const host::RunnerOptions&) {
+            return std::make_unique<TestApp>(endsAfterHalfASecond);
+        });
+        runner.setPlayOn(true);
+        std::istringstream in("advance 0.1\n");
+        std::ostringstream log, errors;
+        Played run;
+        if (frameByFrame) {
+            std::optional<int> status = runner.start(in, "t.txt", log, errors);
+            int frames = 0;
+            for (; !status && frames < 1000; ++frames)
+                status = runner.playOnFrame();
+            EXPECT_TRUE(engine::Engine::exists());
+            run.status = runner.finish(status.value_or(-1));
+            EXPECT_GT(frames, 10);
+        } else {
+            run.status = runner.run(in, "t.txt", log, errors);
+        }
+        EXPECT_FALSE(engine::Engine::exists());
+        run.log = log.str();
+        return run;
+    };
+    const Played looped = playOn(false);
+    const Played stepped = playOn(true);
+    EXPECT_EQ(looped.status, 3);
+    EXPECT_EQ(stepped.status, 3);
+    EXPECT_EQ(stepped.log, looped.log);
+    EXPECT_NE(looped.log.find("\"exit\""), std::string::npos) << looped.log;
 }
 
 // ---- The log
