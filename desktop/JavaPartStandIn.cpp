@@ -140,6 +140,12 @@ void JavaPartStandIn::savePhoto(const std::string& source) {
     }
     lastPhoto_ = target.string();
     engine::log("java part stand-in: photo saved to " + lastPhoto_);
+    if (photoSaved) {
+        // The host hands the file on (a web page to the browser's downloads).
+        photoSaved(lastPhoto_);
+        tell("Photo downloaded: " + target.filename().string());
+        return;
+    }
     // The file's own name and its folder's: a whole path would not fit a small window.
     tell("Photo saved in " + target.parent_path().filename().string() + ": " +
          target.filename().string());

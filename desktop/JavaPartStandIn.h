@@ -57,6 +57,8 @@ public:
     bool closeButtonShown() const { return interstitial_ && shownFor_ >= kCloseDelay; }
     // Where the last photo went ("" before any).
     const std::string& lastPhoto() const { return lastPhoto_; }
+    // Told each saved photo's file (a web page offers it as a download).
+    std::function<void(const std::string& file)> photoSaved;
 
 private:
     void closeInterstitial();

@@ -103,8 +103,9 @@ struct ScreenshotWatch {
 // Plays the script, or by hand until the window closes when there is none, through the
 // runner, so the window's run writes the same log as a headless one.
 // `firstShown` runs once the first frame is presented.
-int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend, std::ostream& log,
-                 std::ostream& say, const std::function<void()>& firstShown) {
+int playInWindow(const PlayerOptions& options, const PlayerHost& host,
+                 engine::sdl::SdlBackend& backend, std::ostream& log, std::ostream& say,
+                 const std::function<void()>& firstShown) {
     std::ifstream file;
     std::istringstream byHand;
     std::istream* script = &byHand;
@@ -128,8 +129,8 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
         return host::launchGame(launched);
     });
     runner.setBackend(&backend);
-    // A screenshot run only needs its frame: no waiting.
-    runner.setRealTime(watched() && options.screenshotAfter < 0);
+    // A screenshot run only needs its frame: no waiting; a host that runs the frames paces them.
+    runner.setRealTime(watched() && options.screenshotAfter < 0 && !host.runFrames);
     ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile, say};
     std::ofstream frameTimes;
     if (!options.frameTimes.empty()) {
@@ -172,8 +173,16 @@ int playInWindow(const PlayerOptions& options, engine::sdl::SdlBackend& backend,
     runner.setJavaHandler(host::deliverJavaMessage);
     runner.setPlayOn(options.script.empty());
     const bool scripted = !options.script.empty();
-    return shot.status(runner.run(*script, scripted ? options.script : "<window>", log, std::cerr),
-                       scripted);
+    std::optional<int> status =
+        runner.start(*script, scripted ? options.script : "<window>", log, std::cerr);
+    const auto end = [&](int runStatus) {
+        return shot.status(runner.finish(runStatus), scripted);
+    };
+    if (!status && host.runFrames)
+        return host.runFrames([&runner] { return runner.playOnFrame(); }, end);
+    while (!status)
+        status = runner.playOnFrame();
+    return end(*status);
 }
 
 } // namespace
@@ -391,7 +400,7 @@ std::string defaultWritableDir() {
     return {};
 }
 
-int play(const PlayerOptions& given, const std::string& fontFile) {
+int play(const PlayerOptions& given, const std::string& fontFile, const PlayerHost& host) {
     PlayerOptions options = given;
     if (options.writableDir.empty())
         options.writableDir = defaultWritableDir();
@@ -454,6 +463,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
     window.fontFile = fontFile;
     window.stickyDrag = options.stickyDrag;
     window.echoLog = options.verbose;
+    window.keepShape = host.keepShape;
     auto backend = engine::sdl::SdlBackend::create(window, error);
     if (!backend) {
         std::cerr << "plumtwiggle: " << error << "\n"
@@ -478,6 +488,7 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
         userPicturesDir(),
         [&noticeBoard](const std::string& message) { noticeBoard->showNotice(message); },
         (fs::path(options.writableDir) / "GalleryImageName.png").string());
+    standIn.photoSaved = host.photoSaved;
     backend->addOverlay(&standIn);
     // Its banner may show from the first frame; its text, and the font, come with the second.
     standIn.holdText(true);
@@ -495,8 +506,11 @@ int play(const PlayerOptions& given, const std::string& fontFile) {
     bridge::BridgePort* previousPort = bridge.port();
     bridge.setPort(&standIn);
 
-    const int status =
-        playInWindow(options, *backend, *log, say, [&standIn] { standIn.holdText(false); });
+    const int status = playInWindow(options, host, *backend, *log, say, [&standIn, &host] {
+        standIn.holdText(false);
+        if (host.firstShown)
+            host.firstShown();
+    });
 
     bridge.setPort(previousPort);
     return status;

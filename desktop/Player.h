@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,8 +68,22 @@ std::string contentPackProblem(const std::string& dir);
 // nothing with `error` set.
 std::optional<std::string> moveSettingsAside(const std::string& writableDir, std::string& error);
 
+// What a host around the player changes: the web page runs the frames from the browser's
+// animation frames, keeps the game area's shape, and hands saved photos to the browser.
+struct PlayerHost {
+    // Runs the frames after the script: `frame()` plays one and gives the game's status once
+    // it has ended; `end(status)` closes the run and gives the exit status. Unset: a loop
+    // here until the end. A host that runs the frames paces them itself.
+    using FrameFn = std::function<std::optional<int>()>;
+    using EndFn = std::function<int(int)>;
+    std::function<int(FrameFn frame, EndFn end)> runFrames;
+    bool keepShape = false;                             // the game area keeps 3:2, dark around it
+    std::function<void(const std::string&)> photoSaved; // the file the camera's photo went to
+    std::function<void()> firstShown;                   // after the first frame is presented
+};
+
 // Plays until the window closes, the game ends, the script ends or the screenshot is saved;
 // returns the exit status. `fontFile` is the font for text in the window.
-int play(const PlayerOptions& options, const std::string& fontFile);
+int play(const PlayerOptions& options, const std::string& fontFile, const PlayerHost& host = {});
 
 } // namespace desktop

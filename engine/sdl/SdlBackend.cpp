@@ -41,6 +41,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     b->fullscreen_ = options.fullscreen;
     b->stickyDrag_ = options.stickyDrag;
+    b->keepShape_ = options.keepShape;
     b->echoLog_ = options.echoLog;
     b->window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

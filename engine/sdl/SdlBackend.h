@@ -48,6 +48,7 @@ struct WindowOptions {
     bool software = false;   // the software renderer even where there is hardware
     std::string fontFile;    // for the web view's address and overlays' text; "" draws none
     bool stickyDrag = false; // a click picks up, the pointer carries it, the next click drops
+    bool keepShape = false;  // the game area keeps its aspect in any window (fitGameArea)
     bool echoLog = true;     // log lines also go to standard error (always to the trace)
 };
 
@@ -60,8 +61,10 @@ struct PixelRect {
 // Where the game area lies in an output of `outW` x `outH` pixels. Without a band the design
 // area is stretched over the whole output (exact fit). With a band of `band` design points
 // below it, the game area keeps its aspect and the two are centred together, so the band
-// never takes any of the game's room.
-PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band);
+// never takes any of the game's room. `keepShape` (a web page, whose window is any shape) keeps
+// the aspect without a band too, the rest of the output dark.
+PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band,
+                      bool keepShape = false);
 
 // How the scene reaches a game area whose size is not the design area's.
 enum class SceneDrawing {
@@ -265,7 +268,9 @@ private:
     std::deque<Queued> queue_;
     bool mouseDown_ = false;
     bool stickyDrag_ = false;
-    bool stickyCarrying_ = false; // a sticky click's touch carries something, until the next
+    bool keepShape_ = false;
+    std::optional<std::int64_t> finger_; // the SDL finger that is the touch, while it is down
+    bool stickyCarrying_ = false;        // a sticky click's touch carries something, until the next
     // Whether the game's touch in progress carries something (not a tap).
     static bool touchCarries();
     bool echoLog_ = true;

@@ -62,6 +62,13 @@ void SdlBackend::pollEvents() {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            // The first finger down is the touch, as on a phone; others wait until it lifts.
+            if (e.type == SDL_FINGERDOWN && !finger_)
+                finger_ = e.tfinger.fingerId;
+            if (finger_ != e.tfinger.fingerId)
+                break;
+            if (e.type == SDL_FINGERUP)
+                finger_.reset();
             // Fingers come in fractions of the window.
             const Vec2 p = windowToDesign(e.tfinger.x * static_cast<float>(windowW_),
                                           e.tfinger.y * static_cast<float>(windowH_));

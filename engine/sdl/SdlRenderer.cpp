@@ -84,10 +84,12 @@ std::optional<Color4B> solidColour(const Image& image) {
 
 // ---- Geometry
 
-PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band) {
+PixelRect fitGameArea(int outW, int outH, float designW, float designH, float band,
+                      bool keepShape) {
     outW = std::max(1, outW);
     outH = std::max(1, outH);
-    if (band <= 0 || designW <= 0 || designH <= 0)
+    band = std::max(0.0f, band);
+    if ((band <= 0 && !keepShape) || designW <= 0 || designH <= 0)
         return {0, 0, outW, outH};
     const double scale = std::min(outW / double{designW}, outH / (double{designH} + band));
     const int w = std::clamp(static_cast<int>(std::lround(designW * scale)), 1, outW);
@@ -105,7 +107,7 @@ void SdlBackend::updateFrameSize() {
     float band = 0;
     for (const Overlay* overlay : overlays_)
         band = std::max(band, overlay->bandBelow());
-    game_ = fitGameArea(w, h, designW_, designH_, band);
+    game_ = fitGameArea(w, h, designW_, designH_, band, keepShape_);
     area_ = game_;
 }
 

@@ -32,10 +32,16 @@ TEST(GameArea, FitsTheOutputWithTheBandBelowIt) {
         int w, h;
         float band;
         PixelRect area;
+        bool keepShape = false;
     };
     const Case cases[] = {
         {960, 640, 0, {0, 0, 960, 640}},
         {1280, 720, 0, {0, 0, 1280, 720}}, // no band: exact fit, stretched
+        // Kept in shape (a web page): 3:2 in any window, centred.
+        {1280, 720, 0, {100, 0, 1080, 720}, true},
+        {960, 700, 0, {0, 30, 960, 640}, true},
+        {960, 640, 0, {0, 0, 960, 640}, true},
+        {1400, 700, 60, {220, 0, 960, 640}, true}, // the band as without it
         // 640 + 60 points in 640 pixels: 878 x 585 with 55 pixels of band, bars either side.
         {960, 640, 60, {41, 0, 878, 585}},
         {1400, 700, 60, {220, 0, 960, 640}},
@@ -44,8 +50,8 @@ TEST(GameArea, FitsTheOutputWithTheBandBelowIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " band " +
-                     std::to_string(c.band));
-        const PixelRect got = engine::sdl::fitGameArea(c.w, c.h, 960, 640, c.band);
+                     std::to_string(c.band) + (c.keepShape ? " kept in shape" : ""));
+        const PixelRect got = engine::sdl::fitGameArea(c.w, c.h, 960, 640, c.band, c.keepShape);
         EXPECT_EQ(got.x, c.area.x);
         EXPECT_EQ(got.y, c.area.y);
         EXPECT_EQ(got.w, c.area.w);

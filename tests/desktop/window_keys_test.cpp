@@ -206,5 +206,65 @@ INSTANTIATE_TEST_SUITE_P(
                                      : std::string("StickyTap");
     });
 
+// Several fingers on a touch screen: the first one down is the touch until it lifts, as on a
+// phone; a second finger's down, moves and up reach nobody.
+TEST_F(WindowKeys, TheFirstFingerDownIsTheTouchUntilItLifts) {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    std::vector<std::pair<TouchPhase, Vec2>> got;
+    TouchListener* listener = TouchListener::create();
+    listener->onTouchBegan = [&](const Touch& t) {
+        got.emplace_back(TouchPhase::Began, t.location);
+        return true;
+    };
+    listener->onTouchMoved = [&](const Touch& t) {
+        got.emplace_back(TouchPhase::Moved, t.location);
+    };
+    listener->onTouchEnded = [&](const Touch& t) {
+        got.emplace_back(TouchPhase::Ended, t.location);
+    };
+    engine->events().addListenerWithSceneGraphPriority(listener, layer);
+    engine->director().runWithScene(scene);
+    frames(1);
+    // Fingers in fractions of the 960 x 640 window, y down.
+    const auto finger = [this](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.windowID = SDL_GetWindowID(backend->sdlWindow());
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x / 960;
+        e.tfinger.y = y / 640;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        backend->pollEvents();
+    };
+    finger(SDL_FINGERDOWN, 7, 100, 540);
+    frames(1);
+    finger(SDL_FINGERDOWN, 8, 800, 100);
+    finger(SDL_FINGERMOTION, 8, 810, 100);
+    finger(SDL_FINGERMOTION, 7, 300, 440);
+    frames(1);
+    finger(SDL_FINGERUP, 8, 810, 100);
+    finger(SDL_FINGERUP, 7, 300, 440);
+    frames(1);
+    // The first has lifted: the next finger down is the touch.
+    finger(SDL_FINGERDOWN, 8, 500, 340);
+    finger(SDL_FINGERUP, 8, 500, 340);
+    frames(2);
+    const std::vector<std::pair<TouchPhase, Vec2>> expected = {{TouchPhase::Began, {100, 100}},
+                                                               {TouchPhase::Moved, {300, 200}},
+                                                               {TouchPhase::Ended, {300, 200}},
+                                                               {TouchPhase::Began, {500, 300}},
+                                                               {TouchPhase::Ended, {500, 300}}};
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].first, expected[i].first);
+        EXPECT_NEAR(got[i].second.x, expected[i].second.x, 1);
+        EXPECT_NEAR(got[i].second.y, expected[i].second.y, 1);
+    }
+}
+
 } // namespace
 } // namespace desktop_tests
