@@ -20,11 +20,16 @@
   const persist = !scripted || query.has('persist');
   const errors = [];
 
-  // A message for the person at the page: in the page and in the console.
-  function say(text) {
+  // A message for the person at the page: in the page (for `seconds`, or until the page
+  // goes) and in the console.
+  let sayTimer = 0;
+  function say(text, seconds) {
     console.error(text);
     message.textContent = text;
     message.hidden = false;
+    clearTimeout(sayTimer);
+    if (seconds)
+      sayTimer = setTimeout(() => { message.hidden = true; }, seconds * 1000);
   }
 
   function windowSize() {
@@ -32,8 +37,9 @@
            Math.max(64, Math.round(window.innerHeight));
   }
 
+  // The player's engine lines go to the console, where a missing or damaged file is named.
   const args = headless ? ['--runner', '--content', '/content/', '--log', '/run/log.jsonl']
-                        : ['--content', '/content/', '--window', windowSize()];
+                        : ['--content', '/content/', '--window', windowSize(), '--verbose'];
   if (headless) {
     if (query.has('strict'))
       args.push('--strict');
@@ -75,10 +81,15 @@
         if (!scripted)
           say('The game has ended. Reload the page to play again.');
       } else {
-        const why = errors.length ? errors[errors.length - 1] : 'exit status ' + status;
+        // The program's own last word on it, not an engine line before it.
+        const own = errors.filter((line) => line.startsWith('plumtwiggle'));
+        const why = own.length ? own[own.length - 1] : 'exit status ' + status;
         document.title = 'error: ' + why;
         say(why);
       }
+    },
+    note(text) {
+      say(text, 8);
     },
     download(blob, name) {
       const link = document.createElement('a');

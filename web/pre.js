@@ -14,9 +14,9 @@ Module.preRun.push(function () {
     return;
   FS.mkdir(page.store);
   const inMemory = function (why) {
-    // Once, in the console: the game plays on, its settings last as long as the tab.
-    console.warn('plumtwiggle: the browser keeps no storage for this page (' + why +
-                 '): the settings last until the page is closed');
+    // Once: the game plays on, its settings last as long as the tab.
+    page.note('plumtwiggle: this browser keeps no storage for the page (' + why +
+              '): the settings last until the page is closed');
     storeKept = false;
   };
   let storeKept = false;
@@ -43,32 +43,40 @@ Module.preRun.push(function () {
     removeRunDependency('plumtwiggle-store');
   });
 
-  // After each settings commit, and when the page goes away: one sync at a time, and one
-  // more after it when a commit came meanwhile.
+  // After each settings commit, when the page goes away and when the run ends: one sync at a
+  // time, and one more after it when a commit came meanwhile; `done` runs once the store
+  // holds what the folder held when it was asked.
   let syncing = false, again = false, complained = false;
-  const sync = function () {
-    if (!storeKept)
+  let waiting = [];
+  const sync = function (done) {
+    if (typeof done === 'function')
+      waiting.push(done);
+    if (!storeKept) {
+      waiting.splice(0).forEach((f) => f());
       return;
+    }
     if (syncing) {
       again = true;
       return;
     }
     syncing = true;
+    const served = waiting.splice(0);
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err && !complained) {
         complained = true;
-        console.warn('plumtwiggle: the settings could not be written to the browser\'s ' +
-                     'storage: ' + (err.message || err));
+        page.note('plumtwiggle: the settings could not be written to the browser\'s storage: ' +
+                  (err.message || err));
       }
-      if (again) {
+      served.forEach((f) => f());
+      if (again || waiting.length) {
         again = false;
         sync();
       }
     });
   };
-  Module.plumtwiggleSettingsCommitted = sync;
-  window.addEventListener('pagehide', sync);
+  Module.plumtwiggleSync = sync;
+  window.addEventListener('pagehide', () => sync());
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden')
       sync();
@@ -87,7 +95,13 @@ Module.plumtwiggleRunEnded = function (status) {
       return null;
     }
   };
-  Module.plumtwigglePage.ended(status, read('/run/log.jsonl'), read('/run/frame-times.jsonl'));
+  const log = read('/run/log.jsonl'), frameTimes = read('/run/frame-times.jsonl');
+  const tell = () => Module.plumtwigglePage.ended(status, log, frameTimes);
+  // The end is told once the settings are in the browser's store: a reload then finds them.
+  if (Module.plumtwiggleSync)
+    Module.plumtwiggleSync(tell);
+  else
+    tell();
 };
 
 Module.plumtwiggleFirstFrame = function () {
