@@ -124,8 +124,10 @@ int playInWindow(const PlayerOptions& options, const PlayerHost& host,
     run.room = options.room;
     // The launch sends the feed's requests; their transfers (and libcurl with its libraries)
     // wait until the first frame is shown, which does not need them.
-    host::Runner runner(run, [](const host::RunnerOptions& launched) {
+    host::Runner runner(run, [&host](const host::RunnerOptions& launched) {
         engine::Engine::current().http().hold();
+        if (host.engineMade)
+            host.engineMade(engine::Engine::current());
         return host::launchGame(launched);
     });
     runner.setBackend(&backend);

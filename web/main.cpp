@@ -21,6 +21,10 @@ namespace {
 // The page's side (web/pre.js).
 EM_JS(void, pageRunEnded, (int status), { Module.plumtwiggleRunEnded(status); });
 EM_JS(void, pageFirstFrame, (), { Module.plumtwiggleFirstFrame(); });
+EM_JS(void, pageSettingsCommitted, (), {
+    if (Module.plumtwiggleSync)
+        Module.plumtwiggleSync();
+});
 EM_JS(void, pageOfferDownload, (const char* file),
       { Module.plumtwiggleOfferDownload(UTF8ToString(file)); });
 
@@ -83,8 +87,16 @@ int main(int argc, char** argv) {
     }
     desktop::PlayerHost page;
     page.keepShape = true;
-    page.photoSaved = [](const std::string& file) { pageOfferDownload(file.c_str()); };
-    page.firstShown = [] { pageFirstFrame(); };
+    page.photoSaved = [](const std::string& file) {
+        pageOfferDownload(file.c_str());
+    };
+    page.firstShown = [] {
+        pageFirstFrame();
+    };
+    // Each commit is copied into the browser's storage: a reload or a closed tab keeps it.
+    page.engineMade = [](engine::Engine& made) {
+        made.settings().setOnCommitted([] { pageSettingsCommitted(); });
+    };
     page.runFrames = [](desktop::PlayerHost::FrameFn frame, desktop::PlayerHost::EndFn end) {
         g_frames = {std::move(frame), std::move(end)};
         // Never returns: what the player keeps on its stack stays there for the frames.
