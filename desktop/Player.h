@@ -84,6 +84,7 @@ struct PlayerHost {
     bool keepShape = false;                             // the game area keeps 3:2, dark around it
     std::function<void(const std::string&)> photoSaved; // the file the camera's photo went to
     std::function<void()> firstShown;                   // after the first frame is presented
+    std::function<void(engine::Engine&)> engineMade;    // the engine, before the game launches
 };
 
 // Plays until the window closes, the game ends, the script ends or the screenshot is saved;
