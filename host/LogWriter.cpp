@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "LogWriter.h"
 
-#include <charconv>
+#include "engine/NumberText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,10 +99,7 @@ json_t* jsonNumber(double value) {
     if (static_cast<double>(narrow) == value) {
         // The shortest text that gives this float back, read as the nearest double: printed
         // with 15 digits it comes out as that same short text.
-        char text[64];
-        const auto result = std::to_chars(text, text + sizeof text - 1, narrow);
-        *result.ptr = '\0';
-        value = std::strtod(text, nullptr);
+        value = std::strtod(engine::shortestText(narrow).c_str(), nullptr);
     }
     return json_real(value);
 }

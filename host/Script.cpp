@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Script.h"
 
+#include "engine/NumberText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -103,10 +105,11 @@ std::string inQuotes(std::string_view s) {
 }
 
 bool parseNumber(std::string_view token, double& out) {
-    const char* first = token.data();
-    const char* last = first + token.size();
-    const auto [ptr, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && ptr == last && std::isfinite(out);
+    const auto read = engine::readDouble(token);
+    if (!read || !std::isfinite(*read))
+        return false;
+    out = *read;
+    return true;
 }
 
 std::string usageOf(const Syntax& syntax) {

@@ -5,12 +5,12 @@
 #include "engine/Action.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "engine/Settings.h"
 #include "engine/Trace.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -102,9 +102,7 @@ json_t* toJson(const BridgeValue& value) {
 
 // The shortest text that reads back as the same double ("0.1", "2", "1e+300").
 std::string realText(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return engine::shortestText(value);
 }
 
 BridgeValue fromJson(const json_t* value) {
