@@ -5,6 +5,7 @@
 // frames run from the browser's animation frames.
 
 #include "Player.h"
+#include "Runner.h"
 #include "RunnerMain.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
