@@ -193,7 +193,11 @@ void PlayerWindow::handOver(const std::string& url) {
     }
     if (outcome.child < 0) {
         engine::log("desktop: " + outcome.error);
+#ifdef __EMSCRIPTEN__
+        showNotice("The browser did not open the link: it may be blocking pop-ups.");
+#else
         showNotice("No web browser could be started.");
+#endif
         return;
     }
     reapLater(outcome.child);

@@ -18,6 +18,17 @@ namespace engine::sdl {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+
+// A web page's sound is the browser's: there is no libasound to quieten.
+void quietAlsa() {}
+
+std::string takeLastAlsaMessage() {
+    return {};
+}
+
+#else
+
 // libasound writes every failed step of finding a device onto standard error ("ALSA lib
 // confmisc.c:855:(parse_card) cannot find card '0'", eight lines on a machine without a sound
 // card) while SDL opens the device. The player keeps the terminal quiet: its handler keeps the
@@ -62,6 +73,8 @@ std::string takeLastAlsaMessage() {
     const std::lock_guard lock(alsaMessageMutex);
     return std::exchange(lastAlsaMessage, {});
 }
+
+#endif
 
 } // namespace
 

@@ -1,9 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "SdlLibraries.h"
 
+#ifndef __EMSCRIPTEN__
 #include "engine/SharedLibrary.h"
+#endif
 
 namespace engine::sdl {
+
+#ifdef __EMSCRIPTEN__
+
+// A web page opens no libraries: both are linked, and their tables hold the linked functions.
+
+bool Mixer::load(std::string&) {
+    openAudio = &Mix_OpenAudio;
+    closeAudio = &Mix_CloseAudio;
+    init = &Mix_Init;
+    quit = &Mix_Quit;
+    loadMusic = &Mix_LoadMUS;
+    freeMusic = &Mix_FreeMusic;
+    playMusic = &Mix_PlayMusic;
+    haltMusic = &Mix_HaltMusic;
+    volumeMusic = &Mix_VolumeMusic;
+    loadWav = &Mix_LoadWAV;
+    freeChunk = &Mix_FreeChunk;
+    playChannel = &Mix_PlayChannel;
+    haltChannel = &Mix_HaltChannel;
+    volume = &Mix_Volume;
+    setPanning = &Mix_SetPanning;
+    return true;
+}
+
+bool Ttf::load(std::string&) {
+    init = &TTF_Init;
+    quit = &TTF_Quit;
+    openFont = &TTF_OpenFont;
+    closeFont = &TTF_CloseFont;
+    fontHeight = &TTF_FontHeight;
+    renderBlended = &TTF_RenderUTF8_Blended;
+    sizeUtf8 = &TTF_SizeUTF8;
+    return true;
+}
+
+#else
 
 bool Mixer::load(std::string& why) {
     static SharedLibrary library{"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
@@ -32,5 +70,7 @@ bool Ttf::load(std::string& why) {
     why = library.error();
     return false;
 }
+
+#endif
 
 } // namespace engine::sdl

@@ -2,7 +2,8 @@
 #pragma once
 // SDL2_mixer and SDL2_ttf, opened on the first sound and the first line of text
 // (engine::loadOnce<Mixer>, engine::loadOnce<Ttf>): together they bring some forty libraries,
-// codecs and font shaping, that a start does not need.
+// codecs and font shaping, that a start does not need. A web page links them, and the same
+// tables hold the linked functions.
 
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>

@@ -3,14 +3,20 @@
 
 #include "engine/Url.h"
 
+#include <cstring>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+#else
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
 extern char** environ;
+#endif
 
 namespace engine::sdl {
 
@@ -39,6 +45,42 @@ UrlDecision judgeUrl(const std::string& url) {
         return {UrlVerdict::Refuse, "the address has no host"};
     return {UrlVerdict::Open, ""};
 }
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+// A new tab that cannot reach back into the game's page. Not window.open's "noopener" feature:
+// with it the call returns null whether or not the tab opened, and a blocked pop-up could not be
+// told. The blank tab is the page's own until it is sent on, so its opener can be cut first.
+EM_JS(int, openBrowserTab, (const char* address), {
+    var tab = window.open("", "_blank");
+    if (!tab)
+        return 0;
+    tab.opener = null;
+    tab.location.href = UTF8ToString(address);
+    return 1;
+});
+} // namespace
+
+void reapLater(pid_t) {} // a page starts no process
+
+std::string systemOpener() {
+    return "the browser";
+}
+
+OpenOutcome openAddress(const std::string& url, const std::string& opener) {
+    OpenOutcome outcome;
+    outcome.decision = judgeUrl(url);
+    if (outcome.decision.verdict != UrlVerdict::Open)
+        return outcome;
+    if (openBrowserTab(url.c_str()))
+        outcome.child = 0;
+    else
+        outcome.error = opener + " refused to open a new tab (a pop-up blocker?)";
+    return outcome;
+}
+
+#else
 
 pid_t launchOpener(const std::string& opener, const std::string& url, std::string* error) {
     std::string program = opener, argument = url;
@@ -74,5 +116,7 @@ OpenOutcome openAddress(const std::string& url, const std::string& opener) {
         outcome.child = launchOpener(opener, url, &outcome.error);
     return outcome;
 }
+
+#endif
 
 } // namespace engine::sdl

@@ -2,7 +2,9 @@
 #include "ContentJson.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <jansson.h>
 
 namespace engine::content_json {
@@ -107,9 +109,20 @@ private:
         // Correctly rounded, as the C library's strtod that jansson calls; a number too large
         // or too small for a double is left to jansson, which treats the two differently.
         double result = 0;
+#ifdef __cpp_lib_to_chars
         const auto [end, ec] = std::from_chars(start, at_, result);
         if (ec != std::errc() || end != at_)
             return false;
+#else
+        // A C++ library without from_chars for doubles (a web page's): the C library's strtod,
+        // correctly rounded too, on a copy that ends where the number does.
+        const std::string digits(start, at_);
+        char* end = nullptr;
+        errno = 0;
+        result = std::strtod(digits.c_str(), &end);
+        if (errno == ERANGE || end != digits.c_str() + digits.size())
+            return false;
+#endif
         out.kind = Value::Kind::Real;
         out.real = result;
         return true;

@@ -171,11 +171,8 @@ void Engine::captureScreen(std::function<void(bool, const std::string&)> written
                 });
                 return;
             }
-            // Encoding and syncing a window-sized picture takes longer than a frame: the writer
-            // does it, and its report is posted back, so the caller hears of it on its own thread.
-            finishCaptures(); // one at a time, in the order asked for
-            captureWriter_ = std::thread([this, written = std::move(written), path, file,
-                                          image = std::move(*frame)]() mutable {
+            auto write = [this, written = std::move(written), path, file,
+                          image = std::move(*frame)]() mutable {
                 std::string error;
                 const bool ok = writePngFile(path, image, &error);
                 // `written` is the caller's: moved, never copied or destroyed, off the main
@@ -186,7 +183,17 @@ void Engine::captureScreen(std::function<void(bool, const std::string&)> written
                     if (written)
                         written(ok, path);
                 });
-            });
+            };
+#ifdef __EMSCRIPTEN__
+            // A web page has no threads: the file is written here, before the next frame, and
+            // reported at its start, where the writer's report would come at the earliest.
+            write();
+#else
+            // Encoding and syncing a window-sized picture takes longer than a frame: the writer
+            // does it, and its report is posted back, so the caller hears of it on its own thread.
+            finishCaptures(); // one at a time, in the order asked for
+            captureWriter_ = std::thread(std::move(write));
+#endif
         });
 }
 

@@ -85,6 +85,12 @@ FolderInUse::FolderInUse(std::string folder, long holder)
     : std::runtime_error(describe(folder, holder)), folder_(std::move(folder)), holder_(holder) {}
 
 FolderLock::FolderLock(const std::string& folder) {
+#ifdef __EMSCRIPTEN__
+    // A web page's file systems live in its tab, one game each, and have no locks (flock
+    // pretends to succeed): there is no one to keep out and nothing to take, so no lock file
+    // is written into the folder the page stores, and nothing needs saying.
+    return;
+#endif
     if (folder.empty())
         return;
     const std::string file = (std::filesystem::path(folder) / kFileName).string();

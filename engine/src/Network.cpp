@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// HttpClient and Downloader on libcurl's easy interface. Each object owns a small pool of
-// worker threads; a worker runs one blocking transfer at a time and posts the outcome to the
-// MainThreadQueue. Posted functions hold only a weak_ptr to the object's state, so nothing is
-// delivered once the object is gone.
+// HttpClient and Downloader: the limits, the reports and the downloaded files, over the
+// platform's transport (NetworkTransport.h). Reports are posted to the MainThreadQueue and hold
+// only a weak_ptr to the object's state, so nothing is delivered once the object is gone.
 
 #include "engine/Network.h"
 
+#include "NetworkTransport.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "engine/SharedLibrary.h"
 #include "engine/Trace.h"
 #include "engine/Url.h"
 
@@ -17,58 +16,54 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <curl/curl.h>
-#include <deque>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
-#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace engine {
 
+namespace net {
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return text;
+}
+
+std::string refusal(const std::string& url, const TransferLimits& limits) {
+    // An address without a scheme is refused rather than left to the transport to guess one.
+    const std::string scheme = splitUrl(url).scheme;
+    if (scheme.empty())
+        return "no scheme in URL";
+    for (const auto& allowed : limits.schemes)
+        if (lowercase(allowed) == scheme)
+            return {};
+    return "scheme not allowed: " + scheme;
+}
+
+std::string tooLarge(std::size_t maxBytes) {
+    return "body larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+std::string statusError(long status) {
+    return "HTTP status " + std::to_string(status);
+}
+
+} // namespace net
+
 namespace {
 
-// Enough to overlap a slow transfer with another, without a thread per request.
-constexpr std::size_t kWorkerThreads = 2;
+using net::Outcome;
+
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
-
-// libcurl's functions, taken from the library when the first transfer starts: linked, it and
-// the thirty libraries it needs would be loaded before every start, played online or not.
-struct Curl {
-    decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_easy_init) easyInit = nullptr;
-    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-    decltype(&curl_easy_setopt) easySetopt = nullptr;
-    decltype(&curl_easy_perform) easyPerform = nullptr;
-    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-    decltype(&curl_easy_strerror) easyStrerror = nullptr;
-
-    bool load(std::string& why) {
-        static SharedLibrary library{"libcurl.so.4", "libcurl.so"};
-        const bool bound = library.loaded() && library.bind(globalInit, "curl_global_init") &&
-                           library.bind(easyInit, "curl_easy_init") &&
-                           library.bind(easyCleanup, "curl_easy_cleanup") &&
-                           library.bind(easySetopt, "curl_easy_setopt") &&
-                           library.bind(easyPerform, "curl_easy_perform") &&
-                           library.bind(easyGetinfo, "curl_easy_getinfo") &&
-                           library.bind(easyStrerror, "curl_easy_strerror");
-        if (bound && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK)
-            return true;
-        why = "no HTTP: " + (bound ? library.name() + " did not start" : library.error());
-        return false;
-    }
-};
 
 // What the downloader puts between a file's name and mkstemp's characters while it fetches.
 constexpr const char* kPartialMark = ".part-";
@@ -89,283 +84,93 @@ private:
     F fn_;
 };
 
-// A fixed number of threads, started when work first arrives. stop() drops queued jobs and
-// joins; running jobs notice through stopping() and return early. While held, jobs wait in the
-// queue and no thread starts.
-class WorkerPool {
+// A download while it arrives: "<target>.part-" and mkstemp's six characters, beside the target
+// so that the final rename stays on one file system and is atomic. Removed unless committed.
+class PartialFile {
 public:
-    explicit WorkerPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
-    ~WorkerPool() { stop(); }
-    WorkerPool(const WorkerPool&) = delete;
-    WorkerPool& operator=(const WorkerPool&) = delete;
+    explicit PartialFile(std::string target) : target_(std::move(target)) {}
+    ~PartialFile() { discard(); }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
 
-    void submit(std::function<void()> job) {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        try {
-            startThreadsForQueuedJobs();
-        } catch (...) {
-            jobs_.pop_back();
-            throw;
+    const std::string& path() const { return path_; }
+    // Why the last write failed (errno), 0 when none did.
+    int writeErrno() const { return writeErrno_; }
+    std::size_t written() const { return written_; }
+
+    // Makes the file; an error text when it cannot be made.
+    std::optional<std::string> create() {
+        std::string path = target_ + kPartialMark + "XXXXXX";
+        const int fd = mkstemp(path.data());
+        if (fd < 0)
+            return "cannot create a file beside " + target_ + ": " + errnoText(errno);
+        fchmod(fd, 0644); // mkstemp's 0600 would make downloads private to this user
+        file_ = fdopen(fd, "wb");
+        if (!file_) {
+            const int why = errno;
+            close(fd);
+            unlink(path.c_str());
+            return "cannot open " + path + ": " + errnoText(why);
         }
-        wake_.notify_one();
+        path_ = std::move(path);
+        return std::nullopt;
     }
 
-    void hold() {
-        std::lock_guard lock(mutex_);
-        held_ = true;
-    }
-
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-            startThreadsForQueuedJobs();
+    bool write(const char* data, std::size_t size) {
+        if (std::fwrite(data, 1, size, file_) == size) {
+            written_ += size;
+            return true;
         }
-        wake_.notify_all();
+        writeErrno_ = errno;
+        return false;
     }
 
-    void stop() {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard lock(mutex_);
-            stopping_.store(true);
-            jobs_.clear();
-            threads.swap(threads_);
+    // Only a complete file that reached the disk may replace what is there: syncs it, closes it
+    // and renames it over the target. An error text when that failed (the file is then gone).
+    std::optional<std::string> commit() {
+        std::optional<std::string> error;
+        if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0)
+            error = "cannot write " + path_ + ": " + errnoText(errno);
+        if (std::fclose(std::exchange(file_, nullptr)) != 0 && !error)
+            error = "cannot write " + path_ + ": " + errnoText(errno);
+        if (!error && std::rename(path_.c_str(), target_.c_str()) != 0)
+            error = "cannot move the file to " + target_ + ": " + errnoText(errno);
+        if (error) {
+            discard();
+            return error;
         }
-        wake_.notify_all();
-        for (auto& thread : threads)
-            thread.join();
+        path_.clear();
+        syncFolder();
+        return std::nullopt;
     }
 
-    const std::atomic<bool>& stopping() const { return stopping_; }
+    void discard() {
+        if (file_)
+            std::fclose(std::exchange(file_, nullptr));
+        if (!path_.empty())
+            unlink(std::exchange(path_, {}).c_str());
+    }
 
 private:
-    void run() {
-        std::unique_lock lock(mutex_);
-        --starting_;
-        for (;;) {
-            ++idle_;
-            wake_.wait(lock, [this] { return stopping_.load() || (!held_ && !jobs_.empty()); });
-            --idle_;
-            if (stopping_.load())
-                return;
-            auto job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
+    // Makes the rename itself durable; the file is in place either way, so errors are moot.
+    void syncFolder() const {
+        const auto slash = target_.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : target_.substr(0, slash);
+        const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            fsync(dirFd);
+            close(dirFd);
         }
     }
 
-    // Under mutex_.
-    void startThreadsForQueuedJobs() {
-        while (!held_ && jobs_.size() > idle_ + starting_ && threads_.size() < maxThreads_) {
-            threads_.emplace_back([this] { run(); });
-            ++starting_;
-        }
-    }
-
-    const std::size_t maxThreads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    std::size_t idle_ = 0;
-    std::size_t starting_ = 0; // threads started that have not yet reached their first wait
-    bool held_ = false;
-    std::atomic<bool> stopping_{false};
+    const std::string target_;
+    std::string path_; // while it exists
+    std::FILE* file_ = nullptr;
+    int writeErrno_ = 0;
+    std::size_t written_ = 0;
 };
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
-
-// Why the URL must not be fetched under these limits, or empty when it may be.
-std::string refusal(const std::string& url, const TransferLimits& limits) {
-    // An address without a scheme is refused rather than left to curl, which would guess one.
-    const std::string scheme = splitUrl(url).scheme;
-    if (scheme.empty())
-        return "no scheme in URL";
-    for (const auto& allowed : limits.schemes)
-        if (lowercase(allowed) == scheme)
-            return {};
-    return "scheme not allowed: " + scheme;
-}
-
-long milliseconds(double seconds) {
-    if (!(seconds > 0))
-        return 0; // curl's "no limit"
-    const double ms = std::ceil(seconds * 1000.0);
-    return ms >= static_cast<double>(std::numeric_limits<long>::max())
-               ? std::numeric_limits<long>::max()
-               : static_cast<long>(ms);
-}
-
-// Receives the body; returns false when it cannot take it (the transfer then stops).
-using BodySink = std::function<bool(const char* data, std::size_t size)>;
-// Called on the worker during the transfer with (expected total or 0, received so far).
-using ProgressSink = std::function<void(curl_off_t total, curl_off_t now)>;
-
-struct Outcome {
-    CURLcode code = CURLE_OK;
-    long status = 0;
-    bool http = false; // the last response came over HTTP(S), so `status` decides
-    std::string error;
-
-    bool succeeded() const {
-        return code == CURLE_OK && error.empty() && (!http || (status >= 200 && status < 300));
-    }
-};
-
-struct CallbackState {
-    const std::atomic<bool>* stop = nullptr;
-    const BodySink* body = nullptr;
-    const ProgressSink* progress = nullptr;
-    std::size_t maxBytes = 0;
-    std::size_t received = 0;
-    bool capped = false;
-    bool sinkFailed = false;
-};
-
-std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& state = *static_cast<CallbackState*>(user);
-    const std::size_t length = size * count;
-    if (state.stop->load())
-        return 0;
-    // curl's own file-size limit only works when the length is announced, so count here too.
-    if (length > state.maxBytes - state.received) {
-        state.capped = true;
-        return 0;
-    }
-    state.received += length;
-    if (!(*state.body)(data, length)) {
-        state.sinkFailed = true;
-        return 0;
-    }
-    return length;
-}
-
-int onTransferInfo(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
-    auto& state = *static_cast<CallbackState*>(user);
-    if (state.stop->load())
-        return 1; // aborts with CURLE_ABORTED_BY_CALLBACK
-    if (state.progress && *state.progress)
-        (*state.progress)(dlTotal, dlNow);
-    return 0;
-}
-
-std::string joinedSchemes(const TransferLimits& limits) {
-    std::string joined;
-    for (const auto& scheme : limits.schemes) {
-        if (!joined.empty())
-            joined += ',';
-        joined += lowercase(scheme);
-    }
-    return joined;
-}
-
-// One blocking GET under `limits`, on the calling (worker) thread.
-Outcome transfer(const std::string& url, const TransferLimits& limits,
-                 const std::atomic<bool>& stop, const BodySink& body,
-                 const ProgressSink* progress) {
-    Outcome outcome;
-    if (std::string why = refusal(url, limits); !why.empty()) {
-        outcome.code = CURLE_UNSUPPORTED_PROTOCOL;
-        outcome.error = std::move(why);
-        return outcome;
-    }
-
-    const Curl* lib = loadOnce<Curl>(outcome.error);
-    if (!lib) {
-        outcome.code = CURLE_FAILED_INIT;
-        return outcome;
-    }
-    CURL* curl = lib->easyInit();
-    if (!curl) {
-        outcome.code = CURLE_FAILED_INIT;
-        outcome.error = "cannot start a transfer";
-        return outcome;
-    }
-    OnExit cleanup([lib, curl] { lib->easyCleanup(curl); });
-
-    CallbackState state;
-    state.stop = &stop;
-    state.body = &body;
-    state.progress = progress;
-    state.maxBytes = limits.maxBytes;
-
-    char errorText[CURL_ERROR_SIZE] = {};
-    const std::string schemes = joinedSchemes(limits);
-    const curl_off_t maxFileSize =
-        limits.maxBytes > static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max())
-            ? 0
-            : static_cast<curl_off_t>(limits.maxBytes);
-
-    // Every option matters for safety, so a transfer whose options do not all apply never runs.
-    CURLcode setup = CURLE_OK;
-    auto set = [&setup](CURLcode result) {
-        if (setup == CURLE_OK)
-            setup = result;
-    };
-    set(lib->easySetopt(curl, CURLOPT_URL, url.c_str()));
-    set(lib->easySetopt(curl, CURLOPT_ERRORBUFFER, errorText));
-    set(lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L));
-    set(lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, schemes.c_str()));
-    set(lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str()));
-    set(lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
-    set(lib->easySetopt(curl, CURLOPT_MAXREDIRS, std::max(0L, limits.maxRedirects)));
-    set(lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(limits.connectTimeout)));
-    set(lib->easySetopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(limits.totalTimeout)));
-    if (limits.lowSpeedBytesPerSecond > 0 && limits.lowSpeedSeconds > 0) {
-        set(lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond));
-        set(lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds));
-    }
-    if (maxFileSize > 0)
-        set(lib->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, maxFileSize));
-    set(lib->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L));
-    set(lib->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L));
-    set(lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, onWrite));
-    set(lib->easySetopt(curl, CURLOPT_WRITEDATA, &state));
-    set(lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo));
-    set(lib->easySetopt(curl, CURLOPT_XFERINFODATA, &state));
-    set(lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L));
-    if (setup != CURLE_OK) {
-        outcome.code = setup;
-        outcome.error = std::string("transfer options refused: ") + lib->easyStrerror(setup);
-        return outcome;
-    }
-
-    outcome.code = lib->easyPerform(curl);
-    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
-    char* usedScheme = nullptr;
-    if (lib->easyGetinfo(curl, CURLINFO_SCHEME, &usedScheme) == CURLE_OK && usedScheme) {
-        const std::string used = lowercase(usedScheme);
-        outcome.http = used == "http" || used == "https";
-    }
-
-    if (state.capped) {
-        outcome.code = CURLE_FILESIZE_EXCEEDED;
-        outcome.error = "body larger than " + std::to_string(limits.maxBytes) + " bytes";
-    } else if (stop.load()) {
-        outcome.code = CURLE_ABORTED_BY_CALLBACK;
-        outcome.error = "cancelled";
-    } else if (state.sinkFailed) {
-        outcome.error = "cannot store the body";
-    } else if (outcome.code == CURLE_FILESIZE_EXCEEDED) {
-        outcome.error = "body larger than " + std::to_string(limits.maxBytes) + " bytes";
-    } else if (outcome.code == CURLE_UNSUPPORTED_PROTOCOL) {
-        outcome.error = std::string("scheme not allowed: ") + errorText;
-    } else if (outcome.code != CURLE_OK) {
-        outcome.error = errorText[0] ? errorText : lib->easyStrerror(outcome.code);
-    } else if (outcome.http && (outcome.status < 200 || outcome.status >= 300)) {
-        outcome.error = "HTTP status " + std::to_string(outcome.status);
-    }
-    return outcome;
-}
 
 } // namespace
 
@@ -395,14 +200,33 @@ TransferLimits TransferLimitsHolder::limits() const {
 struct HttpClient::Impl {
     Impl(MainThreadQueue& queue, NetworkActivity& act) : mainThread(queue), activity(act) {}
 
-    void run(const std::string& url, const std::string& tag, TransferLimits limits,
-             std::function<void(const HttpResponse&)> onDone);
+    // One request's body, gathered for its report.
+    class Request : public net::Transfer {
+    public:
+        Request(Impl& client, HttpRequest request, TransferLimits limits)
+            : Transfer(request.url, std::move(limits)), client_(client),
+              request_(std::move(request)) {}
+
+        bool receive(const char* data, std::size_t size) override {
+            body_.insert(body_.end(), data, data + size);
+            return true;
+        }
+
+        void finish(Outcome outcome) override;
+
+    private:
+        Impl& client_;
+        HttpRequest request_;
+        std::vector<char> body_;
+    };
+
+    void report(HttpResponse response, std::function<void(const HttpResponse&)> onDone);
 
     MainThreadQueue& mainThread;
     NetworkActivity& activity;
     std::weak_ptr<Impl> self;
     std::atomic<int> undelivered{0};
-    WorkerPool pool{kWorkerThreads};
+    net::Transport transport;
 };
 
 HttpClient::HttpClient(MainThreadQueue& mainThread, NetworkActivity& activity)
@@ -411,17 +235,17 @@ HttpClient::HttpClient(MainThreadQueue& mainThread, NetworkActivity& activity)
 }
 
 HttpClient::~HttpClient() {
-    impl_->pool.stop();
+    impl_->transport.stop();
     for (int n = impl_->undelivered.exchange(0); n > 0; --n)
         impl_->activity.end();
 }
 
 void HttpClient::hold() {
-    impl_->pool.hold();
+    impl_->transport.hold();
 }
 
 void HttpClient::release() {
-    impl_->pool.release();
+    impl_->transport.release();
 }
 
 void HttpClient::send(HttpRequest request) {
@@ -430,9 +254,8 @@ void HttpClient::send(HttpRequest request) {
     impl->activity.begin();
     impl->undelivered.fetch_add(1);
     try {
-        impl->pool.submit([impl, request = std::move(request), snapshot = limits()]() mutable {
-            impl->run(request.url, request.tag, std::move(snapshot), std::move(request.onDone));
-        });
+        impl->transport.submit(
+            std::make_unique<Impl::Request>(*impl, std::move(request), limits()));
     } catch (...) {
         impl->undelivered.fetch_sub(1);
         impl->activity.end();
@@ -440,26 +263,23 @@ void HttpClient::send(HttpRequest request) {
     }
 }
 
-void HttpClient::Impl::run(const std::string& url, const std::string& tag,
-                           TransferLimits transferLimits,
-                           std::function<void(const HttpResponse&)> onDone) {
-    HttpResponse response;
-    response.url = url;
-    response.tag = tag;
-    const BodySink sink = [&response](const char* data, std::size_t size) {
-        response.body.insert(response.body.end(), data, data + size);
-        return true;
-    };
-    const Outcome outcome = transfer(url, transferLimits, pool.stopping(), sink, nullptr);
-    if (pool.stopping().load())
+void HttpClient::Impl::Request::finish(Outcome outcome) {
+    if (client_.transport.stopping())
         return;
+    HttpResponse response;
+    response.url = request_.url;
+    response.tag = request_.tag;
     response.succeeded = outcome.succeeded();
     response.status = outcome.status;
-    response.error = outcome.error;
+    response.error = std::move(outcome.error);
     // A body cut short by a failed transfer is not a response worth reading.
-    if (outcome.code != CURLE_OK)
-        response.body.clear();
+    if (outcome.code == net::kTransferOk)
+        response.body = std::move(body_);
+    client_.report(std::move(response), std::move(request_.onDone));
+}
 
+void HttpClient::Impl::report(HttpResponse response,
+                              std::function<void(const HttpResponse&)> onDone) {
     mainThread.post([weak = self, response = std::move(response), onDone = std::move(onDone)] {
         const auto impl = weak.lock();
         if (!impl)
@@ -488,13 +308,54 @@ struct Downloader::Impl {
         std::atomic<std::size_t> remaining{0};
     };
 
+    // One file of a batch: into a partial file, renamed into place when complete.
+    class File : public net::Transfer {
+    public:
+        File(Impl& downloader, std::shared_ptr<Batch> batch, DownloadUnit unit,
+             TransferLimits limits)
+            : Transfer(unit.url, std::move(limits)), downloader_(downloader),
+              batch_(std::move(batch)), unit_(std::move(unit)), file_(unit_.storagePath) {}
+
+        std::optional<Outcome> prepare() override {
+            if (std::string why = net::refusal(unit_.url, limits()); !why.empty())
+                return Outcome{net::kUnsupportedProtocol, 0, false, std::move(why)};
+            if (unit_.storagePath.empty())
+                return Outcome{net::kWriteError, 0, false, "no storage path"};
+            if (auto why = file_.create())
+                return Outcome{net::kWriteError, 0, false, std::move(*why)};
+            return std::nullopt;
+        }
+
+        bool receive(const char* data, std::size_t size) override {
+            return file_.write(data, size);
+        }
+
+        void progress(double total, double now) override {
+            const auto time = std::chrono::steady_clock::now();
+            if (now == lastNow_ || time - lastPost_ < kProgressInterval)
+                return;
+            lastNow_ = now;
+            lastPost_ = time;
+            downloader_.postProgress(total, now, unit_);
+        }
+
+        void finish(Outcome outcome) override;
+
+    private:
+        Impl& downloader_;
+        std::shared_ptr<Batch> batch_;
+        DownloadUnit unit_;
+        PartialFile file_;
+        std::chrono::steady_clock::time_point lastPost_ =
+            std::chrono::steady_clock::now() - kProgressInterval;
+        double lastNow_ = -1;
+    };
+
     Impl(MainThreadQueue& queue, NetworkActivity& act) : mainThread(queue), activity(act) {}
 
-    void runUnit(const std::shared_ptr<Batch>& batch, const DownloadUnit& unit,
-                 const TransferLimits& transferLimits);
-    // Fetches into a temporary file and renames it into place; fills `error` on failure.
-    bool fetchToFile(const DownloadUnit& unit, const TransferLimits& transferLimits,
-                     DownloadError& error);
+    // A unit's report, then the batch's when it was the last.
+    void unitDone(const std::shared_ptr<Batch>& batch, bool ok, DownloadUnit unit,
+                  DownloadError error);
     void postFileReport(bool ok, DownloadUnit unit, DownloadError error);
     void postBatchReport(std::string batchId);
     void postProgress(double total, double now, const DownloadUnit& unit);
@@ -504,7 +365,7 @@ struct Downloader::Impl {
     Downloader* owner = nullptr; // main thread only; null once the downloader is gone
     std::weak_ptr<Impl> self;
     std::atomic<int> undelivered{0};
-    WorkerPool pool{kWorkerThreads};
+    net::Transport transport;
 };
 
 Downloader::Downloader(MainThreadQueue& mainThread, NetworkActivity& activity)
@@ -515,7 +376,7 @@ Downloader::Downloader(MainThreadQueue& mainThread, NetworkActivity& activity)
 
 Downloader::~Downloader() {
     impl_->owner = nullptr;
-    impl_->pool.stop();
+    impl_->transport.stop();
     for (int n = impl_->undelivered.exchange(0); n > 0; --n)
         impl_->activity.end();
 }
@@ -533,13 +394,12 @@ void Downloader::batchDownload(std::vector<DownloadUnit> units, std::string batc
         impl->postBatchReport(batch->id);
         return;
     }
-    // Once a unit is queued the batch can only be counted down by the workers, so a failure
+    // Once a unit is queued the batch can only be counted down by its transfers, so a failure
     // to queue the rest is a failure of those units rather than a lost batch report.
     for (auto& unit : units) {
         try {
-            impl->pool.submit([impl, batch, unit, transferLimits] {
-                impl->runUnit(batch, unit, transferLimits);
-            });
+            impl->transport.submit(
+                std::make_unique<Impl::File>(*impl, batch, unit, transferLimits));
         } catch (const std::exception& e) {
             DownloadError error{unit.url,
                                 unit.storagePath,
@@ -548,109 +408,41 @@ void Downloader::batchDownload(std::vector<DownloadUnit> units, std::string batc
                                 0,
                                 0,
                                 std::string("cannot queue the download: ") + e.what()};
-            impl->postFileReport(false, unit, std::move(error));
-            if (batch->remaining.fetch_sub(1) == 1)
-                impl->postBatchReport(batch->id);
+            impl->unitDone(batch, false, unit, std::move(error));
         }
     }
 }
 
-void Downloader::Impl::runUnit(const std::shared_ptr<Batch>& batch, const DownloadUnit& unit,
-                               const TransferLimits& transferLimits) {
-    DownloadError error{unit.url, unit.storagePath, unit.customId, batch->id, 0, 0, {}};
-    const bool ok = fetchToFile(unit, transferLimits, error);
-    if (pool.stopping().load())
-        return;
-    postFileReport(ok, unit, std::move(error));
-    // Posted after this unit's report, by whichever unit finishes last, so it comes last.
-    if (batch->remaining.fetch_sub(1) == 1)
-        postBatchReport(batch->id);
-}
-
-bool Downloader::Impl::fetchToFile(const DownloadUnit& unit, const TransferLimits& transferLimits,
-                                   DownloadError& error) {
-    auto fail = [&error](int code, std::string message) {
-        error.curlCode = code;
-        error.message = std::move(message);
-        return false;
-    };
-    if (std::string why = refusal(unit.url, transferLimits); !why.empty())
-        return fail(CURLE_UNSUPPORTED_PROTOCOL, std::move(why));
-    if (unit.storagePath.empty())
-        return fail(CURLE_WRITE_ERROR, "no storage path");
-
-    // Beside the target so the final rename stays on one file system and is atomic.
-    std::string partPath = unit.storagePath + kPartialMark + "XXXXXX";
-    const int fd = mkstemp(partPath.data());
-    if (fd < 0)
-        return fail(CURLE_WRITE_ERROR,
-                    "cannot create a file beside " + unit.storagePath + ": " + errnoText(errno));
-    fchmod(fd, 0644); // mkstemp's 0600 would make downloads private to this user
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        const int why = errno;
-        close(fd);
-        unlink(partPath.c_str());
-        return fail(CURLE_WRITE_ERROR, "cannot open " + partPath + ": " + errnoText(why));
-    }
-
-    int writeErrno = 0;
-    std::size_t written = 0;
-    const BodySink sink = [file, &writeErrno, &written](const char* data, std::size_t size) {
-        if (std::fwrite(data, 1, size, file) == size) {
-            written += size;
-            return true;
-        }
-        writeErrno = errno;
-        return false;
-    };
-    auto lastPost = std::chrono::steady_clock::now() - kProgressInterval;
-    curl_off_t lastNow = -1;
-    const ProgressSink progress = [&](curl_off_t total, curl_off_t now) {
-        const auto time = std::chrono::steady_clock::now();
-        if (now == lastNow || time - lastPost < kProgressInterval)
-            return;
-        lastNow = now;
-        lastPost = time;
-        postProgress(static_cast<double>(total), static_cast<double>(now), unit);
-    };
-
-    const Outcome outcome = transfer(unit.url, transferLimits, pool.stopping(), sink, &progress);
+void Downloader::Impl::File::finish(Outcome outcome) {
+    DownloadError error{unit_.url, unit_.storagePath, unit_.customId, batch_->id, 0, 0, {}};
     error.status = outcome.status;
     bool ok = outcome.succeeded();
     if (!ok) {
-        const int code = outcome.code != CURLE_OK ? outcome.code : CURLE_HTTP_RETURNED_ERROR;
-        std::string message = outcome.error;
-        if (writeErrno != 0)
-            message += ": " + errnoText(writeErrno);
-        fail(code, std::move(message));
+        error.curlCode = outcome.code != net::kTransferOk ? outcome.code : net::kHttpReturnedError;
+        error.message = std::move(outcome.error);
+        if (file_.writeErrno() != 0)
+            error.message += ": " + errnoText(file_.writeErrno());
+        file_.discard();
+    } else if (auto why = file_.commit()) {
+        ok = false;
+        error.curlCode = net::kWriteError;
+        error.message = std::move(*why);
     }
-    // Only a complete file that reached the disk may replace what is there.
-    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
-        ok = fail(CURLE_WRITE_ERROR, "cannot write " + partPath + ": " + errnoText(errno));
-    if (std::fclose(file) != 0 && ok)
-        ok = fail(CURLE_WRITE_ERROR, "cannot write " + partPath + ": " + errnoText(errno));
-    if (ok && std::rename(partPath.c_str(), unit.storagePath.c_str()) != 0)
-        ok = fail(CURLE_WRITE_ERROR,
-                  "cannot move the file to " + unit.storagePath + ": " + errnoText(errno));
-    if (!ok) {
-        unlink(partPath.c_str());
-        return false;
-    }
-
-    // Make the rename itself durable; the file is in place either way, so errors are moot.
-    const auto slash = unit.storagePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : unit.storagePath.substr(0, slash);
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    if (downloader_.transport.stopping())
+        return;
     // The throttle may have skipped the end; a progress display should still reach it.
-    postProgress(static_cast<double>(written), static_cast<double>(written), unit);
-    return true;
+    if (ok)
+        downloader_.postProgress(static_cast<double>(file_.written()),
+                                 static_cast<double>(file_.written()), unit_);
+    downloader_.unitDone(batch_, ok, std::move(unit_), std::move(error));
+}
+
+void Downloader::Impl::unitDone(const std::shared_ptr<Batch>& batch, bool ok, DownloadUnit unit,
+                                DownloadError error) {
+    postFileReport(ok, std::move(unit), std::move(error));
+    // Posted after this unit's report, by whichever unit finishes last, so it comes last.
+    if (batch->remaining.fetch_sub(1) == 1)
+        postBatchReport(batch->id);
 }
 
 void Downloader::Impl::postProgress(double total, double now, const DownloadUnit& unit) {

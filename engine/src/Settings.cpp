@@ -239,6 +239,9 @@ struct Settings::Impl {
     std::string trouble;
     std::vector<int> causesSaid; // each cause's line comes once a session
     bool failureSaid = false;    // a cause's line since the store last took writes
+    std::function<void()> onCommitted;
+    // A commit reached the file during the call under way; its hook runs when the call ends.
+    bool committedInCall = false;
 
     ~Impl() {
         if (!unsaved.empty() && (db || reconnect)) {
@@ -252,6 +255,15 @@ struct Settings::Impl {
                     "); they are lost when the game ends");
         }
         close();
+        tellCommitted();
+    }
+
+    // After the write or batch that committed, once everything of it is done (traced too).
+    void tellCommitted() {
+        if (!std::exchange(committedInCall, false) || !onCommitted)
+            return;
+        const auto hook = onCommitted; // a copy: the hook may replace itself
+        hook();
     }
 
     void close() {
@@ -548,6 +560,7 @@ struct Settings::Impl {
         inTransaction = false;
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
             inBatch.clear();
+            committedInCall = true;
             stored();
             return;
         }
@@ -682,6 +695,7 @@ struct Settings::Impl {
                 return true;
             }
             unsaved.clear();
+            committedInCall = true;
             stored();
             return true;
         }
@@ -728,6 +742,7 @@ struct Settings::Impl {
             ok = storeUnsaved();
         }
         traceSetting(key, kept->second);
+        tellCommitted();
         return ok;
     }
 
@@ -812,6 +827,7 @@ Settings::Batch::Batch(Settings& settings) : settings_(settings) {
 
 Settings::Batch::~Batch() {
     settings_.impl_->endBatch();
+    settings_.impl_->tellCommitted();
 }
 
 bool Settings::saving() const {
@@ -820,6 +836,10 @@ bool Settings::saving() const {
 
 const std::string& Settings::notSavingBecause() const {
     return impl_->trouble;
+}
+
+void Settings::setOnCommitted(std::function<void()> hook) {
+    impl_->onCommitted = std::move(hook);
 }
 
 const std::string& Settings::path() const {

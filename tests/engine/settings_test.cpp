@@ -1045,3 +1045,95 @@ TEST(SettingsBatch, AFailedBatchKeepsItsValuesAndStoresThemLater) {
         }
     }
 }
+
+// --- The commit hook ------------------------------------------------------------------------
+
+// A web page copies the folder into the browser's storage when the hook comes, so it must come
+// once a commit is in the file, and only then.
+TEST(SettingsCommitHook, ComesOnceForEachCommitThatReachedTheFile) {
+    struct Store {
+        std::unique_ptr<Settings> settings;
+        FaultyDisk& disk;
+        const std::string& path;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> play;
+        // What another connection read for "level" at each call; it was 3 before the case.
+        std::vector<std::optional<std::string>> levelAtEachCall;
+        bool usableFolder = true;
+    };
+    const auto diskFull = [](Store& store) {
+        store.disk.writeError = SQLITE_FULL;
+    };
+    const auto diskFreed = [](Store& store) {
+        store.disk.writeError = SQLITE_OK;
+    };
+    const Case cases[] = {
+        {"a write", [](Store& s) { s.settings->setInt("level", 4); }, {"4"}},
+        {"the value it holds already, written again",
+         [](Store& s) {
+             s.settings->setInt("level", 4);
+             s.settings->setInt("level", 4);
+         },
+         {"4"}},
+        {"batches, one inside the other",
+         [](Store& s) {
+             Settings::Batch outer(*s.settings);
+             s.settings->setInt("level", 5);
+             Settings::Batch inner(*s.settings);
+             s.settings->setBool("sound", true);
+         },
+         {"5"}},
+        {"a write the full disk refuses, and again at closing",
+         [&](Store& s) {
+             diskFull(s);
+             s.settings->setInt("level", 5);
+         },
+         {}},
+        {"a refused value, stored with the next write",
+         [&](Store& s) {
+             diskFull(s);
+             s.settings->setInt("level", 5);
+             diskFreed(s);
+             s.settings->setBool("sound", true);
+         },
+         {"5"}},
+        {"a batch whose commit fails",
+         [&](Store& s) {
+             Settings::Batch batch(*s.settings);
+             s.settings->setInt("level", 5);
+             diskFull(s);
+         },
+         {}},
+        {"a refused value, stored at closing",
+         [&](Store& s) {
+             diskFull(s);
+             s.settings->setInt("level", 5);
+             diskFreed(s);
+             s.settings.reset();
+         },
+         {"5"}},
+        {"no store to write to", [](Store& s) { s.settings->setInt("level", 4); }, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreDir dir;
+        FaultyDisk disk;
+        LogCapture log; // the refusals' lines
+        std::string folder = dir.slashed();
+        if (!c.usableFolder) {
+            writeFile(folder + "file", "not a folder");
+            folder += "file/settings/";
+        }
+        const std::string path = folder + "settings.sqlite";
+        Store store{std::make_unique<Settings>(folder), disk, path};
+        store.settings->setInt("level", 3);
+        std::vector<std::optional<std::string>> seen;
+        store.settings->setOnCommitted([&] { seen.push_back(committed(path, "level")); });
+        c.play(store);
+        EXPECT_EQ(seen, c.levelAtEachCall);
+        store.settings.reset(); // a full disk stays full for the closing
+        EXPECT_EQ(seen, c.levelAtEachCall) << "closing stored nothing more";
+    }
+}

@@ -37,7 +37,8 @@ public:
     // any spelling of its path (the player before its --reset, then its engine; an app's engine
     // made anew), and lets it go with the last. Where no lock can be taken at all (no lock
     // file can be made, the file system has no locks) it holds nothing and problem() says why.
-    // An empty `folder` holds nothing.
+    // An empty `folder` holds nothing, and so does every folder in a web page (one game per
+    // tab), without a problem.
     explicit FolderLock(const std::string& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;

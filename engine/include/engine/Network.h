@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The HTTP client and the batch file downloader. Transfers run on libcurl worker threads;
-// every report is delivered on the main thread through the MainThreadQueue.
+// The HTTP client and the batch file downloader. Transfers run on libcurl worker threads (in a
+// web page, through the browser's fetch on the main thread); every report is delivered on the
+// main thread through the MainThreadQueue, at the start of a frame.
 
 #include <functional>
 #include <memory>
@@ -90,7 +91,7 @@ struct DownloadError {
     std::string storagePath;
     std::string customId;
     std::string batchId;
-    int curlCode = 0;
+    int curlCode = 0; // libcurl's number for why it failed, whichever transport ran it
     long status = 0;
     std::string message;
 };

@@ -6,6 +6,7 @@
 // the last value written, stored or not.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +76,13 @@ public:
     // full"), "" while saving.
     bool saving() const;
     const std::string& notSavingBecause() const;
+
+    // Called on the main thread each time written values have reached the file: after a
+    // write's commit, a batch's, and the commit of the values that waited, also the one at
+    // closing (from the destructor, when the store is no longer to be used). Not for a write
+    // that touched no file or whose commit failed, nor inside a batch. A web page copies the
+    // folder into the browser's storage then. None is set unless a host sets one.
+    void setOnCommitted(std::function<void()> hook);
 
     // Every value, ordered by key.
     std::vector<Entry> entries() const;
