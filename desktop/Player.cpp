@@ -100,93 +100,6 @@ struct ScreenshotWatch {
     std::_Exit(0);
 }
 
-// Plays the script, or by hand until the window closes when there is none, through the
-// runner, so the window's run writes the same log as a headless one.
-// `firstShown` runs once the first frame is presented.
-int playInWindow(const PlayerOptions& options, const PlayerHost& host,
-                 engine::sdl::SdlBackend& backend, std::ostream& log, std::ostream& say,
-                 const std::function<void()>& firstShown) {
-    std::ifstream file;
-    std::istringstream byHand;
-    std::istream* script = &byHand;
-    if (!options.script.empty()) {
-        file.open(options.script);
-        if (!file) {
-            std::cerr << "plumtwiggle: cannot read the script " << inQuotes(options.script) << "\n";
-            return host::kExitScriptError;
-        }
-        script = &file;
-    }
-    host::RunnerOptions run;
-    run.contentDir = options.contentDir;
-    run.writableDir = options.writableDir;
-    run.feedUrl = options.feedUrl;
-    run.room = options.room;
-    // The launch sends the feed's requests; their transfers (and libcurl with its libraries)
-    // wait until the first frame is shown, which does not need them.
-    host::Runner runner(run, [&host](const host::RunnerOptions& launched) {
-        engine::Engine::current().http().hold();
-        if (host.engineMade)
-            host.engineMade(engine::Engine::current());
-        return host::launchGame(launched);
-    });
-    runner.setBackend(&backend);
-    // A screenshot run only needs its frame: no waiting; a host that runs the frames paces them.
-    runner.setRealTime(watched() && options.screenshotAfter < 0 && !host.runFrames);
-    ScreenshotWatch shot{options.screenshotAfter, options.screenshotFile, say};
-    std::ofstream frameTimes;
-    if (!options.frameTimes.empty()) {
-        frameTimes.open(options.frameTimes, std::ios::binary | std::ios::trunc);
-        if (!frameTimes) {
-            std::cerr << "plumtwiggle: cannot write the frame times "
-                      << inQuotes(options.frameTimes) << "\n";
-            return host::kExitScriptError;
-        }
-    }
-    const bool exitAtFirstPresent = std::getenv(kExitAtFirstPresent) != nullptr;
-    bool presented = false;
-    runner.setFrameStep([&](engine::HostLoop& loop) {
-        shot.check(loop.director());
-        const auto start = std::chrono::steady_clock::now();
-        loop.frame();
-        if (frameTimes.is_open()) {
-            // The frame's work without the wait for the next one: what a child would see as a
-            // hitch when it passes the frame interval.
-            const double ms = std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - start - loop.lastWait())
-                                  .count();
-            char line[96];
-            std::snprintf(line, sizeof line, "{\"t\":%.3f,\"ms\":%.3f}\n",
-                          loop.director().totalTime(), ms);
-            frameTimes << line;
-        }
-        shot.reached = loop.director().totalTime();
-        if (presented)
-            return;
-        presented = true;
-        if (exitAtFirstPresent)
-            reportFirstPresent(backend);
-        engine::Engine::current().http().release();
-        firstShown();
-    });
-    runner.setTouchRoute([&backend](engine::TouchPhase phase, engine::Vec2 point) {
-        backend.queueTouch(phase, point);
-    });
-    runner.setJavaHandler(host::deliverJavaMessage);
-    runner.setPlayOn(options.script.empty());
-    const bool scripted = !options.script.empty();
-    std::optional<int> status =
-        runner.start(*script, scripted ? options.script : "<window>", log, std::cerr);
-    const auto end = [&](int runStatus) {
-        return shot.status(runner.finish(runStatus), scripted);
-    };
-    if (!status && host.runFrames)
-        return host.runFrames([&runner] { return runner.playOnFrame(); }, end);
-    while (!status)
-        status = runner.playOnFrame();
-    return end(*status);
-}
-
 } // namespace
 
 std::vector<host::Option> playerOptions(PlayerOptions& o) {
@@ -402,8 +315,64 @@ std::string defaultWritableDir() {
     return {};
 }
 
-int play(const PlayerOptions& given, const std::string& fontFile, const PlayerHost& host) {
-    PlayerOptions options = given;
+namespace {
+
+// One game in the window, from the writable folder's lock to the runner that plays it through
+// the window, so the window's run writes the same log as a headless one. Kept together so that
+// a host that runs the frames itself (a web page's animation frames) keeps it past play().
+class PlayerRun {
+public:
+    PlayerRun(const PlayerOptions& options, std::string fontFile, const PlayerHost& host)
+        : options_(options), fontFile_(std::move(fontFile)), host_(host) {}
+    PlayerRun(const PlayerRun&) = delete;
+    PlayerRun& operator=(const PlayerRun&) = delete;
+
+    // Sets the window up and plays the script (none: the game by hand): the exit status when
+    // the run is over, nothing while the game plays on.
+    std::optional<int> start();
+    // One frame of the game played on: its status once it has ended.
+    std::optional<int> frame() { return runner_->playOnFrame(); }
+    // Ends the run start() left playing (or ended): the exit status.
+    int end(int status);
+
+private:
+    std::optional<int> open();
+    std::optional<int> startRunner();
+    void step(engine::HostLoop& loop);
+
+    PlayerOptions options_;
+    std::string fontFile_;
+    PlayerHost host_;
+    std::ostream* say_ = &std::cout;
+    std::optional<engine::FolderLock> folder_;
+    std::ofstream logFile_;
+    std::ofstream noLog_;
+    std::ostream* log_ = nullptr;
+    std::unique_ptr<engine::sdl::SdlBackend> backend_;
+    std::optional<JavaPartStandIn> standIn_;
+    GrownUpsGate gate_;
+    std::optional<PlayerWindow> furniture_;
+    bridge::BridgePort* previousPort_ = nullptr;
+    bool portSet_ = false;
+    std::ifstream scriptFile_;
+    std::istringstream byHand_;
+    std::optional<host::Runner> runner_;
+    std::optional<ScreenshotWatch> shot_;
+    std::ofstream frameTimes_;
+    bool presented_ = false;
+    bool exitAtFirstPresent_ = false;
+    bool scripted_ = false;
+    bool started_ = false; // the runner's run began: end() finishes it
+};
+
+std::optional<int> PlayerRun::start() {
+    if (const auto status = open())
+        return status;
+    return startRunner();
+}
+
+std::optional<int> PlayerRun::open() {
+    PlayerOptions& options = options_;
     if (options.writableDir.empty())
         options.writableDir = defaultWritableDir();
     std::error_code ec;
@@ -415,9 +384,8 @@ int play(const PlayerOptions& given, const std::string& fontFile, const PlayerHo
         return host::kExitLaunchFailed;
     }
     // Held before --reset moves anything and until the game ends; the engine takes it again.
-    std::optional<engine::FolderLock> folder;
     try {
-        folder.emplace(options.writableDir);
+        folder_.emplace(options.writableDir);
     } catch (const engine::FolderInUse& inUse) {
         if (options.reset)
             std::cerr << "plumtwiggle: --reset: the settings stay where they are: " << inUse.what()
@@ -428,7 +396,8 @@ int play(const PlayerOptions& given, const std::string& fontFile, const PlayerHo
         return host::kExitFolderInUse;
     }
     // With the log on standard output, the player's own lines go beside the errors.
-    std::ostream& say = options.log == "-" ? std::cerr : std::cout;
+    say_ = options.log == "-" ? &std::cerr : &std::cout;
+    std::ostream& say = *say_;
     if (options.reset) {
         const auto aside = moveSettingsAside(options.writableDir, error);
         if (!aside) {
@@ -440,13 +409,11 @@ int play(const PlayerOptions& given, const std::string& fontFile, const PlayerHo
                                : "the settings were moved to " + inQuotes(*aside))
             << "; the game starts afresh\n";
     }
-    std::ofstream logFile;
-    std::ofstream noLog;
-    noLog.setstate(std::ios::badbit);
-    std::ostream* log = options.log.empty() ? &noLog : options.log == "-" ? &std::cout : &logFile;
-    if (log == &logFile) {
-        logFile.open(options.log, std::ios::binary | std::ios::trunc);
-        if (!logFile) {
+    noLog_.setstate(std::ios::badbit);
+    log_ = options.log.empty() ? &noLog_ : options.log == "-" ? &std::cout : &logFile_;
+    if (log_ == &logFile_) {
+        logFile_.open(options.log, std::ios::binary | std::ios::trunc);
+        if (!logFile_) {
             std::cerr << "plumtwiggle: cannot write the log " << inQuotes(options.log) << "\n";
             return host::kExitScriptError;
         }
@@ -462,12 +429,12 @@ int play(const PlayerOptions& given, const std::string& fontFile, const PlayerHo
     window.height = options.height;
     window.fullscreen = options.fullscreen;
     window.mute = options.mute;
-    window.fontFile = fontFile;
+    window.fontFile = fontFile_;
     window.stickyDrag = options.stickyDrag;
     window.echoLog = options.verbose;
-    window.keepShape = host.keepShape;
-    auto backend = engine::sdl::SdlBackend::create(window, error);
-    if (!backend) {
+    window.keepShape = host_.keepShape;
+    backend_ = engine::sdl::SdlBackend::create(window, error);
+    if (!backend_) {
         std::cerr << "plumtwiggle: " << error << "\n"
                   << "plumtwiggle: there is no display to play on. Without one, the headless "
                      "runner plays the game: plumtwiggle-sim --script sim/scripts/demo.txt\n";
@@ -480,42 +447,136 @@ int play(const PlayerOptions& given, const std::string& fontFile, const PlayerHo
     Promotion::instance()->setFeedBase(options.demoFeed ? Promotion::offlineFeedBase(content)
                                                         : options.feedUrl);
 
-    // The stand-in's notices go to the window's, which is made last so they show above all.
-    PlayerWindow* noticeBoard = nullptr;
     // The game captures its photo into the writable directory under this name, and asks for it
-    // to be saved without naming it.
-    JavaPartStandIn standIn(
+    // to be saved without naming it. The stand-in's notices go to the window's, which is made
+    // last so they show above all.
+    standIn_.emplace(
         options.adPlaceholders ? JavaPartStandIn::Ads::Placeholders
                                : JavaPartStandIn::Ads::NoneToShow,
-        userPicturesDir(),
-        [&noticeBoard](const std::string& message) { noticeBoard->showNotice(message); },
+        userPicturesDir(), [this](const std::string& message) { furniture_->showNotice(message); },
         (fs::path(options.writableDir) / "GalleryImageName.png").string());
-    standIn.photoSaved = host.photoSaved;
-    backend->addOverlay(&standIn);
+    standIn_->photoSaved = host_.photoSaved;
+    backend_->addOverlay(&*standIn_);
     // Its banner may show from the first frame; its text, and the font, come with the second.
-    standIn.holdText(true);
+    standIn_->holdText(true);
     // Above the ads: nothing leaves the game, from the game or from an ad, past the gate.
-    GrownUpsGate gate;
     if (options.gate)
-        backend->addOverlay(&gate);
-    PlayerWindow furniture(*backend);
-    noticeBoard = &furniture;
+        backend_->addOverlay(&gate_);
+    furniture_.emplace(*backend_);
     if (options.gate)
-        furniture.setUrlGate([&gate](const std::string& url, std::function<void()> open) {
-            gate.ask(url, std::move(open));
+        furniture_->setUrlGate([this](const std::string& url, std::function<void()> openIt) {
+            gate_.ask(url, std::move(openIt));
         });
     auto& bridge = bridge::NativeBridge::instance();
-    bridge::BridgePort* previousPort = bridge.port();
-    bridge.setPort(&standIn);
+    previousPort_ = bridge.port();
+    bridge.setPort(&*standIn_);
+    portSet_ = true;
+    return std::nullopt;
+}
 
-    const int status = playInWindow(options, host, *backend, *log, say, [&standIn, &host] {
-        standIn.holdText(false);
-        if (host.firstShown)
-            host.firstShown();
+// Plays the script, or by hand until the window closes when there is none, through the runner.
+std::optional<int> PlayerRun::startRunner() {
+    const PlayerOptions& options = options_;
+    std::istream* script = &byHand_;
+    if (!options.script.empty()) {
+        scriptFile_.open(options.script);
+        if (!scriptFile_) {
+            std::cerr << "plumtwiggle: cannot read the script " << inQuotes(options.script) << "\n";
+            return host::kExitScriptError;
+        }
+        script = &scriptFile_;
+    }
+    host::RunnerOptions run;
+    run.contentDir = options.contentDir;
+    run.writableDir = options.writableDir;
+    run.feedUrl = options.feedUrl;
+    run.room = options.room;
+    // The launch sends the feed's requests; their transfers (and libcurl with its libraries)
+    // wait until the first frame is shown, which does not need them.
+    runner_.emplace(run, [this](const host::RunnerOptions& launched) {
+        engine::Engine::current().http().hold();
+        if (host_.engineMade)
+            host_.engineMade(engine::Engine::current());
+        return host::launchGame(launched);
     });
+    host::Runner& runner = *runner_;
+    runner.setBackend(backend_.get());
+    // A screenshot run only needs its frame: no waiting; a host that runs the frames paces them.
+    runner.setRealTime(watched() && options.screenshotAfter < 0 && !host_.runFrames);
+    shot_.emplace(ScreenshotWatch{options.screenshotAfter, options.screenshotFile, *say_});
+    if (!options.frameTimes.empty()) {
+        frameTimes_.open(options.frameTimes, std::ios::binary | std::ios::trunc);
+        if (!frameTimes_) {
+            std::cerr << "plumtwiggle: cannot write the frame times "
+                      << inQuotes(options.frameTimes) << "\n";
+            return host::kExitScriptError;
+        }
+    }
+    exitAtFirstPresent_ = std::getenv(kExitAtFirstPresent) != nullptr;
+    runner.setFrameStep([this](engine::HostLoop& loop) { step(loop); });
+    runner.setTouchRoute([this](engine::TouchPhase phase, engine::Vec2 point) {
+        backend_->queueTouch(phase, point);
+    });
+    runner.setJavaHandler(host::deliverJavaMessage);
+    runner.setPlayOn(options.script.empty());
+    scripted_ = !options.script.empty();
+    started_ = true;
+    return runner.start(*script, scripted_ ? options.script : "<window>", *log_, std::cerr);
+}
 
-    bridge.setPort(previousPort);
+void PlayerRun::step(engine::HostLoop& loop) {
+    shot_->check(loop.director());
+    const auto start = std::chrono::steady_clock::now();
+    loop.frame();
+    if (frameTimes_.is_open()) {
+        // The frame's work without the wait for the next one: what a child would see as a
+        // hitch when it passes the frame interval.
+        const double ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - start - loop.lastWait())
+                              .count();
+        char line[96];
+        std::snprintf(line, sizeof line, "{\"t\":%.3f,\"ms\":%.3f}\n", loop.director().totalTime(),
+                      ms);
+        frameTimes_ << line;
+    }
+    shot_->reached = loop.director().totalTime();
+    if (presented_)
+        return;
+    presented_ = true;
+    if (exitAtFirstPresent_)
+        reportFirstPresent(*backend_);
+    engine::Engine::current().http().release();
+    standIn_->holdText(false);
+    if (host_.firstShown)
+        host_.firstShown();
+}
+
+int PlayerRun::end(int status) {
+    if (started_)
+        status = shot_->status(runner_->finish(status), scripted_);
+    if (portSet_)
+        bridge::NativeBridge::instance().setPort(previousPort_);
     return status;
+}
+
+} // namespace
+
+int play(const PlayerOptions& options, const std::string& fontFile, const PlayerHost& host) {
+    auto run = std::make_unique<PlayerRun>(options, fontFile, host);
+    std::optional<int> status = run->start();
+    if (!status && host.runFrames) {
+        // The host's frames outlive this call: the run goes with the last of them.
+        PlayerRun* kept = run.release();
+        return host.runFrames([kept] { return kept->frame(); },
+                              [kept](int ended) {
+                                  const int exitStatus = kept->end(ended);
+                                  delete kept;
+                                  return exitStatus;
+                              });
+    }
+    while (!status)
+        status = run->frame();
+    return run->end(*status);
 }
 
 } // namespace desktop

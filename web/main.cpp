@@ -98,13 +98,16 @@ int main(int argc, char** argv) {
     page.engineMade = [](engine::Engine& made) {
         made.settings().setOnCommitted([] { pageSettingsCommitted(); });
     };
+    // The frames run from the browser's loop once main() has returned; the last one tells the
+    // page how the game ended.
+    constexpr int kPlaying = -1;
     page.runFrames = [](desktop::PlayerHost::FrameFn frame, desktop::PlayerHost::EndFn end) {
         g_frames = {std::move(frame), std::move(end)};
-        // Never returns: what the player keeps on its stack stays there for the frames.
-        emscripten_set_main_loop(onAnimationFrame, 0, 1);
-        return 0;
+        emscripten_set_main_loop(onAnimationFrame, 0, 0);
+        return kPlaying;
     };
     const int status = desktop::play(*options, kFontFile, page);
-    pageRunEnded(status);
-    return status;
+    if (status != kPlaying)
+        pageRunEnded(status);
+    return status == kPlaying ? 0 : status;
 }
