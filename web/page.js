@@ -60,6 +60,21 @@
   if (persist)
     args.push('--writable', store);
 
+  // Why a run failed: the runner's own report in its log (a script line, missing content),
+  // else the program's last message, else its status.
+  function reasonFor(status, log) {
+    const reported = (log || '').split('\n').filter((line) => line.includes('"ev":"error"'));
+    if (reported.length) {
+      try {
+        return JSON.parse(reported[reported.length - 1]).message;
+      } catch (e) {
+        // a line cut short: the messages below say it too
+      }
+    }
+    const own = errors.filter((line) => line.startsWith('plumtwiggle'));
+    return own.length ? own[own.length - 1] : 'exit status ' + status;
+  }
+
   let startedAt = 0;
   const page = {
     script: null,
@@ -81,9 +96,7 @@
         if (!scripted)
           say('The game has ended. Reload the page to play again.');
       } else {
-        // The program's own last word on it, not an engine line before it.
-        const own = errors.filter((line) => line.startsWith('plumtwiggle'));
-        const why = own.length ? own[own.length - 1] : 'exit status ' + status;
+        const why = reasonFor(status, log);
         document.title = 'error: ' + why;
         say(why);
       }
@@ -109,9 +122,13 @@
     print(line) {
       console.log(line);
     },
+    // Standard error: the programs' messages, and with --verbose the engine's lines.
     printErr(line) {
       errors.push(line);
-      console.error(line);
+      if (line.startsWith('plumtwiggle'))
+        console.error(line);
+      else
+        console.warn(line);
     },
     onAbort(what) {
       document.title = 'error: the program stopped: ' + what;
