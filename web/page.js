@@ -19,6 +19,11 @@
   const headless = scripted && !query.has('draw');
   const persist = !scripted || query.has('persist');
   const errors = [];
+  // The script keeps its name in the program, so that its messages name the file they mean.
+  const scriptPath = scripted
+    ? '/run/' + (decodeURIComponent(new URL(query.get('script'), location.href).pathname
+                   .split('/').pop()) || 'script.txt')
+    : '';
 
   // A message for the person at the page: in the page (for `seconds`, or until the page
   // goes) and in the console.
@@ -56,7 +61,7 @@
   if (query.get('room'))
     args.push('--room', query.get('room'));
   if (scripted)
-    args.push('--script', '/run/script.txt');
+    args.push('--script', scriptPath);
   if (persist)
     args.push('--writable', store);
 
@@ -78,6 +83,7 @@
   let startedAt = 0;
   const page = {
     script: null,
+    scriptPath: scriptPath,
     store: persist ? store : '',
     started() {
       startedAt = performance.now();

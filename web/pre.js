@@ -9,7 +9,7 @@ Module.preRun.push(function () {
   const page = Module.plumtwigglePage;
   FS.mkdir('/run');
   if (page.script !== null)
-    FS.writeFile('/run/script.txt', page.script);
+    FS.writeFile(page.scriptPath, page.script);
   if (!page.store)
     return;
   FS.mkdir(page.store);
