@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The web build's page in a headless Chromium, against the native runner and player.
+
+    python3 tools/web/test_page.py CASE --site build-web/site --sim build/sim/plumtwiggle-sim
+                                   --player build/desktop/plumtwiggle [--out DIR]
+
+Cases (ctest runs each as its own test, tests/web/CMakeLists.txt):
+
+  whole-game-log   sim/scripts/wholegame.txt played in the page (index.html?script=...&strict)
+                   logs line for line what the native runner logs for it
+  settings-restart a first page answers the main menu's cookie notice with the page's
+                   persistent storage (&persist); after the browser is closed and started again
+                   on the same profile, a second page's settings dump is the one the runner
+                   gives on a writable folder kept between the same two scripts; without
+                   &persist the page starts from nothing
+  menu-screen      index.html after its start scenes looks as the desktop player's
+                   --screenshot-after of the main menu
+  kitchen-screen   index.html?room=1 after its loading screen looks as --room 1's
+
+The files each case compares (the logs, the screenshots of both sides and their difference)
+go into --out, so a person can look at them. Exit status: 0 passed, 1 failed, 77 when
+Chromium or chromedriver is not installed (ctest's SKIP_RETURN_CODE), 2 a usage error.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(1, os.path.dirname(HERE))
+
+import browser  # noqa: E402
+import pictures  # noqa: E402
+import webpage  # noqa: E402
+from script_logs import describe  # noqa: E402
+
+SOURCE = webpage.SOURCE
+WHOLE_GAME = os.path.join(SOURCE, "sim", "scripts", "wholegame.txt")
+TEST_SCRIPTS = os.path.join(SOURCE, "tests", "web")
+FIRST_SCRIPT = os.path.join(TEST_SCRIPTS, "answer-cookie-notice.txt")
+SECOND_SCRIPT = os.path.join(TEST_SCRIPTS, "dump-settings.txt")
+MOUNTS = {"/scripts/": os.path.join(SOURCE, "sim", "scripts"), "/tests/": TEST_SCRIPTS}
+SCRIPT_SECONDS = 300
+FIRST_FRAME_SECONDS = 60
+# A channel value above this outside the game area is no dark band.
+DARK = 48
+
+
+class Failure(Exception):
+    """The case failed; the message says how."""
+
+
+@dataclass
+class Screen:
+    """A screen of the game compared between the page and the desktop player."""
+    name: str
+    query: str  # after index.html
+    player_options: list
+    # Seconds after the page's first frame before its first screenshot, and how many it takes
+    # how far apart: the page plays in real time, so its game time is known only roughly.
+    wait: float
+    shots: int
+    spacing: float
+    # The desktop player's screenshots of the same screen at these game times.
+    reference_times: list
+    # The largest mean absolute difference (0 to 255 a channel) of the closest pair.
+    bound: float
+
+
+SCREENS = {
+    # The main menu's girls, play button and title move round a cycle of 2 s from 8 s of game
+    # time on (the player's own frames 2 s apart differ by at most 0.3); frames of the cycle an
+    # eighth of a second apart differ by up to 3, so the page's few screenshots are matched
+    # with the nearest of sixteen frames of one cycle.
+    "menu-screen": Screen("menu", "", [], wait=12, shots=6, spacing=0.3,
+                          reference_times=[8 + i / 8 for i in range(16)], bound=2.0),
+    # The kitchen's big banner is up and still from 7 s of game time on (the player's frames
+    # from 7 to 14 s differ by at most 0.3).
+    "kitchen-screen": Screen("kitchen", "?room=1", ["--room", "1"], wait=12, shots=2,
+                             spacing=0.5, reference_times=[9, 10, 11], bound=2.0),
+}
+
+
+def first_difference_report(runner_lines, page_lines, what):
+    report = describe(runner_lines, page_lines)
+    return (f"{what}: the page's log ({len(page_lines)} lines) differs from the runner's "
+            f"({len(runner_lines)} lines); \"expected\" is the runner's, \"got\" the page's:\n" +
+            "\n".join(report))
+
+
+def settings_values(lines):
+    for line in lines:
+        try:
+            event = json.loads(line)
+        except ValueError:
+            continue
+        if event.get("ev") == "settings":
+            return event.get("values", {})
+    return None
+
+
+def settings_difference(expected, got):
+    """The keys whose values differ between two settings dumps, one a line."""
+    if expected is None or got is None:
+        return ["  (a settings event is missing from " +
+                ("the runner's log)" if expected is None else "the page's log)")]
+    out = []
+    for key in sorted(set(expected) | set(got)):
+        if expected.get(key, "(none)") != got.get(key, "(none)"):
+            out.append(f"  {key}: runner {json.dumps(expected.get(key))}, page "
+                       f"{json.dumps(got.get(key))}")
+    return out
+
+
+def save_lines(path, lines):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join(line + "\n" for line in lines))
+
+
+def script_url(script):
+    relative = os.path.relpath(script, SOURCE)
+    if relative.startswith("sim/scripts/"):
+        return "scripts/" + relative[len("sim/scripts/"):]
+    if relative.startswith("tests/web/"):
+        return "tests/" + relative[len("tests/web/"):]
+    raise ValueError(f"{script} is not served to the page")
+
+
+def page_url(server, script, persist=False):
+    query = webpage.page_query(script_url(script), webpage.script_options(script),
+                               persist=persist)
+    return server.url("index.html" + query)
+
+
+def compare_logs(runner_lines, page_lines, what, out, name):
+    save_lines(os.path.join(out, f"{name}.runner.jsonl"), runner_lines)
+    save_lines(os.path.join(out, f"{name}.page.jsonl"), page_lines)
+    if runner_lines != page_lines:
+        raise Failure(first_difference_report(runner_lines, page_lines, what) +
+                      f"\nboth logs: {os.path.join(out, name)}.{{runner,page}}.jsonl")
+    print(f"{what}: {len(page_lines)} lines, the same as the runner's")
+
+
+# The cases.
+
+def whole_game_log(options, work):
+    runner = webpage.runner_log(options.sim, WHOLE_GAME)
+    with serve(options.site) as server, browser.Browser(work=os.path.join(work, "b")) as page:
+        lines = webpage.play_in_page(page, page_url(server, WHOLE_GAME), SCRIPT_SECONDS)
+    compare_logs(runner, lines, "sim/scripts/wholegame.txt", options.out, "wholegame")
+
+
+def settings_restart(options, work):
+    kept = os.path.join(work, "writable")
+    os.makedirs(kept)
+    runner_first = webpage.runner_log(options.sim, FIRST_SCRIPT, writable=kept)
+    runner_second = webpage.runner_log(options.sim, SECOND_SCRIPT, writable=kept)
+    runner_fresh = webpage.runner_log(options.sim, SECOND_SCRIPT)
+    if settings_values(runner_second) == settings_values(runner_fresh):
+        raise Failure(f"{os.path.relpath(FIRST_SCRIPT, SOURCE)} leaves the runner's stored "
+                      "settings as a first launch finds them, so a restart would show nothing")
+    profile = os.path.join(work, "profile")
+    with serve(options.site) as server, \
+            browser.Browser(profile=profile, work=os.path.join(work, "b")) as page:
+        first = webpage.play_in_page(page, page_url(server, FIRST_SCRIPT, persist=True),
+                                     SCRIPT_SECONDS)
+        compare_logs(runner_first, first, "the first page (persist)", options.out,
+                     "settings-first")
+        page.restart()
+        second = webpage.play_in_page(page, page_url(server, SECOND_SCRIPT, persist=True),
+                                      SCRIPT_SECONDS)
+        try:
+            compare_logs(runner_second, second, "after the browser's restart (persist)",
+                         options.out, "settings-second")
+        except Failure as failure:
+            raise Failure(f"{failure}\nthe settings that differ:\n" + "\n".join(
+                settings_difference(settings_values(runner_second),
+                                    settings_values(second)))) from None
+        # Storage is the page's only when asked for: without persist it starts from nothing.
+        fresh = webpage.play_in_page(page, page_url(server, SECOND_SCRIPT), SCRIPT_SECONDS)
+        compare_logs(runner_fresh, fresh, "without persist, on the same profile",
+                     options.out, "settings-fresh")
+
+
+def desktop_reference(player, screen, size, seconds, work, out):
+    folder = tempfile.mkdtemp(prefix="writable-", dir=work)
+    path = os.path.join(out, f"{screen.name}-desktop-{seconds:g}.png")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    webpage.run_native(player, ["--mute", "--writable", folder, *screen.player_options,
+                                "--window", f"{size[0]}x{size[1]}",
+                                "--screenshot-after", f"{seconds:g}", path],
+                       f"the desktop player's {screen.name} at {seconds:g} s", env=env)
+    return seconds, pictures.read_png(path)
+
+
+def every_fourth(picture):
+    """Every fourth pixel of every fourth row: enough to find the nearest pair quickly."""
+    rows = []
+    stride = picture.width * 3
+    for y in range(0, picture.height, 4):
+        row = picture.pixels[y * stride:(y + 1) * stride]
+        rows.append(b"".join(row[x:x + 3] for x in range(0, stride, 12)))
+    return pictures.Picture(len(rows[0]) // 3, len(rows), b"".join(rows))
+
+
+def page_screenshots(options, screen, work):
+    """The page's screenshots of `screen`, each a Picture of the whole window."""
+    shots = []
+    with serve(options.site) as server, browser.Browser(work=os.path.join(work, "b")) as page:
+        page.open(server.url("index.html" + screen.query))
+        try:
+            first = page.wait_for("return window.plumtwiggleFirstFrame", FIRST_FRAME_SECONDS,
+                                  what="window.plumtwiggleFirstFrame (the first frame)")
+        except browser.BrowserError as error:
+            raise Failure(f"{error}{webpage.console_text(page)}") from None
+        since = (page.execute("return performance.now()") - first) / 1000
+        time.sleep(max(0.0, screen.wait - since))
+        for _ in range(screen.shots):
+            shots.append(pictures.decode_png(page.screenshot(), "the page's screenshot"))
+            time.sleep(screen.spacing)
+        title = page.title()
+        if title.startswith("error"):
+            raise Failure(f"the page's title is {title!r}{webpage.console_text(page)}")
+    return shots
+
+
+def compare_screen(options, work, screen):
+    window = browser.WINDOW
+    area = pictures.game_area(*window)
+    with concurrent.futures.ThreadPoolExecutor() as pool:
+        references = pool.map(lambda s: desktop_reference(options.player, screen, area[2:], s,
+                                                          work, options.out),
+                              screen.reference_times)
+        references = list(references)
+    crops = []
+    for number, shot in enumerate(page_screenshots(options, screen, work), 1):
+        saved = os.path.join(options.out, f"{screen.name}-page-{number}.png")
+        pictures.write_png(shot, saved)
+        if (shot.width, shot.height) != window:
+            raise Failure(f"{saved}: {shot.width} x {shot.height} where the window is "
+                          f"{window[0]} x {window[1]}")
+        # A pixel's slack at the area's edges, where the canvas's edge may be blended.
+        grown = (area[0] - 1, area[1] - 1, area[2] + 2, area[3] + 2)
+        brightest = pictures.brightest_outside(shot, grown)
+        if brightest > DARK:
+            raise Failure(f"{saved}: a channel value of {brightest} outside the 3:2 game area "
+                          f"{area[2]} x {area[3]} at ({area[0]}, {area[1]}) of the window, "
+                          f"where it should be dark (at most {DARK})")
+        crops.append(pictures.crop(shot, *area))
+    small = [(seconds, every_fourth(picture)) for seconds, picture in references]
+    _, number, seconds = min(
+        (pictures.mean_absolute_difference(every_fourth(crop), reference), number, seconds)
+        for number, crop in enumerate(crops, 1) for seconds, reference in small)
+    crop = crops[number - 1]
+    reference = dict(references)[seconds]
+    difference = pictures.mean_absolute_difference(crop, reference)
+    shown = os.path.join(options.out, f"{screen.name}-difference.png")
+    pictures.write_png(pictures.difference_picture(crop, reference), shown)
+    where = (f"the page's screenshot {number} "
+             f"({os.path.join(options.out, f'{screen.name}-page-{number}.png')}) against the "
+             f"player's at {seconds:g} s; their difference, four times as bright: {shown}")
+    if difference > screen.bound:
+        raise Failure(f"{screen.name}: the page's game area differs from the desktop player's "
+                      f"by {difference:.2f} on average (0 to 255 a channel; the bound is "
+                      f"{screen.bound:g}) at the closest: {where}")
+    print(f"{screen.name}: a mean difference of {difference:.2f} (bound {screen.bound:g}), "
+          f"{where}")
+
+
+def serve(site):
+    return browser.SiteServer({"/": site, **MOUNTS})
+
+
+CASES = {
+    "whole-game-log": whole_game_log,
+    "settings-restart": settings_restart,
+    **{name: (lambda screen: lambda options, work: compare_screen(options, work, screen))(s)
+       for name, s in SCREENS.items()},
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--site", required=True, help="the web build's site folder")
+    parser.add_argument("--sim", required=True, help="the native plumtwiggle-sim")
+    parser.add_argument("--player", required=True, help="the native plumtwiggle")
+    parser.add_argument("--out", default=os.path.join(SOURCE, "build", "web-tests"),
+                        help="where the logs and screenshots compared are kept")
+    options = parser.parse_args()
+    try:
+        browser.find_browser()
+    except browser.Missing as missing:
+        print(f"SKIP: {missing}")
+        return browser.SKIP_STATUS
+    missing = webpage.missing_site_files(options.site)
+    if missing:
+        print(f"FAIL: the site folder lacks {', '.join(missing)}: build the web build first")
+        return 1
+    for program in (options.sim, options.player):
+        if not os.access(program, os.X_OK):
+            print(f"FAIL: {program}: no such program (build the native build first)")
+            return 1
+    os.makedirs(options.out, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="pt-web-test-") as work:
+        try:
+            CASES[options.case](options, work)
+        except (Failure, webpage.PageError, browser.BrowserError, RuntimeError,
+                pictures.PictureError) as failure:
+            print(f"FAIL: {options.case}: {failure}")
+            return 1
+    print(f"PASS: {options.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
