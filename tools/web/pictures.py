@@ -228,6 +228,21 @@ def mean_absolute_difference(first, second):
     return total / len(first.pixels)
 
 
+def cover(picture, rectangles, rgb=(0, 0, 0)):
+    """A copy of `picture` with each (left, top, width, height) filled with one colour, and
+    how many pixels that covered (those inside the picture, each counted once)."""
+    pixels = bytearray(picture.pixels)
+    covered = set()
+    for left, top, width, height in rectangles:
+        x0, x1 = max(0, left), min(picture.width, left + width)
+        for y in range(max(0, top), min(picture.height, top + height)):
+            if x1 > x0:
+                at = (y * picture.width + x0) * 3
+                pixels[at:at + (x1 - x0) * 3] = bytes(rgb) * (x1 - x0)
+                covered.update((x, y) for x in range(x0, x1))
+    return Picture(picture.width, picture.height, bytes(pixels)), len(covered)
+
+
 def difference_picture(first, second):
     """|first - second| per channel, brightened four times, for a person to look at."""
     return Picture(first.width, first.height,

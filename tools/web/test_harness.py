@@ -204,6 +204,24 @@ class PictureOperations(unittest.TestCase):
             with self.subTest(window=window):
                 self.assertEqual(pictures.game_area(*window), area)
 
+    def test_cover_fills_the_rectangles_inside_the_picture_and_counts_each_pixel_once(self):
+        picture = solid(4, 3, (9, 9, 9))
+        cases = [
+            ([], 0, []),
+            ([(1, 1, 2, 1)], 2, [(1, 1), (2, 1)]),
+            ([(1, 1, 2, 1), (2, 1, 2, 2)], 5, [(1, 1), (2, 1), (3, 1), (2, 2), (3, 2)]),
+            ([(-2, -2, 3, 3)], 1, [(0, 0)]),
+            ([(3, 2, 5, 5), (9, 9, 1, 1)], 1, [(3, 2)]),
+        ]
+        for rectangles, count, filled in cases:
+            with self.subTest(rectangles=rectangles):
+                covered, counted = pictures.cover(picture, rectangles, (1, 2, 3))
+                self.assertEqual(counted, count)
+                self.assertEqual([(x, y) for y in range(3) for x in range(4)
+                                  if covered.pixel(x, y) == (1, 2, 3)], sorted(
+                                      filled, key=lambda p: (p[1], p[0])))
+                self.assertEqual(picture.pixel(1, 1), (9, 9, 9))
+
     def test_brightest_outside_finds_light_in_the_bands_only(self):
         picture = solid(6, 4, (5, 5, 5))
         pixels = bytearray(picture.pixels)

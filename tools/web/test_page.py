@@ -210,8 +210,42 @@ def every_fourth(picture):
     return pictures.Picture(len(rows[0]) // 3, len(rows), b"".join(rows))
 
 
+# The page's own elements drawn over the window (a button, a message), which are no part of
+# the game's picture: everything shown but the canvas and what holds it.
+OVERLAYS = """
+const canvas = document.querySelector('canvas');
+const found = [];
+for (const element of document.body.querySelectorAll('*')) {
+  if (element === canvas || element.contains(canvas))
+    continue;
+  const style = getComputedStyle(element);
+  if (style.display === 'none' || style.visibility === 'hidden' || style.opacity === '0')
+    continue;
+  const box = element.getBoundingClientRect();
+  if (box.width > 0 && box.height > 0)
+    found.push([element.tagName.toLowerCase() + (element.id ? '#' + element.id : ''),
+                box.left, box.top, box.right, box.bottom]);
+}
+return found;
+"""
+
+
+@dataclass
+class Shot:
+    picture: pictures.Picture
+    overlays: list  # (what, (left, top, width, height)) in window pixels
+
+
+def overlays_of(page):
+    found = []
+    for what, left, top, right, bottom in page.execute(OVERLAYS):
+        x0, y0 = int(left), int(top)
+        found.append((what, (x0, y0, -int(-right) - x0, -int(-bottom) - y0)))
+    return found
+
+
 def page_screenshots(options, screen, work):
-    """The page's screenshots of `screen`, each a Picture of the whole window."""
+    """The page's screenshots of `screen`, each a Shot of the whole window."""
     shots = []
     with serve(options.site) as server, browser.Browser(work=os.path.join(work, "b")) as page:
         page.open(server.url("index.html" + screen.query))
@@ -223,7 +257,11 @@ def page_screenshots(options, screen, work):
         since = (page.execute("return performance.now()") - first) / 1000
         time.sleep(max(0.0, screen.wait - since))
         for _ in range(screen.shots):
-            shots.append(pictures.decode_png(page.screenshot(), "the page's screenshot"))
+            overlays = overlays_of(page)
+            picture = pictures.decode_png(page.screenshot(), "the page's screenshot")
+            # What came or went during the screenshot is left out too.
+            after = overlays_of(page)
+            shots.append(Shot(picture, overlays + [o for o in after if o not in overlays]))
             time.sleep(screen.spacing)
         title = page.title()
         if title.startswith("error"):
@@ -235,37 +273,50 @@ def compare_screen(options, work, screen):
     window = browser.WINDOW
     area = pictures.game_area(*window)
     with concurrent.futures.ThreadPoolExecutor() as pool:
-        references = pool.map(lambda s: desktop_reference(options.player, screen, area[2:], s,
-                                                          work, options.out),
-                              screen.reference_times)
-        references = list(references)
+        references = list(pool.map(
+            lambda s: desktop_reference(options.player, screen, area[2:], s, work, options.out),
+            screen.reference_times))
     crops = []
     for number, shot in enumerate(page_screenshots(options, screen, work), 1):
         saved = os.path.join(options.out, f"{screen.name}-page-{number}.png")
-        pictures.write_png(shot, saved)
-        if (shot.width, shot.height) != window:
-            raise Failure(f"{saved}: {shot.width} x {shot.height} where the window is "
+        picture = shot.picture
+        pictures.write_png(picture, saved)
+        if (picture.width, picture.height) != window:
+            raise Failure(f"{saved}: {picture.width} x {picture.height} where the window is "
                           f"{window[0]} x {window[1]}")
+        # The page's own elements are left out, in the bands and in the game area alike.
+        masks = [rectangle for _, rectangle in shot.overlays]
+        bare, _ = pictures.cover(picture, masks)
         # A pixel's slack at the area's edges, where the canvas's edge may be blended.
         grown = (area[0] - 1, area[1] - 1, area[2] + 2, area[3] + 2)
-        brightest = pictures.brightest_outside(shot, grown)
+        brightest = pictures.brightest_outside(bare, grown)
         if brightest > DARK:
             raise Failure(f"{saved}: a channel value of {brightest} outside the 3:2 game area "
                           f"{area[2]} x {area[3]} at ({area[0]}, {area[1]}) of the window, "
                           f"where it should be dark (at most {DARK})")
-        crops.append(pictures.crop(shot, *area))
-    small = [(seconds, every_fourth(picture)) for seconds, picture in references]
+        inside = [(x - area[0], y - area[1], w, h) for x, y, w, h in masks]
+        crops.append((pictures.crop(picture, *area), inside, shot.overlays))
     _, number, seconds = min(
-        (pictures.mean_absolute_difference(every_fourth(crop), reference), number, seconds)
-        for number, crop in enumerate(crops, 1) for seconds, reference in small)
-    crop = crops[number - 1]
-    reference = dict(references)[seconds]
-    difference = pictures.mean_absolute_difference(crop, reference)
+        (pictures.mean_absolute_difference(
+            *(every_fourth(pictures.cover(p, inside)[0]) for p in (crop, reference))),
+         number, seconds)
+        for number, (crop, inside, _) in enumerate(crops, 1)
+        for seconds, reference in references)
+    crop, inside, overlays = crops[number - 1]
+    page_bare, left_out = pictures.cover(crop, inside)
+    player_bare, _ = pictures.cover(dict(references)[seconds], inside)
+    total = crop.width * crop.height
+    difference = (pictures.mean_absolute_difference(page_bare, player_bare) * total /
+                  (total - left_out))
     shown = os.path.join(options.out, f"{screen.name}-difference.png")
-    pictures.write_png(pictures.difference_picture(crop, reference), shown)
+    pictures.write_png(pictures.difference_picture(page_bare, player_bare), shown)
     where = (f"the page's screenshot {number} "
              f"({os.path.join(options.out, f'{screen.name}-page-{number}.png')}) against the "
              f"player's at {seconds:g} s; their difference, four times as bright: {shown}")
+    if left_out:
+        where += ("; left out, the page's own " +
+                  ", ".join(f"{what} ({w} x {h} at {x}, {y})" for what, (x, y, w, h) in overlays) +
+                  f": {left_out} pixels of the game area")
     if difference > screen.bound:
         raise Failure(f"{screen.name}: the page's game area differs from the desktop player's "
                       f"by {difference:.2f} on average (0 to 255 a channel; the bound is "
