@@ -231,6 +231,18 @@ class Browser:
     # The driver and the session.
 
     def start(self):
+        # Another program may take the free port before the driver does: a few tries.
+        for attempt in range(3):
+            try:
+                self._start_driver()
+                break
+            except BrowserError:
+                if attempt == 2:
+                    raise
+        self._start_session()
+        return self
+
+    def _start_driver(self):
         port = free_port()
         with open(self.driver_log, "ab") as log:
             self._process = subprocess.Popen(
@@ -242,13 +254,15 @@ class Browser:
         while True:
             try:
                 if self._request("GET", "/status", timeout=2).get("ready"):
-                    break
+                    return
             except (OSError, BrowserError):
                 pass
             if self._process.poll() is not None or time.monotonic() > deadline:
                 self._stop_driver()
                 raise BrowserError(f"{self.driver} did not start (its log: {self.driver_log})")
             time.sleep(0.05)
+
+    def _start_session(self):
         options = {"binary": self.chromium,
                    "args": chromium_flags(self.profile, self.window) + self.extra_flags}
         capabilities = {"browserName": "chrome", "goog:chromeOptions": options,
@@ -264,7 +278,6 @@ class Browser:
                                f"driver's log: {self.driver_log})") from None
         self._session = answer["sessionId"]
         self._fit_viewport()
-        return self
 
     def _fit_viewport(self):
         """Makes the page's viewport, not the outer window, the size asked for: headless
@@ -295,7 +308,11 @@ class Browser:
         return self.start()
 
     def __enter__(self):
-        return self.start()
+        try:
+            return self.start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
 
     def __exit__(self, *exc):
         self.close()
