@@ -27,6 +27,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -63,28 +64,41 @@ class Screen:
     name: str
     query: str  # after index.html
     player_options: list
-    # Seconds after the page's first frame before its first screenshot, and how many it takes
-    # how far apart: the page plays in real time, so its game time is known only roughly.
+    # Seconds of the page's real time after its first frame before the first screenshot, how
+    # many screenshots and how far apart.
     wait: float
     shots: int
     spacing: float
-    # The desktop player's screenshots of the same screen at these game times.
-    reference_times: list
-    # The largest mean absolute difference (0 to 255 a channel) of the closest pair.
+    # The page plays in real time, so a screenshot's game time is known only from the real
+    # time around it: the player's frames from `before` seconds before it to `after` seconds
+    # after it are its candidates.
+    before: float
+    after: float
+    # The largest mean absolute difference (0 to 255 a channel) from the nearest frame.
     bound: float
 
 
+# The page's frame is found among the desktop player's drawn by its software renderer, then
+# compared with that frame and its two neighbours drawn by the GL renderer (on the processor
+# where there is no GPU), which costs three times as much but draws as the page's WebGL does:
+# at the same frame of the main menu they differ by 0.06, where the software renderer's scaling
+# and rotation differ by 2.2.
+FINDING_RENDERER, REFERENCE_RENDERER = "software", "opengl"
+FRAME = 1 / 30
+# The page's game time follows its real time after the first frame to within a frame or two
+# here, at a load of 70 too; `before` leaves room for a busier machine's page lagging behind.
+# The bound: the nearest frame differs by 0.06 on the main menu and 0.2 to 0.3 in the kitchen
+# (the shade over it blends a little otherwise), a neighbouring frame of the menu by 0.4; a
+# missing button of 80 x 80 points would cost about 1.
 SCREENS = {
-    # The main menu's girls, play button and title move round a cycle of 2 s from 8 s of game
-    # time on (the player's own frames 2 s apart differ by at most 0.3); frames of the cycle an
-    # eighth of a second apart differ by up to 3, so the page's few screenshots are matched
-    # with the nearest of sixteen frames of one cycle.
-    "menu-screen": Screen("menu", "", [], wait=12, shots=6, spacing=0.3,
-                          reference_times=[8 + i / 8 for i in range(16)], bound=2.0),
-    # The kitchen's big banner is up and still from 7 s of game time on (the player's frames
-    # from 7 to 14 s differ by at most 0.3).
+    # The main menu moves everywhere (the girls, the title, the play button, the clock's hands
+    # turning once in 20 and 30 s).
+    "menu-screen": Screen("menu", "", [], wait=12, shots=2, spacing=0.4, before=1.0,
+                          after=0.25, bound=0.5),
+    # The kitchen behind its big banner, from 7 s of game time on: the girl and the glow of the
+    # next tool's button move.
     "kitchen-screen": Screen("kitchen", "?room=1", ["--room", "1"], wait=12, shots=2,
-                             spacing=0.5, reference_times=[9, 10, 11], bound=2.0),
+                             spacing=0.4, before=1.0, after=0.25, bound=0.5),
 }
 
 
@@ -189,15 +203,32 @@ def settings_restart(options, work):
                      options.out, "settings-fresh")
 
 
-def desktop_reference(player, screen, size, seconds, work, out):
+def desktop_reference(player, screen, size, frame, renderer, work):
+    """The desktop player's screenshot of `screen` at frame `frame` (of 1/30 s): its path."""
     folder = tempfile.mkdtemp(prefix="writable-", dir=work)
-    path = os.path.join(out, f"{screen.name}-desktop-{seconds:g}.png")
+    path = os.path.join(work, f"{screen.name}-{renderer}-{frame}.png")
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_RENDER_DRIVER", None)
+    if renderer != "software":
+        env["SDL_RENDER_DRIVER"] = renderer
+    seconds = frame * FRAME
     webpage.run_native(player, ["--mute", "--writable", folder, *screen.player_options,
                                 "--window", f"{size[0]}x{size[1]}",
-                                "--screenshot-after", f"{seconds:g}", path],
-                       f"the desktop player's {screen.name} at {seconds:g} s", env=env)
-    return seconds, pictures.read_png(path)
+                                "--screenshot-after", f"{seconds - FRAME / 4:.6f}", path],
+                       f"the desktop player's {screen.name} at {seconds:.3f} s (frame "
+                       f"{frame}, {renderer} renderer)", env=env)
+    return path
+
+
+def desktop_references(options, screen, size, frames, renderer, work):
+    with concurrent.futures.ThreadPoolExecutor() as pool:
+        return dict(zip(frames, pool.map(
+            lambda f: desktop_reference(options.player, screen, size, f, renderer, work),
+            frames)))
+
+
+def read_small(path):
+    return every_fourth(pictures.read_png(path))
 
 
 def every_fourth(picture):
@@ -234,6 +265,7 @@ return found;
 class Shot:
     picture: pictures.Picture
     overlays: list  # (what, (left, top, width, height)) in window pixels
+    since: tuple  # the page's real time after its first frame before and after it, seconds
 
 
 def overlays_of(page):
@@ -254,14 +286,20 @@ def page_screenshots(options, screen, work):
                                   what="window.plumtwiggleFirstFrame (the first frame)")
         except browser.BrowserError as error:
             raise Failure(f"{error}{webpage.console_text(page)}") from None
-        since = (page.execute("return performance.now()") - first) / 1000
-        time.sleep(max(0.0, screen.wait - since))
+
+        def since():
+            return (page.execute("return performance.now()") - first) / 1000
+
+        time.sleep(max(0.0, screen.wait - since()))
         for _ in range(screen.shots):
             overlays = overlays_of(page)
-            picture = pictures.decode_png(page.screenshot(), "the page's screenshot")
+            start = since()
+            png = page.screenshot()
+            end = since()
             # What came or went during the screenshot is left out too.
             after = overlays_of(page)
-            shots.append(Shot(picture, overlays + [o for o in after if o not in overlays]))
+            shots.append(Shot(pictures.decode_png(png, "the page's screenshot"),
+                              overlays + [o for o in after if o not in overlays], (start, end)))
             time.sleep(screen.spacing)
         title = page.title()
         if title.startswith("error"):
@@ -269,59 +307,92 @@ def page_screenshots(options, screen, work):
     return shots
 
 
+def game_area_of(shot, number, area, out, name):
+    """The shot's game area, with the page's own elements inside it as rectangles, after
+    checking the window around it is dark; the whole shot is kept in `out`."""
+    saved = os.path.join(out, f"{name}-page-{number}.png")
+    picture = shot.picture
+    pictures.write_png(picture, saved)
+    if (picture.width, picture.height) != browser.WINDOW:
+        raise Failure(f"{saved}: {picture.width} x {picture.height} where the window is "
+                      f"{browser.WINDOW[0]} x {browser.WINDOW[1]}")
+    # The page's own elements are left out, in the bands and in the game area alike.
+    masks = [rectangle for _, rectangle in shot.overlays]
+    # A pixel's slack at the area's edges, where the canvas's edge may be blended.
+    grown = (area[0] - 1, area[1] - 1, area[2] + 2, area[3] + 2)
+    brightest = pictures.brightest_outside(pictures.cover(picture, masks)[0], grown)
+    if brightest > DARK:
+        raise Failure(f"{saved}: a channel value of {brightest} outside the 3:2 game area "
+                      f"{area[2]} x {area[3]} at ({area[0]}, {area[1]}) of the window, where "
+                      f"it should be dark (at most {DARK})")
+    inside = [(x - area[0], y - area[1], w, h) for x, y, w, h in masks]
+    return pictures.crop(picture, *area), inside
+
+
+def difference_left_out(page, player, inside):
+    """The mean absolute difference of the pixels outside the rectangles `inside`, and the
+    two pictures with those rectangles covered."""
+    page_bare, left_out = pictures.cover(page, inside)
+    player_bare, _ = pictures.cover(player, inside)
+    total = page.width * page.height
+    difference = pictures.mean_absolute_difference(page_bare, player_bare)
+    return difference * total / (total - left_out), page_bare, player_bare, left_out
+
+
 def compare_screen(options, work, screen):
-    window = browser.WINDOW
-    area = pictures.game_area(*window)
-    with concurrent.futures.ThreadPoolExecutor() as pool:
-        references = list(pool.map(
-            lambda s: desktop_reference(options.player, screen, area[2:], s, work, options.out),
-            screen.reference_times))
-    crops = []
-    for number, shot in enumerate(page_screenshots(options, screen, work), 1):
-        saved = os.path.join(options.out, f"{screen.name}-page-{number}.png")
-        picture = shot.picture
-        pictures.write_png(picture, saved)
-        if (picture.width, picture.height) != window:
-            raise Failure(f"{saved}: {picture.width} x {picture.height} where the window is "
-                          f"{window[0]} x {window[1]}")
-        # The page's own elements are left out, in the bands and in the game area alike.
-        masks = [rectangle for _, rectangle in shot.overlays]
-        bare, _ = pictures.cover(picture, masks)
-        # A pixel's slack at the area's edges, where the canvas's edge may be blended.
-        grown = (area[0] - 1, area[1] - 1, area[2] + 2, area[3] + 2)
-        brightest = pictures.brightest_outside(bare, grown)
-        if brightest > DARK:
-            raise Failure(f"{saved}: a channel value of {brightest} outside the 3:2 game area "
-                          f"{area[2]} x {area[3]} at ({area[0]}, {area[1]}) of the window, "
-                          f"where it should be dark (at most {DARK})")
-        inside = [(x - area[0], y - area[1], w, h) for x, y, w, h in masks]
-        crops.append((pictures.crop(picture, *area), inside, shot.overlays))
-    _, number, seconds = min(
-        (pictures.mean_absolute_difference(
-            *(every_fourth(pictures.cover(p, inside)[0]) for p in (crop, reference))),
-         number, seconds)
-        for number, (crop, inside, _) in enumerate(crops, 1)
-        for seconds, reference in references)
-    crop, inside, overlays = crops[number - 1]
-    page_bare, left_out = pictures.cover(crop, inside)
-    player_bare, _ = pictures.cover(dict(references)[seconds], inside)
-    total = crop.width * crop.height
-    difference = (pictures.mean_absolute_difference(page_bare, player_bare) * total /
-                  (total - left_out))
+    area = pictures.game_area(*browser.WINDOW)
+    shots = page_screenshots(options, screen, work)
+    areas = [game_area_of(shot, number, area, options.out, screen.name)
+             for number, shot in enumerate(shots, 1)]
+    first = int((shots[0].since[0] - screen.before) / FRAME)
+    last = int((shots[-1].since[1] + screen.after) / FRAME) + 1
+    frames = range(max(1, first), last + 1)
+
+    # The nearest frames, on every fourth pixel of the quick renderer's pictures.
+    found = desktop_references(options, screen, area[2:], frames, FINDING_RENDERER, work)
+    with concurrent.futures.ProcessPoolExecutor() as pool:
+        small = dict(zip(frames, pool.map(read_small, [found[f] for f in frames])))
+    nearest = []
+    for number, (crop, inside) in enumerate(areas, 1):
+        page_small = every_fourth(crop)
+        # Every fourth pixel of a rectangle is covered, and one more for its rounding.
+        small_inside = [(x // 4, y // 4, -(-w // 4) + 1, -(-h // 4) + 1) for x, y, w, h in inside]
+        _, best = min((difference_left_out(page_small, small[frame], small_inside)[0], frame)
+                      for frame in frames)
+        # The two renderers' own differences can put a neighbour first.
+        nearest += [(number, frame) for frame in (best - 1, best, best + 1)]
+
+    # Those frames drawn as the page draws them, compared whole.
+    drawn = desktop_references(options, screen, area[2:], sorted({f for _, f in nearest}),
+                               REFERENCE_RENDERER, work)
+    results = []
+    for number, frame in nearest:
+        crop, inside = areas[number - 1]
+        results.append((difference_left_out(crop, pictures.read_png(drawn[frame]), inside),
+                        number, frame))
+    (difference, page_bare, player_bare, left_out), number, frame = min(
+        results, key=lambda r: (r[0][0], r[1], r[2]))
+
+    kept = os.path.join(options.out, f"{screen.name}-desktop.png")
+    shutil.copyfile(drawn[frame], kept)
     shown = os.path.join(options.out, f"{screen.name}-difference.png")
     pictures.write_png(pictures.difference_picture(page_bare, player_bare), shown)
-    where = (f"the page's screenshot {number} "
-             f"({os.path.join(options.out, f'{screen.name}-page-{number}.png')}) against the "
-             f"player's at {seconds:g} s; their difference, four times as bright: {shown}")
+    start, end = shots[number - 1].since
+    page_file = os.path.join(options.out, f"{screen.name}-page-{number}.png")
+    where = (f"the page's screenshot {number} ({page_file}, taken {start:.2f} to {end:.2f} s "
+             f"after its first frame) against the player's frame at {frame * FRAME:.3f} s "
+             f"({kept}, {REFERENCE_RENDERER} renderer), the nearest of its frames from "
+             f"{frames[0] * FRAME:.2f} to {frames[-1] * FRAME:.2f} s; their difference, four "
+             f"times as bright: {shown}")
     if left_out:
-        where += ("; left out, the page's own " +
-                  ", ".join(f"{what} ({w} x {h} at {x}, {y})" for what, (x, y, w, h) in overlays) +
-                  f": {left_out} pixels of the game area")
+        where += ("; left out, the page's own " + ", ".join(
+            f"{what} ({w} x {h} at {x}, {y})" for what, (x, y, w, h) in shots[number - 1].overlays)
+            + f": {left_out} pixels of the game area")
     if difference > screen.bound:
         raise Failure(f"{screen.name}: the page's game area differs from the desktop player's "
                       f"by {difference:.2f} on average (0 to 255 a channel; the bound is "
-                      f"{screen.bound:g}) at the closest: {where}")
-    print(f"{screen.name}: a mean difference of {difference:.2f} (bound {screen.bound:g}), "
+                      f"{screen.bound:g}): {where}")
+    print(f"{screen.name}: a mean difference of {difference:.2f} (bound {screen.bound:g}): "
           f"{where}")
 
 
