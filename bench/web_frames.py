@@ -5,7 +5,8 @@ frame-times plays sim/scripts/kitchen.txt on the canvas in a headless Chromium (
 SwiftShader) and, at the end, puts each frame's work time into <pre id="frame-times">, one
 {"t": game time, "ms": work} a line, as the desktop player's --frame-times writes them.
 Prints the 99th percentile, the median and the worst frame with the game time it ended at,
-leaving out the first frame (the start: web_first_frame.py measures it). Goal: a 99th percentile of at most 16.7 ms, the frame of a 60 Hz screen.
+leaving out the first frame (the start: web_first_frame.py measures it). Goal: a 99th
+percentile of at most 16.7 ms, the frame of a 60 Hz screen.
 
     python3 bench/web_frames.py [--site build-web/site] [--runs 1] [--script sim/scripts/...]
 """
