@@ -208,6 +208,9 @@ def desktop_reference(player, screen, size, frame, renderer, work):
     folder = tempfile.mkdtemp(prefix="writable-", dir=work)
     path = os.path.join(work, f"{screen.name}-{renderer}-{frame}.png")
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    # A sanitizer build's player: SDL's and GL's drivers, loaded with dlopen, keep allocations
+    # that LeakSanitizer cannot tell from ours (as tests/CMakeLists.txt says for SDL's tests).
+    env["ASAN_OPTIONS"] = ":".join(filter(None, ["detect_leaks=0", env.get("ASAN_OPTIONS")]))
     env.pop("SDL_RENDER_DRIVER", None)
     if renderer != "software":
         env["SDL_RENDER_DRIVER"] = renderer
