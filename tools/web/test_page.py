@@ -14,9 +14,12 @@ Cases (ctest runs each as its own test, tests/web/CMakeLists.txt):
                    on the same profile, a second page's settings dump is the one the runner
                    gives on a writable folder kept between the same two scripts; without
                    &persist the page starts from nothing
-  menu-screen      index.html after its start scenes looks as the desktop player's
-                   --screenshot-after of the main menu
-  kitchen-screen   index.html?room=1 after its loading screen looks as --room 1's
+  menu-screen      index.html, played by hand, 12 s after its first frame looks as the
+                   desktop player's frame nearest to it (--screenshot-after, the player's GL
+                   renderer) of the main menu, outside the page's own elements (its
+                   fullscreen button), and the window around its 3:2 game area is dark
+  kitchen-screen   the same for index.html?room=1 against --room 1, the kitchen behind its
+                   big banner
 
 The files each case compares (the logs, the screenshots of both sides and their difference)
 go into --out, so a person can look at them. Exit status: 0 passed, 1 failed, 77 when
