@@ -16,6 +16,8 @@ import statistics
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Nothing compiled is left beside the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools", "web"))
 import browser  # noqa: E402
 import webpage  # noqa: E402

@@ -16,6 +16,8 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Nothing compiled is left beside the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import browser  # noqa: E402
 import pictures  # noqa: E402

@@ -16,6 +16,8 @@ import urllib.error
 import urllib.request
 import zlib
 
+# Nothing compiled is left beside the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 import pictures  # noqa: E402
