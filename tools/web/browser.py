@@ -136,14 +136,14 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         return _Body(body)
 
     def copyfile(self, source, outputfile):
-        sent = 0
+        path = urllib.parse.urlsplit(self.path).path
         while True:
             block = source.read(1 << 16)
             if not block:
                 break
+            # Counted before it goes: a client holding the whole file finds it counted.
+            self.server.count(path, len(block))
             outputfile.write(block)
-            sent += len(block)
-        self.server.count(urllib.parse.urlsplit(self.path).path, sent)
 
     def log_message(self, format, *args):  # noqa: A002 (the base class's name)
         self.server.requests.append(format % args)
