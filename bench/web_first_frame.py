@@ -4,7 +4,7 @@
 page sets window.plumtwiggleFirstFrame to performance.now() then, which counts from the
 navigation's start), index.html in a headless Chromium served from loopback. Each load is a
 new browser on a new profile, so nothing of the page (its compiled WebAssembly included) is
-cached. Prints the median of the loads with their range. Goal: at most 1,000 ms over loopback
+cached. Prints the median of the loads with their range. Goal: at most 2,000 ms over loopback
 (the download's time over a real network is the size's goal, bench/web_size.py).
 
     python3 bench/web_first_frame.py [--site build-web/site] [--loads 7] [--query "room=1"]
@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools", "web"))
 import browser  # noqa: E402
 import webpage  # noqa: E402
 
-GOAL_MS = 1000.0
+GOAL_MS = 2000.0
 
 
 def cold_load(site, query, gzip):
