@@ -111,6 +111,8 @@ void JavaPartStandIn::draw(engine::sdl::Painter& p) {
 void JavaPartStandIn::closeInterstitial() {
     interstitial_ = false;
     // As the Java part does when its ad closes: through the library's native entry.
+    if (sending)
+        sending(kCloseMessage);
     bridge::NativeBridge::instance().handleMessageFromJava(kCloseMessage);
 }
 

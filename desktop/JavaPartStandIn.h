@@ -59,6 +59,8 @@ public:
     const std::string& lastPhoto() const { return lastPhoto_; }
     // Told each saved photo's file (a web page offers it as a download).
     std::function<void(const std::string& file)> photoSaved;
+    // Told each message it sends the game, before it goes (the player's --record).
+    std::function<void(const std::string& json)> sending;
 
 private:
     void closeInterstitial();

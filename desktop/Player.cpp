@@ -8,6 +8,7 @@
 #include "PlayerWindow.h"
 #include "Runner.h"
 #include "SdlBackend.h"
+#include "SessionRecorder.h"
 #include "app/AppDelegate.h"
 #include "bridge/NativeBridge.h"
 #include "crosspromo/Promotion.h"
@@ -165,6 +166,10 @@ std::vector<host::Option> playerOptions(PlayerOptions& o) {
                          "write each frame's wall time (JSON Lines: game time, milliseconds)\n"
                          "into FILE, for bench/player_frames.py",
                          o.frameTimes),
+        host::textOption("--record", "FILE", "a file",
+                         "write what is played (touches, keys and the frames between) into FILE\n"
+                         "as a runner script that plumtwiggle-sim replays to the same log",
+                         o.record),
     };
 }
 
@@ -177,6 +182,7 @@ constexpr const char* kUsageHead =
     "                   [--room N] [--script FILE]\n"
     "                   [--screenshot-after S FILE] [--log FILE|-] [--no-gate]\n"
     "                   [--sticky-drag] [--verbose] [--reset] [--frame-times FILE]\n"
+    "                   [--record FILE]\n"
     "Plays the game in a window.\n";
 // The manual page's own words: what the one line of the usage head leaves out.
 constexpr const char* kDescription =
@@ -338,6 +344,8 @@ public:
 private:
     std::optional<int> open();
     std::optional<int> startRunner();
+    // --record: the script's header, and the input and the stand-in's messages watched.
+    bool startRecording();
     void step(engine::HostLoop& loop);
 
     PlayerOptions options_;
@@ -359,6 +367,7 @@ private:
     std::optional<host::Runner> runner_;
     std::optional<ScreenshotWatch> shot_;
     std::ofstream frameTimes_;
+    SessionRecorder recorder_;
     bool presented_ = false;
     bool exitAtFirstPresent_ = false;
     bool scripted_ = false;
@@ -512,6 +521,8 @@ std::optional<int> PlayerRun::startRunner() {
             return host::kExitScriptError;
         }
     }
+    if (!options.record.empty() && !startRecording())
+        return host::kExitScriptError;
     exitAtFirstPresent_ = std::getenv(kExitAtFirstPresent) != nullptr;
     runner.setFrameStep([this](engine::HostLoop& loop) { step(loop); });
     runner.setTouchRoute([this](engine::TouchPhase phase, engine::Vec2 point) {
@@ -524,10 +535,42 @@ std::optional<int> PlayerRun::startRunner() {
     return runner.start(*script, scripted_ ? options.script : "<window>", *log_, std::cerr);
 }
 
+bool PlayerRun::startRecording() {
+    const PlayerOptions& options = options_;
+    std::vector<std::string> replay;
+    if (options.room > 0)
+        replay.push_back("--room " + std::to_string(options.room));
+    std::error_code ec;
+    const std::string feed =
+        options.demoFeed ? Promotion::offlineFeedBase(fs::absolute(options.contentDir, ec).string())
+                         : options.feedUrl;
+    if (!feed.empty())
+        replay.push_back("--feed " + feed);
+    std::vector<std::string> notes = {
+        "The game began with the settings it had kept: a replay on a copy of that folder",
+        "(--writable DIR) starts where this one did, a replay without it as on a first day."};
+    if (options.adPlaceholders)
+        notes.push_back("Played with --ad-placeholders: presses on them are not in the script.");
+    if (!options.gate)
+        notes.push_back("Played with --no-gate.");
+    std::string error;
+    if (!recorder_.open(options.record, replay, notes, error)) {
+        std::cerr << "plumtwiggle: " << error << "\n";
+        return false;
+    }
+    backend_->setInputWatcher(
+        [this](const engine::sdl::SdlBackend::HandedInput& input) { recorder_.handed(input); });
+    standIn_->sending = [this](const std::string& json) {
+        recorder_.fromJava(json);
+    };
+    return true;
+}
+
 void PlayerRun::step(engine::HostLoop& loop) {
     shot_->check(loop.director());
     const auto start = std::chrono::steady_clock::now();
     loop.frame();
+    recorder_.frameEnded();
     if (frameTimes_.is_open()) {
         // The frame's work without the wait for the next one: what a child would see as a
         // hitch when it passes the frame interval.
@@ -552,6 +595,7 @@ void PlayerRun::step(engine::HostLoop& loop) {
 }
 
 int PlayerRun::end(int status) {
+    recorder_.finish();
     if (started_)
         status = shot_->status(runner_->finish(status), scripted_);
     if (portSet_)

@@ -35,6 +35,7 @@ struct PlayerOptions {
     bool verbose = false;    // the engine's log lines on standard error too
     bool reset = false;      // the settings moved aside before the game starts
     std::string frameTimes;  // each frame's wall time into this file, "" none
+    std::string record;      // what is played into this file as a runner script, "" none
     bool help = false;
 };
 

@@ -79,7 +79,16 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
     if (!watched && std::string_view(info.name).starts_with("opengl"))
         b->finishGl_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     addTextureObserver(b.get());
+    b->overlays_.push_back(&b->pointerLayer_);
     b->updateFrameSize();
+    // Controllers are a help, not a need: without the subsystem the keys still move the
+    // pointer. Those there at the start are opened now, the rest as they are plugged in.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            b->openController(i);
+    } else {
+        engine::log(std::string("desktop: no game controllers: ") + SDL_GetError());
+    }
 
     b->fontFile_ = options.fontFile;
     if (options.mute) {
@@ -90,6 +99,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options, std
 }
 
 SdlBackend::~SdlBackend() {
+    closeControllers();
     if (audio_ == AudioState::Open) {
         mixer_->haltChannel(-1);
         mixer_->haltMusic();
@@ -121,8 +131,9 @@ SdlBackend::~SdlBackend() {
 }
 
 void SdlBackend::addOverlay(Overlay* overlay) {
+    // The pointer stays above them all.
     if (overlay)
-        overlays_.push_back(overlay);
+        overlays_.insert(overlays_.end() - 1, overlay);
     updateFrameSize();
 }
 

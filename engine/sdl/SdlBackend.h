@@ -5,6 +5,7 @@
 // game rules here, only translation. What a host adds to the window (notices, its own keys,
 // where addresses go) comes as overlays and the address handler.
 
+#include "KeyPointer.h"
 #include "Overlay.h"
 #include "engine/Backend.h"
 #include "engine/Events.h"
@@ -23,6 +24,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
+struct _SDL_GameController;
 struct _Mix_Music;
 struct Mix_Chunk;
 struct _TTF_Font;
@@ -128,6 +130,23 @@ public:
     void queueTouch(TouchPhase phase, Vec2 designPoint);
     void queueKey(KeyCode key);
 
+    // The pointer the arrow keys and a game controller move; its finger is Space, Enter or the
+    // controller's A button.
+    const KeyPointer& keyPointer() const { return pointer_; }
+    // How many game controllers are open now.
+    std::size_t controllersOpen() const { return controllers_.size(); }
+
+    // What dispatchInput hands the director, as it goes: a touch (in design points, as the
+    // director gets it) or a key. Told before the director acts on it.
+    struct HandedInput {
+        enum Kind { Touch, Key } kind = Touch;
+        TouchPhase phase = TouchPhase::Began;
+        Vec2 point;
+        KeyCode key = KeyCode::Back;
+    };
+    using InputWatcher = std::function<void(const HandedInput&)>;
+    void setInputWatcher(InputWatcher watcher) { inputWatcher_ = std::move(watcher); }
+
     SDL_Window* sdlWindow() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     // The renderer's texture of a picture, made on first use in the renderer's own format and
@@ -187,6 +206,30 @@ private:
         // the game (a press, or the drop of what the last one carries), or a move.
         enum Source { Plain, StickyClick, StickyMove } source = Plain;
     };
+
+    // The keys' and the controller's pointer: drawn above every overlay, taking no presses.
+    class PointerLayer final : public Overlay {
+    public:
+        explicit PointerLayer(SdlBackend& backend) : backend_(backend) {}
+        void update(double) override {}
+        void draw(Painter&) override;
+        bool press(Vec2) override { return false; }
+
+    private:
+        SdlBackend& backend_;
+    };
+    // A direction key, a d-pad button or the finger's key or button, down or up; the first
+    // use shows the pointer.
+    enum class Push { Left, Right, Up, Down };
+    void pushPointer(Push way, bool down);
+    enum FingerSource : unsigned { SpaceKey = 1, EnterKey = 2, PadButton = 4 };
+    void pointerFinger(FingerSource source, bool down);
+    PointerPush pointerPush() const;
+    void openController(int deviceIndex);
+    void closeController(std::int32_t instance);
+    void closeControllers();
+    // Moves the pointer by a frame of what pushes it, and queues the touch's move it makes.
+    void stepPointer(double seconds);
 
     // Lays the game area and the band out again from the renderer's output size.
     void updateFrameSize();
@@ -267,6 +310,14 @@ private:
     std::vector<Overlay*> overlays_;
     std::deque<Queued> queue_;
     bool mouseDown_ = false;
+    KeyPointer pointer_;
+    PointerLayer pointerLayer_{*this};
+    bool pushed_[4] = {}; // by Push: a direction key or d-pad button is down
+    float stickX_ = 0, stickY_ = 0;
+    unsigned fingers_ = 0;     // FingerSource bits held down
+    bool pointerDown_ = false; // the pointer's touch is down (without the sticky drag)
+    std::vector<_SDL_GameController*> controllers_;
+    InputWatcher inputWatcher_;
     bool stickyDrag_ = false;
     bool keepShape_ = false;
     std::optional<std::int64_t> finger_; // the SDL finger that is the touch, while it is down

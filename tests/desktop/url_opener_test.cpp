@@ -25,7 +25,8 @@ protected:
         std::ofstream script(dir_ + "/xdg-open");
         script << "#!/bin/sh\n"
                   "{ printf '%s' \"$#\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; "
-                  "echo; } >> '" << record_ << "'\n";
+                  "echo; } >> '"
+               << record_ << "'\n";
         script.close();
         fs::permissions(dir_ + "/xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
@@ -64,14 +65,14 @@ TEST_F(UrlOpener, HostileAddressesAreNeverLaunched) {
         UrlVerdict verdict;
     };
     const Case cases[] = {
-        {"https://a.example/x;rm -rf ~", UrlVerdict::Refuse},  // a space and a separator
+        {"https://a.example/x;rm -rf ~", UrlVerdict::Refuse},      // a space and a separator
         {"https://a.example/$(touch${IFS}x)", UrlVerdict::Refuse}, // braces
         {"https://a.example/`id`", UrlVerdict::Refuse},
         {"https://a.example/\"quoted\"", UrlVerdict::Refuse},
         {"https://a.example/a|b", UrlVerdict::Refuse},
-        {"-https://a.example/", UrlVerdict::Refuse},          // a leading dash: an option
+        {"-https://a.example/", UrlVerdict::Refuse}, // a leading dash: an option
         {"--help", UrlVerdict::Refuse},
-        {"https://-a.example/", UrlVerdict::Refuse},          // a dash where the host starts
+        {"https://-a.example/", UrlVerdict::Refuse}, // a dash where the host starts
         {"file:///etc/passwd", UrlVerdict::Refuse},
         {"javascript:alert(1)", UrlVerdict::Refuse},
         {"JavaScript://a.example/%0aalert(1)", UrlVerdict::Refuse},
@@ -79,12 +80,12 @@ TEST_F(UrlOpener, HostileAddressesAreNeverLaunched) {
         {"https://a.example/\ttab", UrlVerdict::Refuse},
         {std::string("https://a.example/\0x", 20), UrlVerdict::Refuse},
         {"https://a.example/\x7f", UrlVerdict::Refuse},
-        {"https://a.example/\xc3\xa9", UrlVerdict::Refuse},   // not ASCII
-        {"https://", UrlVerdict::Refuse},                     // no host
+        {"https://a.example/\xc3\xa9", UrlVerdict::Refuse}, // not ASCII
+        {"https://", UrlVerdict::Refuse},                   // no host
         {"http:///path", UrlVerdict::Refuse},
         {"ftp://a.example/", UrlVerdict::Refuse},
         {"", UrlVerdict::Refuse},
-        {"market://details?id=a.game", UrlVerdict::Market},  // shown to the player instead
+        {"market://details?id=a.game", UrlVerdict::Market}, // shown to the player instead
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.url + "\"");
@@ -101,9 +102,9 @@ TEST_F(UrlOpener, HostileAddressesAreNeverLaunched) {
 TEST_F(UrlOpener, AllowedAddressesArriveAsExactlyOneArgument) {
     const std::string urls[] = {
         "https://a.example/",
-        "http://a.example/path?q=1&r=2#frag",    // & and # are a shell's, not ours
+        "http://a.example/path?q=1&r=2#frag", // & and # are a shell's, not ours
         "HTTPS://A.EXAMPLE/Upper",
-        "https://a.example/x;y=(1)*$z!",          // reserved characters stay one argument
+        "https://a.example/x;y=(1)*$z!", // reserved characters stay one argument
         "https://a.example/%20encoded%3Bspace",
     };
     std::vector<std::string> expected;

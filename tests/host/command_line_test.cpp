@@ -226,7 +226,9 @@ TEST(PlayerCommandLine, ReadsEveryOption) {
                                                       "--reset",
                                                       "--ad-placeholders",
                                                       "--frame-times",
-                                                      "frames.jsonl"},
+                                                      "frames.jsonl",
+                                                      "--record",
+                                                      "played.txt"},
                                                      kContent, error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->writableDir, "/w");
@@ -246,6 +248,7 @@ TEST(PlayerCommandLine, ReadsEveryOption) {
     EXPECT_TRUE(all->adPlaceholders);
     EXPECT_FALSE(all->demoFeed) << "--feed gives the feed";
     EXPECT_EQ(all->frameTimes, "frames.jsonl");
+    EXPECT_EQ(all->record, "played.txt");
     const auto defaults = desktop::parsePlayerCommandLine({}, kContent, error);
     ASSERT_TRUE(defaults) << error;
     EXPECT_EQ(defaults->width, 960);
@@ -266,6 +269,7 @@ TEST(PlayerCommandLine, ReadsEveryOption) {
     ASSERT_TRUE(demo) << error;
     EXPECT_TRUE(demo->demoFeed);
     EXPECT_TRUE(defaults->frameTimes.empty());
+    EXPECT_TRUE(defaults->record.empty()) << "nothing is recorded unless asked";
     // A script can lead to the screen a screenshot shows.
     const auto scripted = desktop::parsePlayerCommandLine(
         {"--script", "a", "--screenshot-after", "1", "b"}, kContent, error);
@@ -370,6 +374,8 @@ TEST(CommandLines, RejectTheSameMistakesWithTheSameWords) {
         {kPlayer, {"--script"}, "--script: expected a file"},
         {kPlayer, {"--window"}, "--window: expected a size like 960x640"},
         {kPlayer, {"--frame-times"}, "--frame-times: expected a file"},
+        {kPlayer, {"--record"}, "--record: expected a file"},
+        {kPlayer, {"--record", ""}, "--record: expected a file"},
         {kPlayer, {"--screenshot-after"}, "--screenshot-after: expected seconds and a file"},
         {kPlayer, {"--screenshot-after", "2"}, "--screenshot-after: expected seconds and a file"},
         {kPlayer,
