@@ -127,6 +127,7 @@ struct Runner::Session {
     std::ostream& errors;
     std::string scriptName;
     double clock = 0;
+    double nextClock = 0;                     // the clock of the frame being run
     std::vector<std::string> missing;         // during the current command
     std::vector<std::string> contentProblems; // the same, "FILE: WHERE: PROBLEM"
     std::string temporaryDir;
@@ -152,12 +153,15 @@ struct Runner::Session {
         log.write(clock, "error", fields);
     }
 
+    // The clock moves on once the frame's input has gone in (HostLoop::setAfterInput): a touch
+    // queued by a window is logged, as a script's is, at the time it came.
     void frame() {
-        clock += director().animationInterval();
+        nextClock = clock + director().animationInterval();
         if (step)
             step(*loop);
         else
             loop->frame();
+        clock = nextClock;
     }
 
     void frames(long long count) {
@@ -328,6 +332,7 @@ std::optional<int> Runner::start(std::istream& script, const std::string& script
     s.log.setWritableDir(s.engine->files().writablePath());
     s.loop.emplace(backend, s.engine->director());
     s.loop->setRealTime(realTime_);
+    s.loop->setAfterInput([&s] { s.clock = s.nextClock; });
     return play(script, options);
 }
 

@@ -13,6 +13,8 @@ void HostLoop::frame() {
     if (backend_.closed())
         director_.end(0);
     backend_.dispatchInput(director_);
+    if (afterInput_)
+        afterInput_();
     director_.mainLoop();
     backend_.present();
     lastWait_ = {};

@@ -216,8 +216,8 @@ const std::vector<std::string> kCloseHandled = {
 // game: the same log line for line, but for what the stand-in for the Java part adds (its own
 // lines, and its answer closing each interstitial at once) and the photo, which the headless
 // backend cannot capture as it draws nothing. Script touches pass through the window's input
-// queue, handed out at the start of the next frame (where the headless runner's go at once), so
-// what a touch does at once is stamped a few frames later.
+// queue, one a frame: what a touch queued behind another does at once is stamped a frame later
+// for each one ahead of it.
 TEST_F(PlayerRun, WithItsDefaultsTheWholeGameLogsAsTheHeadlessRunnersDoes) {
     const std::string script = std::string(PT_SCRIPTS_DIR) + "wholegame.txt";
     const Outcome headless =

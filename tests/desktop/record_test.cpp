@@ -6,7 +6,6 @@
 #include "SessionRecorder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,13 +21,6 @@ std::vector<std::string> linesOf(const std::string& path) {
     for (std::string line; std::getline(in, line);)
         out.push_back(line);
     return out;
-}
-
-double stamp(const std::string& line) {
-    return std::strtod(line.c_str() + std::string(R"({"t":)").size(), nullptr);
-}
-std::string untimed(const std::string& line) {
-    return line.substr(line.find(',') + 1);
 }
 
 bool has(const std::string& line, const std::string& part) {
@@ -80,10 +72,7 @@ TEST_F(Record, APlayedSessionReplaysInTheRunnerToTheSameLog) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     // The stand-in's own log lines are the player's alone; everything else is the game's, line
-    // for line. What the game logs at once as a touch or a key goes in (a button's sound) is
-    // stamped with the frame it lands in by the player and with the frame before by the runner,
-    // whose script's input goes in between frames: exactly one frame earlier, the only
-    // difference.
+    // for line, at the same times.
     std::vector<std::string> played;
     for (const std::string& line : linesOf(dir + "player.jsonl"))
         if (!has(line, R"("ev":"log","text":"java part stand-in: )"))
@@ -91,18 +80,9 @@ TEST_F(Record, APlayedSessionReplaysInTheRunnerToTheSameLog) {
     const std::vector<std::string> replayed = linesOf(dir + "sim.jsonl");
     ASSERT_GT(played.size(), 50u);
     const std::size_t shorter = std::min(played.size(), replayed.size());
-    const double frame = 1.0 / 30;
-    int earlier = 0;
-    for (std::size_t i = 0; i < shorter; ++i) {
-        ASSERT_EQ(untimed(played[i]), untimed(replayed[i])) << "line " << i + 1;
-        const double late = stamp(played[i]) - stamp(replayed[i]);
-        if (std::abs(late) > 1e-6) {
-            ++earlier;
-            EXPECT_NEAR(late, frame, 0.0015) << "line " << i + 1 << ": " << played[i];
-        }
-    }
+    for (std::size_t i = 0; i < shorter; ++i)
+        ASSERT_EQ(played[i], replayed[i]) << "line " << i + 1;
     EXPECT_EQ(played.size(), replayed.size());
-    EXPECT_LT(earlier, 20) << "only the lines a touch or a key writes at once";
 }
 
 TEST_F(Record, WithoutTheOptionNothingIsWritten) {

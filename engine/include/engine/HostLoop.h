@@ -5,6 +5,7 @@
 // the wait until the next frame is due.
 
 #include <chrono>
+#include <functional>
 
 namespace engine {
 
@@ -18,6 +19,10 @@ public:
     // Frames keep the game's pace in real time (a window someone watches); off, the default,
     // they run as fast as they can be made.
     void setRealTime(bool on) { realTime_ = on; }
+    // Runs in each frame once its input has gone to the director, before the game's frame:
+    // where the runner's clock moves on, so that what a touch does at once is logged at the
+    // time the touch came, from a window's queue as from a script.
+    void setAfterInput(std::function<void()> hook) { afterInput_ = std::move(hook); }
 
     // One frame: events in (a closed window ends the game), the game's frame, the picture out,
     // then the wait for real time to catch up.
@@ -35,6 +40,7 @@ private:
     Backend& backend_;
     Director& director_;
     bool realTime_ = false;
+    std::function<void()> afterInput_;
     std::chrono::steady_clock::time_point next_{};
     std::chrono::steady_clock::duration lastWait_{};
 };
