@@ -72,18 +72,6 @@ std::string errnoText(int error) {
     return std::generic_category().message(error);
 }
 
-// Runs the destructor's function even when a callback throws, so activity counts stay right.
-template <typename F> class OnExit {
-public:
-    explicit OnExit(F fn) : fn_(std::move(fn)) {}
-    ~OnExit() { fn_(); }
-    OnExit(const OnExit&) = delete;
-    OnExit& operator=(const OnExit&) = delete;
-
-private:
-    F fn_;
-};
-
 // A download while it arrives: "<target>.part-" and mkstemp's six characters, beside the target
 // so that the final rename stays on one file system and is atomic. Removed unless committed.
 class PartialFile {
@@ -285,7 +273,7 @@ void HttpClient::Impl::report(HttpResponse response,
         if (!impl)
             return;
         impl->undelivered.fetch_sub(1);
-        OnExit done([&impl] { impl->activity.end(); });
+        net::OnExit done([&impl] { impl->activity.end(); });
         trace("http", {{"url", response.url},
                        {"tag", response.tag},
                        {"status", response.status},
@@ -483,7 +471,7 @@ void Downloader::Impl::postBatchReport(std::string batchId) {
         if (!impl)
             return;
         impl->undelivered.fetch_sub(1);
-        OnExit done([&impl] { impl->activity.end(); });
+        net::OnExit done([&impl] { impl->activity.end(); });
         if (!impl->owner)
             return;
         const auto callback = impl->owner->onSuccess;

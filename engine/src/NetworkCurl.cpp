@@ -58,18 +58,6 @@ struct Curl {
     }
 };
 
-// Runs the destructor's function even when the transfer's code throws.
-template <typename F> class OnExit {
-public:
-    explicit OnExit(F fn) : fn_(std::move(fn)) {}
-    ~OnExit() { fn_(); }
-    OnExit(const OnExit&) = delete;
-    OnExit& operator=(const OnExit&) = delete;
-
-private:
-    F fn_;
-};
-
 // A fixed number of threads, started when work first arrives. stop() drops queued jobs and
 // joins; running jobs notice through stopping() and return early. While held, jobs wait in the
 // queue and no thread starts.

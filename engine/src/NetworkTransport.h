@@ -12,8 +12,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine::net {
+
+// Runs the destructor's function even when the code before it throws: a callback or a
+// transfer, so that activity counts and ends stay right.
+template <typename F> class OnExit {
+public:
+    explicit OnExit(F fn) : fn_(std::move(fn)) {}
+    ~OnExit() { fn_(); }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+
+private:
+    F fn_;
+};
 
 // How a transfer ended, numbered as libcurl numbers its results, so that
 // DownloadError::curlCode means the same whichever transport ran it.

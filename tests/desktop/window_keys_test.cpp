@@ -118,6 +118,40 @@ TEST_F(WindowKeys, F11TwiceReturnsTheWindowAsItWas) {
     EXPECT_TRUE(backend->gameArea() == before);
 }
 
+// What one listener that claims every touch got, in order.
+using TouchesSeen = std::vector<std::pair<TouchPhase, Vec2>>;
+
+// A scene whose one listener claims every touch and writes down what it gets.
+TouchListener* listenToEveryTouch(engine::Engine& engine, TouchesSeen& got) {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    TouchListener* listener = TouchListener::create();
+    listener->onTouchBegan = [&got](const Touch& t) {
+        got.emplace_back(TouchPhase::Began, t.location);
+        return true;
+    };
+    listener->onTouchMoved = [&got](const Touch& t) {
+        got.emplace_back(TouchPhase::Moved, t.location);
+    };
+    listener->onTouchEnded = [&got](const Touch& t) {
+        got.emplace_back(TouchPhase::Ended, t.location);
+    };
+    engine.events().addListenerWithSceneGraphPriority(listener, layer);
+    engine.director().runWithScene(scene);
+    return listener;
+}
+
+void expectTouches(const TouchesSeen& got, const TouchesSeen& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].first, expected[i].first);
+        EXPECT_NEAR(got[i].second.x, expected[i].second.x, 1);
+        EXPECT_NEAR(got[i].second.y, expected[i].second.y, 1);
+    }
+}
+
 // What the game's listener gets from the same mouse, with and without the sticky drag.
 struct PointerCase {
     bool sticky;
@@ -134,26 +168,11 @@ protected:
 };
 
 TEST_P(Pointer, ClickCarryClick) {
-    Scene* scene = Scene::create();
-    Layer* layer = Layer::create();
-    scene->addChild(layer);
-    std::vector<std::pair<TouchPhase, Vec2>> got;
-    TouchListener* listener = TouchListener::create();
-    listener->onTouchBegan = [&](const Touch& t) {
-        got.emplace_back(TouchPhase::Began, t.location);
-        return true;
-    };
-    listener->onTouchMoved = [&](const Touch& t) {
-        got.emplace_back(TouchPhase::Moved, t.location);
-    };
-    listener->onTouchEnded = [&](const Touch& t) {
-        got.emplace_back(TouchPhase::Ended, t.location);
-    };
+    TouchesSeen got;
+    TouchListener* listener = listenToEveryTouch(*engine, got);
     listener->carrying = [carries = GetParam().carries] {
         return carries;
     };
-    engine->events().addListenerWithSceneGraphPriority(listener, layer);
-    engine->director().runWithScene(scene);
     frames(1);
     // Window pixels: y down from the top of the 960 x 640 window.
     mouse(TouchPhase::Began, 100, 540);
@@ -166,14 +185,7 @@ TEST_P(Pointer, ClickCarryClick) {
     mouse(TouchPhase::Began, 500, 340);
     mouse(TouchPhase::Ended, 500, 340);
     frames(3);
-    const auto& expected = GetParam().expected;
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].first, expected[i].first);
-        EXPECT_NEAR(got[i].second.x, expected[i].second.x, 1);
-        EXPECT_NEAR(got[i].second.y, expected[i].second.y, 1);
-    }
+    expectTouches(got, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,23 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Several fingers on a touch screen: the first one down is the touch until it lifts, as on a
 // phone; a second finger's down, moves and up reach nobody.
 TEST_F(WindowKeys, TheFirstFingerDownIsTheTouchUntilItLifts) {
-    Scene* scene = Scene::create();
-    Layer* layer = Layer::create();
-    scene->addChild(layer);
-    std::vector<std::pair<TouchPhase, Vec2>> got;
-    TouchListener* listener = TouchListener::create();
-    listener->onTouchBegan = [&](const Touch& t) {
-        got.emplace_back(TouchPhase::Began, t.location);
-        return true;
-    };
-    listener->onTouchMoved = [&](const Touch& t) {
-        got.emplace_back(TouchPhase::Moved, t.location);
-    };
-    listener->onTouchEnded = [&](const Touch& t) {
-        got.emplace_back(TouchPhase::Ended, t.location);
-    };
-    engine->events().addListenerWithSceneGraphPriority(listener, layer);
-    engine->director().runWithScene(scene);
+    TouchesSeen got;
+    listenToEveryTouch(*engine, got);
     frames(1);
     // Fingers in fractions of the 960 x 640 window, y down.
     const auto finger = [this](Uint32 type, SDL_FingerID id, float x, float y) {
@@ -252,18 +249,11 @@ TEST_F(WindowKeys, TheFirstFingerDownIsTheTouchUntilItLifts) {
     finger(SDL_FINGERDOWN, 8, 500, 340);
     finger(SDL_FINGERUP, 8, 500, 340);
     frames(2);
-    const std::vector<std::pair<TouchPhase, Vec2>> expected = {{TouchPhase::Began, {100, 100}},
-                                                               {TouchPhase::Moved, {300, 200}},
-                                                               {TouchPhase::Ended, {300, 200}},
-                                                               {TouchPhase::Began, {500, 300}},
-                                                               {TouchPhase::Ended, {500, 300}}};
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].first, expected[i].first);
-        EXPECT_NEAR(got[i].second.x, expected[i].second.x, 1);
-        EXPECT_NEAR(got[i].second.y, expected[i].second.y, 1);
-    }
+    expectTouches(got, {{TouchPhase::Began, {100, 100}},
+                        {TouchPhase::Moved, {300, 200}},
+                        {TouchPhase::Ended, {300, 200}},
+                        {TouchPhase::Began, {500, 300}},
+                        {TouchPhase::Ended, {500, 300}}});
 }
 
 } // namespace
