@@ -3,6 +3,7 @@
 // the window, from SDL's own events: shown and hidden, its finger pressing and dragging (held,
 // or sticky), the controller's back button, and controllers plugged in and out.
 
+#include "GrownUpsGate.h"
 #include "KeyPointer.h"
 #include "SdlFixture.h"
 #include "app/Screens.h"
@@ -236,6 +237,31 @@ protected:
         return room;
     }
 };
+
+// The grown-ups' gate with no mouse: its keypad's keys pressed by the arrow keys' pointer and
+// Space, as a grown-up at a keyboard would, and the address goes through.
+TEST_F(PointerInTheWindow, TheGatesKeypadIsPressedWithTheArrowsAndSpace) {
+    desktop::GrownUpsGate gate{5};
+    backend->addOverlay(&gate);
+    engine->director().runWithScene(Scene::create());
+    int opened = 0;
+    gate.ask("market://details?id=org.example.game", [&opened] { ++opened; });
+    frame();
+    ASSERT_TRUE(gate.shown());
+    const std::string answer = std::to_string(gate.wanted());
+    for (const char digit : answer) {
+        SCOPED_TRACE(digit);
+        pointTo(kKeyboard, gate.key(digit - '0').center());
+        kKeyboard.finger(true);
+        frame();
+        kKeyboard.finger(false);
+        frame();
+        frame();
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(gate.shown());
+    backend->removeOverlay(&gate);
+}
 
 TEST_F(PointerInTheWindow, TheFirstKeyShowsItAtTheCentreTheMouseHidesIt) {
     engine->director().runWithScene(Scene::create());
