@@ -47,16 +47,12 @@ def main():
                  for _ in range(options.loads)]
     except browser.Missing as missing_browser:
         sys.exit(f"web_first_frame: {missing_browser}")
-    try:
-        load = os.getloadavg()[0]
-    except OSError:
-        load = float("nan")
+    load = webpage.machine_load()
     median = statistics.median(times)
     print(f"load {load:.1f}; first frame {median:.0f} ms after the navigation's start, median "
           f"of {len(times)} cold loads ({min(times):.0f} to {max(times):.0f}); goal: at most "
           f"{GOAL_MS:,.0f} ms")
-    print("goal met" if median <= GOAL_MS else "goal missed")
-    return 0 if median <= GOAL_MS else 1
+    return webpage.goal_status(median <= GOAL_MS)
 
 
 if __name__ == "__main__":

@@ -82,16 +82,12 @@ def main():
     every = sorted(ms for run in runs for ms, _ in run)
     worst = max(frame for run in runs for frame in run)
     p99 = percentile(every, 0.99)
-    try:
-        load = os.getloadavg()[0]
-    except OSError:
-        load = float("nan")
+    load = webpage.machine_load()
     print(f"load {load:.1f}; {os.path.relpath(script, SOURCE)}: {len(every)} frames over "
           f"{len(runs)} runs: p99 {p99:.1f} ms, median {statistics.median(every):.1f} ms, worst "
           f"{worst[0]:.1f} ms at t={worst[1]:.2f} s, over {GOAL_MS:g} ms: "
           f"{sum(1 for ms in every if ms > GOAL_MS)}; goal: a p99 of at most {GOAL_MS:g} ms")
-    print("goal met" if p99 <= GOAL_MS else "goal missed")
-    return 0 if p99 <= GOAL_MS else 1
+    return webpage.goal_status(p99 <= GOAL_MS)
 
 
 if __name__ == "__main__":

@@ -76,8 +76,7 @@ def main():
               "first frame")
         met = met and sum(sent.values()) <= GOAL_BYTES
     print(f"transfer size {total_packed / 1e6:.2f} MB; goal: at most {GOAL_BYTES / 1e6:g} MB")
-    print("goal met" if met else "goal missed")
-    return 0 if met else 1
+    return webpage.goal_status(met)
 
 
 if __name__ == "__main__":

@@ -57,16 +57,12 @@ def main():
     walls = [wall for _, wall in runs]
     speeds = [game * 1000 / wall for game, wall in runs]
     median = statistics.median(speeds)
-    try:
-        load = os.getloadavg()[0]
-    except OSError:
-        load = float("nan")
+    load = webpage.machine_load()
     print(f"load {load:.1f}; {os.path.relpath(script, SOURCE)}: {game_seconds:.1f} s of game "
           f"time in a median {statistics.median(walls):.1f} ms ({min(walls):.1f} to "
           f"{max(walls):.1f}) over {len(runs)} runs: {median:,.0f} times real time; goal: at "
           f"least {GOAL:,.0f} times")
-    print("goal met" if median >= GOAL else "goal missed")
-    return 0 if median >= GOAL else 1
+    return webpage.goal_status(median >= GOAL)
 
 
 if __name__ == "__main__":

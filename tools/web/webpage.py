@@ -123,3 +123,17 @@ def last_game_time(lines):
         except (ValueError, KeyError, TypeError):
             continue
     raise ValueError("the log has no line with a game time")
+
+
+def machine_load():
+    """The one-minute load average, for a benchmark's line (NaN where there is none)."""
+    try:
+        return os.getloadavg()[0]
+    except OSError:
+        return float("nan")
+
+
+def goal_status(met):
+    """Says whether a benchmark met its goal; the status for its exit."""
+    print("goal met" if met else "goal missed")
+    return 0 if met else 1
